@@ -1,0 +1,100 @@
+#pragma once
+// A node of the scene tree: name, tag, layer, active flag, a transform and its components.
+#include "platform/engine/Object.h"
+#include "platform/engine/Ref.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+class Component;
+class Transform;
+class Scene;
+
+// Defined with Component; lets the templates below stay independent of the include order.
+bool IsDestroyingComponent(const Component* c);
+
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string name, Scene* scene);
+    ~GameObject() override;
+
+    Transform* transform() const { return _transform; }
+    Scene* scene() const { return _scene; }
+
+    const std::string& tag() const { return _tag; }
+    void SetTag(std::string t) { _tag = std::move(t); }
+    bool CompareTag(const std::string& t) const { return _tag == t; }
+    int layer = 0;
+
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+
+    template <class T, class... Args> T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    Component* AddComponent(std::unique_ptr<Component> c) { return Attach(std::move(c)); }
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : _components)
+            if (auto p = dynamic_cast<T*>(c.get()); p && !IsDestroyingComponent(c.get())) return p;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : _components)
+            if (auto p = dynamic_cast<T*>(c.get()); p && !IsDestroyingComponent(c.get())) out.push_back(p);
+        return out;
+    }
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    std::string Path() const;
+    int ChildCount() const;
+    GameObject* ChildObject(int index) const;
+
+    // Creation defers Awake until the whole tree of a template is built and its references set.
+    bool pendingAwake() const { return _pendingAwake; }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    Component* Attach(std::unique_ptr<Component> c);
+    void RemoveDestroyedComponents();
+    // Delivers Awake/OnEnable or OnDisable to this object and every descendant whose state changed.
+    void PropagateActive(bool nowActive);
+
+    Scene* _scene;
+    Transform* _transform = nullptr;
+    std::string _tag = "Untagged";
+    bool _activeSelf = true;
+    bool _pendingAwake = false;
+    std::vector<std::unique_ptr<Component>> _components;
+};
+
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (includeInactive || activeInHierarchy())
+        if (T* c = GetComponent<T>()) return c;
+    for (int i = 0, n = ChildCount(); i < n; ++i)
+        if (T* c = ChildObject(i)->GetComponentInChildren<T>(includeInactive)) return c;
+    return nullptr;
+}
+template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (includeInactive || activeInHierarchy())
+        for (T* c : GetComponents<T>()) out.push_back(c);
+    for (int i = 0, n = ChildCount(); i < n; ++i)
+        for (T* c : ChildObject(i)->GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+    return out;
+}
+
+} // namespace kw
+
+#include "platform/engine/Transform.h"

@@ -1,0 +1,59 @@
+#pragma once
+// The build list of scenes, the active scene, the scene kept across loads, and (background) scene loading.
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/Scene.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+// Progress of a background load; the switch waits while allowSceneActivation is false.
+class AsyncOperation {
+public:
+    float progress = 0;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+    std::vector<std::function<void()>> completed;
+
+private:
+    friend class SceneManager;
+    int _buildIndex = -1;
+    int _framesLoading = 0;
+};
+
+class SceneManager {
+public:
+    using SceneBuilder = std::function<void(Scene&)>;
+
+    static int AddToBuild(std::string name, SceneBuilder builder);
+    static int SceneCountInBuildSettings();
+    static int BuildIndexOf(const std::string& name);
+
+    // The switch happens at the end of the current frame, like every scene change.
+    static void LoadScene(int buildIndex);
+    static void LoadScene(const std::string& name);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // Makes a scene now (start-up and tests); returns false for an unknown index.
+    static bool LoadSceneImmediate(int buildIndex);
+
+    static Scene* GetActiveScene();
+    static Scene* Persistent();
+    static void DontDestroyOnLoad(GameObject* go);
+    static RoutineScheduler& Routines();
+    // Every loaded scene, the persistent one last.
+    static std::vector<Scene*> LoadedScenes();
+    static GameObject* Find(std::string_view nameOrPath);
+
+    // Frame loop: advances background loads and performs a pending switch.
+    static void ProcessPendingLoads();
+    static void UnloadAll();
+    static std::function<void(Scene&)> onSceneLoaded;
+
+private:
+    static void Switch(int buildIndex);
+};
+
+} // namespace kw

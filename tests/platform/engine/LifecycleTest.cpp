@@ -1,0 +1,161 @@
+#include "platform/engine/Component.h"
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kw;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string name) : id(std::move(name)) {}
+    std::string id;
+    void Awake() override { g_events.push_back(id + ".Awake"); }
+    void OnEnable() override { g_events.push_back(id + ".OnEnable"); }
+    void Start() override { g_events.push_back(id + ".Start"); }
+    void FixedUpdate() override { g_events.push_back(id + ".FixedUpdate"); }
+    void Update() override { g_events.push_back(id + ".Update"); }
+    void LateUpdate() override { g_events.push_back(id + ".LateUpdate"); }
+    void OnDisable() override { g_events.push_back(id + ".OnDisable"); }
+    void OnDestroy() override { g_events.push_back(id + ".OnDestroy"); }
+};
+
+Routine Ticker(std::string id) {
+    for (;;) {
+        g_events.push_back(id + ".routine");
+        co_await NextFrame{};
+    }
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::UnloadAll();
+        Time::Reset();
+        g_events.clear();
+        loop.physicsStep = [](float) { g_events.push_back("physics"); };
+        loop.stepTweens = [](float) { g_events.push_back("tweens"); };
+        loop.render = [] { g_events.push_back("render"); };
+        loop.pollInput = [](double) { g_events.push_back("input"); };
+    }
+    void TearDown() override { SceneManager::UnloadAll(); }
+    Scene& scene() { return *SceneManager::GetActiveScene(); }
+    Recorder* Make(const std::string& name, Transform* parent = nullptr) {
+        auto* go = scene().CreateGameObject(name, parent);
+        return go->AddComponent<Recorder>(name); // Awake runs inside AddComponent
+    }
+    FrameLoop loop;
+};
+
+TEST_F(LifecycleTest, FrameRunsPhasesInDocumentedOrder) {
+    Recorder* a = Make("a");
+    a->StartCoroutine(Ticker("a"));
+    ASSERT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.routine"}));
+    g_events.clear();
+    loop.RunFrame(0.02f); // exactly one fixed step
+    const std::vector<std::string> expected = {"input",   "a.Start",  "a.FixedUpdate", "physics",      "a.Update",
+                                               "a.routine", "tweens", "a.LateUpdate",  "render"};
+    EXPECT_EQ(g_events, expected);
+}
+
+TEST_F(LifecycleTest, FixedStepsAccumulate) {
+    Make("a");
+    struct Row { float dt; int steps; };
+    // 0.01 + 0.01 makes one step on the second frame; 0.05 makes two and carries 0.01.
+    const Row rows[] = {{0.01f, 0}, {0.01f, 1}, {0.05f, 2}, {0.01f, 1}, {0.0f, 0}};
+    for (const auto& row : rows) {
+        loop.RunFrame(row.dt);
+        EXPECT_EQ(loop.fixedStepsLastFrame(), row.steps) << "dt " << row.dt;
+    }
+}
+
+TEST_F(LifecycleTest, ActivationDeliversEnableDisableAndAwakeOnce) {
+    Recorder* parent = Make("p");
+    Recorder* child = Make("c", parent->transform());
+    child->gameObject()->SetActive(false);
+    g_events.clear();
+
+    parent->gameObject()->SetActive(false); // child already inactive: only the parent hears it
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.OnDisable"}));
+    g_events.clear();
+    child->gameObject()->SetActive(true); // still inactive in hierarchy
+    EXPECT_TRUE(g_events.empty());
+    parent->gameObject()->SetActive(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.OnEnable", "c.OnEnable"}));
+
+    // An object created inactive wakes on its first activation only.
+    auto* go = scene().CreateGameObject("late");
+    go->SetActive(false);
+    go->AddComponent<Recorder>("late");
+    g_events.clear();
+    go->SetActive(true);
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"late.Awake", "late.OnEnable", "late.OnDisable", "late.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, StartRunsOnceBeforeFirstUpdateEvenAfterReenabling) {
+    Recorder* a = Make("a");
+    a->SetEnabled(false);
+    loop.RunFrame(0.001f);
+    a->SetEnabled(true);
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    g_events.clear();
+    loop.RunFrame(0.001f);
+    loop.RunFrame(0.001f);
+    int starts = 0, updates = 0;
+    for (auto& e : g_events) {
+        starts += e == "a.Start";
+        updates += e == "a.Update";
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(updates, 2);
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndHandlesExpire) {
+    Recorder* p = Make("p");
+    Recorder* c = Make("c", p->transform());
+    Ref<GameObject> parentRef(p->gameObject());
+    Ref<Recorder> childRef(c);
+    loop.RunFrame(0.001f);
+    g_events.clear();
+
+    Destroy(p->gameObject());
+    EXPECT_TRUE(parentRef); // still answers this frame
+    loop.RunFrame(0.001f);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    // No Update after the destroy call; OnDisable of both before either's OnDestroy.
+    const std::vector<std::string> tail = {"render", "p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"};
+    ASSERT_GE(g_events.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(g_events.end() - long(tail.size()), g_events.end()), tail);
+    for (auto& e : g_events) EXPECT_NE(e, "p.Update");
+    EXPECT_EQ(scene().ObjectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, ReparentingKeepsWorldPose) {
+    auto* a = scene().CreateGameObject("a");
+    auto* b = scene().CreateGameObject("b");
+    a->transform()->SetPosition({1, 2, 3});
+    a->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    b->transform()->SetPosition({5, 0, 0});
+    b->transform()->SetParent(a->transform());
+    Vector3 p = b->transform()->position();
+    EXPECT_NEAR(p.x, 5, 1e-4);
+    EXPECT_NEAR(p.y, 0, 1e-4);
+    EXPECT_NEAR(p.z, 0, 1e-4);
+    EXPECT_EQ(a->transform()->GetChild(0), b->transform());
+    EXPECT_EQ(scene().Find("a/b"), b);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "platform/engine/Component.h"
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kw;
+
+namespace {
+
+class Host : public Component {};
+
+class RoutineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::UnloadAll();
+        Time::Reset();
+        host = SceneManager::GetActiveScene()->CreateGameObject("host")->AddComponent<Host>();
+    }
+    void TearDown() override { SceneManager::UnloadAll(); }
+    // Frames of 0.1 s; returns how many ran.
+    void Frames(int n, float dt = 0.1f) {
+        for (int i = 0; i < n; ++i) loop.RunFrame(dt);
+    }
+    FrameLoop loop;
+    Host* host = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(RoutineTest, WaitsResumeOnTheRightFrame) {
+    bool flag = false;
+    auto body = [&]() -> Routine {
+        log.push_back("start@" + std::to_string(Time::frameCount));
+        co_await NextFrame{};
+        log.push_back("next@" + std::to_string(Time::frameCount));
+        co_await WaitSeconds(0.3f);
+        log.push_back("secs@" + std::to_string(Time::frameCount));
+        co_await WaitUntil([&] { return flag; });
+        log.push_back("until@" + std::to_string(Time::frameCount));
+    };
+    host->StartCoroutine(body());
+    Frames(1); // frame 1: next
+    Frames(3); // frames 2..4: 0.3 s after frame 1
+    Frames(2);
+    flag = true;
+    Frames(1); // frame 7
+    EXPECT_EQ(log, (std::vector<std::string>{"start@0", "next@1", "secs@4", "until@7"}));
+}
+
+TEST_F(RoutineTest, RealtimeWaitIgnoresTimeScale) {
+    Time::timeScale = 0;
+    bool game = false, real = false;
+    // Coroutine lambdas must outlive their routine: their captures live in the closure.
+    auto gameWait = [&]() -> Routine { co_await WaitSeconds(0.2f); game = true; };
+    auto realWait = [&]() -> Routine { co_await WaitRealtime(0.2f); real = true; };
+    host->StartCoroutine(gameWait());
+    host->StartCoroutine(realWait());
+    Frames(3);
+    EXPECT_TRUE(real);
+    EXPECT_FALSE(game);
+}
+
+TEST_F(RoutineTest, NestedRoutineResumesParentInSameFrame) {
+    auto child = [&]() -> Routine {
+        log.push_back("child");
+        co_await NextFrame{};
+        log.push_back("child-end@" + std::to_string(Time::frameCount));
+    };
+    auto parent = [&]() -> Routine {
+        co_await child();
+        log.push_back("parent@" + std::to_string(Time::frameCount));
+    };
+    host->StartCoroutine(parent());
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"child", "child-end@1", "parent@1"}));
+}
+
+TEST_F(RoutineTest, EndedByHandleDeactivationAndDestroy) {
+    int ticks[3] = {0, 0, 0};
+    auto tick = [&](int i) -> Routine {
+        for (;;) {
+            ++ticks[i];
+            co_await NextFrame{};
+        }
+    };
+    RoutineHandle byHandle = host->StartCoroutine(tick(0));
+    auto* other = SceneManager::GetActiveScene()->CreateGameObject("other")->AddComponent<Host>();
+    auto* third = SceneManager::GetActiveScene()->CreateGameObject("third")->AddComponent<Host>();
+    other->StartCoroutine(tick(1));
+    third->StartCoroutine(tick(2));
+    Frames(2);
+    host->StopCoroutine(byHandle);
+    other->gameObject()->SetActive(false);
+    Destroy(third->gameObject());
+    int before[3] = {ticks[0], ticks[1], ticks[2]};
+    Frames(3);
+    other->gameObject()->SetActive(true); // re-activation does not bring a routine back
+    Frames(2);
+    EXPECT_EQ(ticks[0], before[0]);
+    EXPECT_EQ(ticks[1], before[1]);
+    // Destruction waits for the end of the next frame, so that frame's routine step still ticks once.
+    EXPECT_EQ(ticks[2], before[2] + 1);
+    EXPECT_EQ(SceneManager::Routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, RoutineStoppingItselfAndThrowing) {
+    RoutineHandle self;
+    int after = 0;
+    auto stopsItself = [&]() -> Routine {
+        co_await NextFrame{};
+        host->StopCoroutine(self);
+        co_await NextFrame{};
+        ++after;
+    };
+    auto throws = []() -> Routine {
+        co_await NextFrame{};
+        throw std::runtime_error("boom");
+    };
+    self = host->StartCoroutine(stopsItself());
+    host->StartCoroutine(throws());
+    Frames(4);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(SceneManager::Routines().Count(), 0u);
+}
+
+} // namespace
