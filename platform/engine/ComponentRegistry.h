@@ -1,0 +1,82 @@
+#pragma once
+// Each component type declares its document name and fields once, so documents can create it, set any
+// public field, and be told when a field name is wrong.
+#include "platform/engine/Component.h"
+#include "platform/engine/FieldCodec.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(Component&, const nlohmann::json&, ReferenceResolver&)> read;
+    std::function<nlohmann::json(const Component&)> write;
+};
+
+struct ComponentTypeInfo {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<bool(const Component&)> isInstance;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* FindField(const std::string& field) const;
+};
+
+template <class T> class ComponentTypeBuilder {
+public:
+    explicit ComponentTypeBuilder(ComponentTypeInfo& info) : _info(info) {}
+    template <class F> ComponentTypeBuilder& Field(const std::string& name, F T::*member) {
+        for (auto& f : _info.fields)
+            if (f.name == name) return *this;
+        _info.fields.push_back(FieldInfo{
+            name,
+            [member](Component& c, const nlohmann::json& j, ReferenceResolver& r) {
+                FieldCodec<F>::Read(static_cast<T&>(c).*member, j, r);
+            },
+            [member](const Component& c) { return FieldCodec<F>::Write(static_cast<const T&>(c).*member); }});
+        return *this;
+    }
+    // For values behind a setter (the transform's pose, a widget that redraws on change).
+    template <class F>
+    ComponentTypeBuilder& Property(const std::string& name, std::function<F(const T&)> get, std::function<void(T&, F)> set) {
+        _info.fields.push_back(FieldInfo{
+            name,
+            [set](Component& c, const nlohmann::json& j, ReferenceResolver& r) {
+                F v{};
+                FieldCodec<F>::Read(v, j, r);
+                set(static_cast<T&>(c), v);
+            },
+            [get](const Component& c) { return FieldCodec<F>::Write(get(static_cast<const T&>(c))); }});
+        return *this;
+    }
+
+private:
+    ComponentTypeInfo& _info;
+};
+
+class ComponentRegistry {
+public:
+    // Registering twice keeps the first registration's fields and adds new ones.
+    template <class T> static ComponentTypeBuilder<T> Register(const std::string& name) {
+        ComponentTypeInfo& info = Slot(name);
+        if (!info.create) {
+            if constexpr (std::is_default_constructible_v<T>)
+                info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+            info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        }
+        return ComponentTypeBuilder<T>(info);
+    }
+    static const ComponentTypeInfo* Find(const std::string& name);
+    static const ComponentTypeInfo* FindFor(const Component& c);
+    // Every registered field of a component as a JSON object, for tools and reports.
+    static nlohmann::json Describe(const Component& c);
+
+private:
+    static ComponentTypeInfo& Slot(const std::string& name);
+};
+
+} // namespace kw
