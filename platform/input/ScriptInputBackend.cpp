@@ -1,0 +1,244 @@
+#include "platform/input/ScriptInputBackend.h"
+
+#include "platform/input/IApplicationEventSink.h"
+#include "platform/input/InputState.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+namespace kw {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr double TIME_SLACK = 1e-9;
+
+struct TypeInfo {
+    std::string_view name;
+    ScriptInputBackend::EventType type;
+    std::initializer_list<std::string_view> fields; // besides "t" and "type"
+};
+
+const TypeInfo TYPES[] = {
+    {"down", ScriptInputBackend::EventType::Down, {"x", "y", "id"}},
+    {"move", ScriptInputBackend::EventType::Move, {"x", "y", "id"}},
+    {"up", ScriptInputBackend::EventType::Up, {"x", "y", "id"}},
+    {"tap", ScriptInputBackend::EventType::Tap, {"x", "y", "id"}},
+    {"key", ScriptInputBackend::EventType::Key, {"key", "down"}},
+    {"app", ScriptInputBackend::EventType::App, {"pause", "quit"}},
+};
+
+std::string Number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+std::string_view Trim(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// Throws the message for the current line; the caller adds the file and line.
+struct LineError {
+    std::string what;
+};
+
+double RequireNumber(const Json& obj, const char* field) {
+    const Json& v = obj.at(field);
+    if (!v.is_number()) throw LineError{std::string("\"") + field + "\" must be a number, got " + v.dump()};
+    double d = v.get<double>();
+    if (!std::isfinite(d)) throw LineError{std::string("\"") + field + "\" must be finite"};
+    return d;
+}
+
+bool RequireBool(const Json& obj, const char* field) {
+    const Json& v = obj.at(field);
+    if (!v.is_boolean())
+        throw LineError{std::string("\"") + field + "\" must be true or false, got " + v.dump()};
+    return v.get<bool>();
+}
+
+ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, bool hasPrevious) {
+    Json obj;
+    try {
+        obj = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        std::string detail = e.what();
+        if (auto p = detail.find("] "); p != std::string::npos) detail = detail.substr(p + 2);
+        throw LineError{"not valid JSON: " + detail};
+    }
+    if (!obj.is_object()) throw LineError{"expected a JSON object, got " + obj.dump()};
+
+    ScriptInputBackend::Event e;
+    if (!obj.contains("t")) throw LineError{"missing \"t\" (time in seconds)"};
+    e.time = RequireNumber(obj, "t");
+    if (e.time < 0) throw LineError{"\"t\" must not be negative, got " + Number(e.time)};
+    if (hasPrevious && e.time < previousTime)
+        throw LineError{"time " + Number(e.time) + " is before the previous event's " + Number(previousTime) +
+                        " (times must not decrease)"};
+
+    const TypeInfo* info = nullptr;
+    if (obj.contains("type")) {
+        const Json& t = obj["type"];
+        if (!t.is_string()) throw LineError{"\"type\" must be a string, got " + t.dump()};
+        std::string name = t.get<std::string>();
+        for (const auto& ti : TYPES)
+            if (ti.name == name) info = &ti;
+        if (!info)
+            throw LineError{"unknown type \"" + name + "\" (expected down, move, up, tap, key or app)"};
+    } else if (obj.contains("pause") || obj.contains("quit")) {
+        info = &TYPES[5];
+    } else {
+        throw LineError{"missing \"type\" (down, move, up, tap, key or app)"};
+    }
+    e.type = info->type;
+
+    for (const auto& [field, value] : obj.items()) {
+        if (field == "t" || field == "type") continue;
+        bool allowed = false;
+        for (auto f : info->fields)
+            allowed = allowed || f == field;
+        if (!allowed)
+            throw LineError{"field \"" + field + "\" does not belong on a " + std::string(info->name) +
+                            " event"};
+    }
+
+    using T = ScriptInputBackend::EventType;
+    switch (e.type) {
+    case T::Down:
+    case T::Move:
+    case T::Up:
+    case T::Tap: {
+        bool hasX = obj.contains("x"), hasY = obj.contains("y");
+        if (hasX != hasY) throw LineError{std::string("\"") + (hasX ? "y" : "x") + "\" is missing"};
+        if (!hasX && e.type != T::Up)
+            throw LineError{"a " + std::string(info->name) + " event needs \"x\" and \"y\""};
+        if (hasX)
+            e.position = Vector2{static_cast<float>(RequireNumber(obj, "x")),
+                                 static_cast<float>(RequireNumber(obj, "y"))};
+        if (obj.contains("id")) {
+            const Json& id = obj["id"];
+            if (!id.is_number_integer() || id.get<long long>() < 0 || id.get<long long>() > 1000000)
+                throw LineError{"\"id\" must be a whole number from 0, got " + id.dump()};
+            e.id = id.get<int>();
+        }
+        break;
+    }
+    case T::Key: {
+        if (!obj.contains("key")) throw LineError{"a key event needs \"key\""};
+        const Json& k = obj["key"];
+        if (!k.is_string()) throw LineError{"\"key\" must be a string, got " + k.dump()};
+        auto code = KeyCodeFromName(k.get<std::string>());
+        if (!code) throw LineError{"unknown key \"" + k.get<std::string>() + "\""};
+        e.key = *code;
+        if (obj.contains("down")) e.down = RequireBool(obj, "down");
+        break;
+    }
+    case T::App:
+        if (obj.contains("pause")) e.pause = RequireBool(obj, "pause");
+        if (obj.contains("quit")) {
+            e.quit = RequireBool(obj, "quit");
+            if (!e.quit) throw LineError{"\"quit\" can only be true"};
+        }
+        if (!e.pause && !e.quit) throw LineError{"an app event needs \"pause\" or \"quit\""};
+        break;
+    }
+    return e;
+}
+
+} // namespace
+
+std::unique_ptr<ScriptInputBackend> ScriptInputBackend::LoadFile(const std::string& path,
+                                                                 std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "input script " + path + ": cannot open (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "input script " + path + ": read failed";
+        return nullptr;
+    }
+    return Parse(text.str(), path, error);
+}
+
+std::unique_ptr<ScriptInputBackend> ScriptInputBackend::Parse(std::string_view text, const std::string& name,
+                                                              std::string& error) {
+    auto script = std::make_unique<ScriptInputBackend>();
+    script->_name = name;
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++lineNo;
+        if (line.empty() || line.front() == '#') continue;
+        try {
+            bool hasPrevious = !script->_events.empty();
+            Event e = ParseLine(line, hasPrevious ? script->_events.back().time : 0.0, hasPrevious);
+            e.line = lineNo;
+            script->_events.push_back(e);
+        } catch (const LineError& le) {
+            error = "input script " + name + " line " + std::to_string(lineNo) + ": " + le.what;
+            return nullptr;
+        } catch (const Json::exception& je) {
+            error = "input script " + name + " line " + std::to_string(lineNo) + ": " + je.what();
+            return nullptr;
+        }
+    }
+    return script;
+}
+
+void ScriptInputBackend::Poll(InputState& state, double time) {
+    while (_next < _events.size() && _events[_next].time <= time + TIME_SLACK)
+        ApplyEvent(state, _events[_next++]);
+}
+
+void ScriptInputBackend::ApplyEvent(InputState& state, const Event& e) {
+    switch (e.type) {
+    case EventType::Down:
+        state.TouchDown(e.id, *e.position);
+        break;
+    case EventType::Move:
+        state.TouchMove(e.id, *e.position);
+        break;
+    case EventType::Up:
+        if (e.position)
+            state.TouchUp(e.id, *e.position);
+        else
+            state.TouchUp(e.id);
+        break;
+    case EventType::Tap:
+        // The state holds the release to the next frame.
+        state.TouchDown(e.id, *e.position);
+        state.TouchUp(e.id, *e.position);
+        break;
+    case EventType::Key:
+        if (!e.down || *e.down) state.KeyDown(e.key);
+        if (!e.down || !*e.down) state.KeyUp(e.key);
+        break;
+    case EventType::App:
+        if (e.pause && _sink) _sink->OnPause(*e.pause);
+        if (e.quit) {
+            _quit = true;
+            if (_sink) _sink->OnQuitRequested();
+        }
+        break;
+    }
+}
+
+} // namespace kw
