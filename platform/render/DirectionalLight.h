@@ -1,0 +1,17 @@
+#pragma once
+// The frame's one sun light plus a hemisphere ambient (sky colour from above, ground colour from below).
+#include "platform/engine/Color.h"
+#include "platform/engine/Vector3.h"
+
+namespace kw {
+
+struct DirectionalLight {
+    Vector3 direction{0.3f, -1.0f, 0.5f}; // where the light travels; need not be normalized
+    Color color = Color::White();
+    float intensity = 1.0f;
+    Color skyAmbient{0.45f, 0.48f, 0.55f};
+    Color groundAmbient{0.25f, 0.22f, 0.2f};
+    float specular = 0.25f; // strength of the soft highlight; 0 turns it off
+};
+
+} // namespace kw

@@ -1,0 +1,228 @@
+#include "platform/render/FrameCompiler.h"
+
+#include "platform/render/CameraMath.h"
+#include "platform/render/SpriteGeometry.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace kw {
+
+namespace {
+
+uint64_t BatchKey(const MeshDrawItem& item) {
+    return (static_cast<uint64_t>(item.material.texture.id) << 33) |
+           (static_cast<uint64_t>(item.material.lit ? 1 : 0) << 32) | item.mesh.id;
+}
+
+CompiledFrame::Instance MakeInstance(const MeshDrawItem& item) {
+    const Color& c = item.material.baseColor;
+    const Color& e = item.material.emission;
+    return {item.model.m, {c.r, c.g, c.b, c.a}, {e.r, e.g, e.b, 0}};
+}
+
+// Adds the indices from firstIndex on as a batch, or grows the previous batch of the same range
+// (batches from rangeStart on) when it has the same texture.
+void CloseSpriteBatch(CompiledFrame& out, TextureHandle texture, uint32_t firstIndex, uint32_t rangeStart) {
+    auto end = static_cast<uint32_t>(out.indices.size());
+    if (end == firstIndex) return;
+    if (out.spriteBatches.size() > rangeStart) {
+        auto& last = out.spriteBatches.back();
+        if (last.texture == texture && last.firstIndex + last.indexCount == firstIndex) {
+            last.indexCount += end - firstIndex;
+            return;
+        }
+    }
+    out.spriteBatches.push_back({texture, firstIndex, end - firstIndex});
+}
+
+} // namespace
+
+void FrameCompiler::Compile(const RenderFrame& frame, const MeshLookup& meshes, CompiledFrame& out) {
+    out.Clear();
+    out.width = frame.width;
+    out.height = frame.height;
+    out.light = frame.light;
+
+    _cameraOrder.resize(frame.cameras.size());
+    std::iota(_cameraOrder.begin(), _cameraOrder.end(), 0u);
+    std::stable_sort(_cameraOrder.begin(), _cameraOrder.end(),
+                     [&](uint32_t a, uint32_t b) { return frame.cameras[a].depth < frame.cameras[b].depth; });
+
+    for (uint32_t ci : _cameraOrder) {
+        const CameraView& view = frame.cameras[ci];
+        CompiledFrame::Camera cam;
+        cam.viewport = CameraMath::ViewportPixels(view.viewport, frame.width, frame.height);
+        if (cam.viewport[2] <= 0 || cam.viewport[3] <= 0) continue;
+        float aspect = static_cast<float>(cam.viewport[2]) / static_cast<float>(cam.viewport[3]);
+        cam.view = CameraMath::View(view.position, view.rotation);
+        cam.projection = CameraMath::Projection(view, aspect);
+        cam.position = view.position;
+        cam.clear = view.clear;
+        cam.background = view.background;
+        CompileMeshes(view, meshes, cam, out);
+        CompileSprites(view, cam, out);
+        out.cameras.push_back(cam);
+    }
+    CompileOverlay(frame, out);
+
+    RenderStats& s = out.stats;
+    s.drawCalls =
+        static_cast<uint32_t>(out.meshBatches.size() + out.spriteBatches.size() + out.particleBatches.size());
+    for (const auto& b : out.meshBatches) {
+        s.instances += b.instanceCount;
+        s.triangles += b.instanceCount * b.trianglesPerInstance;
+    }
+    s.triangles += static_cast<uint32_t>(out.indices.size() / 3 + out.particles.size() * 2);
+}
+
+void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& meshes,
+                                  CompiledFrame::Camera& cam, CompiledFrame& out) {
+    const auto& items = view.meshes;
+    // Opaque: one batch per (mesh, texture, lit) in order of first appearance; instances of a batch are
+    // contiguous, so count first and place second.
+    _batchOfKey.clear();
+    _itemBatch.assign(items.size(), UINT32_MAX);
+    const auto firstOpaque = static_cast<uint32_t>(out.meshBatches.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const MeshDrawItem& item = items[i];
+        if (item.material.transparent) continue;
+        auto [it, added] = _batchOfKey.try_emplace(BatchKey(item), UINT32_MAX);
+        if (added) {
+            std::optional<uint32_t> tris = meshes(item.mesh);
+            if (tris) {
+                it->second = static_cast<uint32_t>(out.meshBatches.size());
+                CompiledFrame::MeshBatch b;
+                b.mesh = item.mesh;
+                b.texture = item.material.texture;
+                b.lit = item.material.lit;
+                b.trianglesPerInstance = *tris;
+                out.meshBatches.push_back(b);
+            }
+        }
+        if (it->second == UINT32_MAX) {
+            ++out.stats.skippedItems;
+            continue;
+        }
+        _itemBatch[i] = it->second;
+        ++out.meshBatches[it->second].instanceCount;
+    }
+    auto next = static_cast<uint32_t>(out.instances.size());
+    for (size_t b = firstOpaque; b < out.meshBatches.size(); ++b) {
+        out.meshBatches[b].firstInstance = next;
+        next += out.meshBatches[b].instanceCount;
+        out.meshBatches[b].instanceCount = 0;
+    }
+    out.instances.resize(next);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (_itemBatch[i] == UINT32_MAX) continue;
+        auto& b = out.meshBatches[_itemBatch[i]];
+        out.instances[b.firstInstance + b.instanceCount++] = MakeInstance(items[i]);
+    }
+    cam.opaque = {firstOpaque, static_cast<uint32_t>(out.meshBatches.size()) - firstOpaque};
+
+    // Transparent: back to front by distance along the view direction; neighbours that share a
+    // batch key still merge into one draw.
+    const Vector3 forward = view.rotation * Vector3::Forward();
+    _order.clear();
+    _depth.assign(items.size(), 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].material.transparent) continue;
+        const auto& m = items[i].model.m;
+        _depth[i] = Vector3::Dot(Vector3{m[12], m[13], m[14]} - view.position, forward);
+        _order.push_back(static_cast<uint32_t>(i));
+    }
+    std::stable_sort(_order.begin(), _order.end(),
+                     [&](uint32_t a, uint32_t b) { return _depth[a] > _depth[b]; });
+    const auto firstTransparent = static_cast<uint32_t>(out.meshBatches.size());
+    uint64_t lastKey = UINT64_MAX;
+    std::optional<uint32_t> lastTris;
+    for (uint32_t i : _order) {
+        const MeshDrawItem& item = items[i];
+        uint64_t key = BatchKey(item);
+        if (key != lastKey) {
+            lastKey = key;
+            lastTris = meshes(item.mesh);
+            if (lastTris) {
+                CompiledFrame::MeshBatch b;
+                b.mesh = item.mesh;
+                b.texture = item.material.texture;
+                b.lit = item.material.lit;
+                b.transparent = true;
+                b.firstInstance = static_cast<uint32_t>(out.instances.size());
+                b.trianglesPerInstance = *lastTris;
+                out.meshBatches.push_back(b);
+            }
+        }
+        if (!lastTris) {
+            ++out.stats.skippedItems;
+            continue;
+        }
+        out.instances.push_back(MakeInstance(item));
+        ++out.meshBatches.back().instanceCount;
+    }
+    cam.transparent = {firstTransparent, static_cast<uint32_t>(out.meshBatches.size()) - firstTransparent};
+}
+
+void FrameCompiler::CompileSprites(const CameraView& view, CompiledFrame::Camera& cam, CompiledFrame& out) {
+    const bool ortho = view.projection == CameraView::Projection::Orthographic;
+    const Vector3 forward = view.rotation * Vector3::Forward();
+
+    // Every line of a camera is one untextured draw.
+    auto firstBatch = static_cast<uint32_t>(out.spriteBatches.size());
+    auto firstIndex = static_cast<uint32_t>(out.indices.size());
+    for (const LineItem& line : view.lines)
+        SpriteGeometry::AppendLine(line, view.position, forward, ortho, out.vertices, out.indices);
+    if (out.indices.size() > firstIndex)
+        out.spriteBatches.push_back(
+            {TextureHandle{}, firstIndex, static_cast<uint32_t>(out.indices.size()) - firstIndex});
+    cam.lines = {firstBatch, static_cast<uint32_t>(out.spriteBatches.size()) - firstBatch};
+
+    firstBatch = static_cast<uint32_t>(out.spriteBatches.size());
+    _order.resize(view.worldQuads.size());
+    std::iota(_order.begin(), _order.end(), 0u);
+    std::stable_sort(_order.begin(), _order.end(), [&](uint32_t a, uint32_t b) {
+        return view.worldQuads[a].sortingOrder < view.worldQuads[b].sortingOrder;
+    });
+    for (uint32_t i : _order) {
+        const WorldQuad& q = view.worldQuads[i];
+        auto start = static_cast<uint32_t>(out.indices.size());
+        SpriteGeometry::AppendWorldQuad(q, out.vertices, out.indices);
+        CloseSpriteBatch(out, q.texture, start, firstBatch);
+    }
+    cam.worldQuads = {firstBatch, static_cast<uint32_t>(out.spriteBatches.size()) - firstBatch};
+
+    auto firstParticleBatch = static_cast<uint32_t>(out.particleBatches.size());
+    for (const ParticleBurst& burst : view.particles) {
+        auto start = static_cast<uint32_t>(out.particles.size());
+        for (const auto& p : burst.points)
+            if (p.size > 0)
+                out.particles.push_back({{p.position.x, p.position.y, p.position.z},
+                                         p.size,
+                                         {p.color.r, p.color.g, p.color.b, p.color.a}});
+        auto count = static_cast<uint32_t>(out.particles.size()) - start;
+        if (count == 0) continue;
+        if (out.particleBatches.size() > firstParticleBatch &&
+            out.particleBatches.back().texture == burst.texture)
+            out.particleBatches.back().count += count;
+        else
+            out.particleBatches.push_back({burst.texture, start, count});
+    }
+    cam.particles = {firstParticleBatch,
+                     static_cast<uint32_t>(out.particleBatches.size()) - firstParticleBatch};
+}
+
+void FrameCompiler::CompileOverlay(const RenderFrame& frame, CompiledFrame& out) {
+    float w = frame.overlayWidth > 0 ? frame.overlayWidth : static_cast<float>(frame.width);
+    float h = frame.overlayHeight > 0 ? frame.overlayHeight : static_cast<float>(frame.height);
+    out.overlayProjection = Matrix4x4::Orthographic(0, std::max(w, 1.0f), 0, std::max(h, 1.0f), -1, 1);
+    auto firstBatch = static_cast<uint32_t>(out.spriteBatches.size());
+    for (const OverlayQuad& q : frame.overlay) {
+        auto start = static_cast<uint32_t>(out.indices.size());
+        SpriteGeometry::AppendOverlay(q, out.vertices, out.indices);
+        CloseSpriteBatch(out, q.texture, start, firstBatch);
+    }
+    out.overlay = {firstBatch, static_cast<uint32_t>(out.spriteBatches.size()) - firstBatch};
+}
+
+} // namespace kw

@@ -1,0 +1,35 @@
+#pragma once
+// Turns a RenderFrame into a CompiledFrame: orders cameras, groups mesh items into instanced batches,
+// sorts transparent items and builds the sprite geometry. Shared by every renderer, so stats agree.
+#include "platform/render/CompiledFrame.h"
+#include "platform/render/RenderFrame.h"
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace kw {
+
+class FrameCompiler {
+  public:
+    // Triangle count of a mesh, or nothing when the handle is unknown (its items are skipped).
+    using MeshLookup = std::function<std::optional<uint32_t>(MeshHandle)>;
+
+    void Compile(const RenderFrame& frame, const MeshLookup& meshes, CompiledFrame& out);
+
+  private:
+    void CompileMeshes(const CameraView& view, const MeshLookup& meshes, CompiledFrame::Camera& cam,
+                       CompiledFrame& out);
+    void CompileSprites(const CameraView& view, CompiledFrame::Camera& cam, CompiledFrame& out);
+    void CompileOverlay(const RenderFrame& frame, CompiledFrame& out);
+
+    // Scratch space kept between frames so a steady scene allocates nothing.
+    std::vector<uint32_t> _cameraOrder;
+    std::vector<uint32_t> _order;
+    std::vector<uint32_t> _itemBatch;
+    std::vector<float> _depth;
+    std::unordered_map<uint64_t, uint32_t> _batchOfKey;
+};
+
+} // namespace kw

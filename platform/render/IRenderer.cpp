@@ -1,0 +1,13 @@
+#include "platform/render/IRenderer.h"
+
+namespace kw {
+
+std::string IRenderer::TextureProblem(int width, int height, const uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || width > MAX_TEXTURE_SIZE || height > MAX_TEXTURE_SIZE)
+        return "texture size " + std::to_string(width) + " x " + std::to_string(height) + " is outside 1.." +
+               std::to_string(MAX_TEXTURE_SIZE);
+    if (rgba == nullptr) return "texture pixels are null";
+    return {};
+}
+
+} // namespace kw

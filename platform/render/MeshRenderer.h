@@ -1,0 +1,34 @@
+#pragma once
+// Draws a shared mesh with a material at its object's transform; the mesh is named ("Box", "Popcorn"...).
+#include "platform/engine/Component.h"
+#include "platform/render/Material.h"
+
+#include <string>
+#include <vector>
+
+namespace kw {
+
+class MeshRenderer : public Component {
+  public:
+    const char* TypeName() const override { return "MeshRenderer"; }
+    bool WantsUpdate() const override { return false; }
+
+    // A built-in mesh: Box, Sphere, Cylinder, Capsule, Plane, Quad, Popcorn, Gem, Coin, Ball.
+    std::string mesh = "Box";
+    Color color = Color::White();
+    bool lit = true;
+    bool transparent = false;
+    Color emission = Color::Black();
+
+    Material material() const;
+    void SetColor(Color c) { color = c; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static const std::vector<MeshRenderer*>& All();
+
+  private:
+    size_t _slot = 0;
+};
+
+} // namespace kw

@@ -1,0 +1,14 @@
+#pragma once
+// What the last frame cost.
+#include <cstdint>
+
+namespace kw {
+
+struct RenderStats {
+    uint32_t drawCalls = 0;
+    uint32_t instances = 0;    // mesh instances drawn
+    uint32_t triangles = 0;    // every triangle submitted, UI and particles included
+    uint32_t skippedItems = 0; // mesh items whose mesh handle was unknown
+};
+
+} // namespace kw

@@ -1,0 +1,25 @@
+#pragma once
+// Builds the triangles of lines, world quads and overlay quads (fills and rotation included) on the CPU.
+#include "platform/render/CompiledFrame.h"
+#include "platform/render/LineItem.h"
+#include "platform/render/OverlayQuad.h"
+#include "platform/render/WorldQuad.h"
+
+#include <vector>
+
+namespace kw {
+
+class SpriteGeometry {
+  public:
+    using Vertices = std::vector<CompiledFrame::Vertex>;
+    using Indices = std::vector<uint32_t>;
+
+    // A ribbon of the line's width turned to face the camera. Orthographic cameras face along forward.
+    static void AppendLine(const LineItem& line, Vector3 cameraPosition, Vector3 cameraForward,
+                           bool orthographic, Vertices& vertices, Indices& indices);
+    static void AppendWorldQuad(const WorldQuad& quad, Vertices& vertices, Indices& indices);
+    // Appends nothing for an empty rect or a fill of zero.
+    static void AppendOverlay(const OverlayQuad& quad, Vertices& vertices, Indices& indices);
+};
+
+} // namespace kw
