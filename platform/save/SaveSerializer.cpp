@@ -1,0 +1,322 @@
+#include "platform/save/SaveSerializer.h"
+
+#include "platform/engine/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kw {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* TAG = "SaveSerializer";
+
+enum class ReadOutcome { Missing, Usable, Unusable };
+
+struct ReadResult {
+    ReadOutcome outcome = ReadOutcome::Missing;
+    nlohmann::json records;
+    std::string problem; // why an unusable file cannot be used, with the position when it has one
+};
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
+
+std::string PositionText(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1) +
+           " (byte offset " + std::to_string(offset) + ")";
+}
+
+// nlohmann's message repeats its own position; keep only what went wrong.
+std::string ParseReason(const std::string& what) {
+    std::size_t column = what.find("column ");
+    std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+ReadResult ReadRecords(const std::string& path) {
+    ReadResult result;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // ENOTDIR: a parent is a plain file, so this file cannot exist either.
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        result.outcome = ReadOutcome::Unusable;
+        result.problem = "cannot inspect it: " + ErrnoText(errno);
+        return result;
+    }
+    result.outcome = ReadOutcome::Unusable;
+    if (!S_ISREG(info.st_mode)) {
+        result.problem = "it is not a regular file";
+        return result;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        result.problem = "cannot open it: " + ErrnoText(errno);
+        return result;
+    }
+    std::string text;
+    char buffer[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    bool failed = std::ferror(file) != 0;
+    int err = errno;
+    std::fclose(file);
+    if (failed) {
+        result.problem = "cannot read it: " + ErrnoText(err);
+        return result;
+    }
+    if (text.empty()) {
+        result.problem = "the file is empty at " + PositionText(text, 0);
+        return result;
+    }
+    try {
+        result.records = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.byte counts from 1 and points at the character that broke the parse.
+        std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        result.problem = ParseReason(e.what()) + " at " + PositionText(text, offset);
+        return result;
+    }
+    if (!result.records.is_object()) {
+        std::size_t first = text.find_first_not_of(" \t\r\n");
+        result.problem = std::string("the top level is ") + result.records.type_name() +
+                         ", not an object of records, at " +
+                         PositionText(text, first == std::string::npos ? 0 : first);
+        result.records = nlohmann::json();
+        return result;
+    }
+    result.outcome = ReadOutcome::Usable;
+    return result;
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Moves an unusable file out of the way under a name nothing else uses; returns that name, or nothing
+// when it could not be moved (the reason is logged).
+std::optional<std::string> KeepAside(const std::string& path) {
+    std::string base = path + SaveSerializer::CORRUPT_SUFFIX + UtcStamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2; fs::symlink_status(target, ec).type() != fs::file_type::not_found; ++n)
+        target = base + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        Log::Error(TAG,
+                   "cannot keep " + Quoted(path) + " aside as " + Quoted(target) + ": " + ErrnoText(errno),
+                   path);
+        return std::nullopt;
+    }
+    return target;
+}
+
+std::string AsideText(const std::optional<std::string>& aside) {
+    return aside ? "kept it aside as " + Quoted(*aside) : "could not move it aside";
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+SaveSerializer::SaveSerializer(std::string path) : _path(std::move(path)) {
+    ReadAtStart();
+}
+
+void SaveSerializer::ReadAtStart() {
+    const std::string backup = BackupPath();
+    ReadResult main = ReadRecords(_path);
+    if (main.outcome == ReadOutcome::Usable) {
+        _records = std::move(main.records);
+        return;
+    }
+
+    std::optional<std::string> mainAside;
+    std::string mainText;
+    if (main.outcome == ReadOutcome::Missing) {
+        mainText = "save file " + Quoted(_path) + " is missing";
+    } else {
+        mainAside = KeepAside(_path);
+        // Until the bad file is gone, rotating it into the backup slot would overwrite the good backup.
+        _rotateBackup = mainAside.has_value();
+        mainText =
+            "save file " + Quoted(_path) + " is unusable: " + main.problem + "; " + AsideText(mainAside);
+    }
+
+    ReadResult bak = ReadRecords(backup);
+    if (bak.outcome == ReadOutcome::Usable) {
+        _records = std::move(bak.records);
+        const std::string msg = mainText + "; loaded the backup " + Quoted(backup);
+        if (main.outcome == ReadOutcome::Missing)
+            Log::Warning(TAG, msg, _path);
+        else
+            Log::Error(TAG, msg, _path);
+        return;
+    }
+    if (bak.outcome == ReadOutcome::Missing) {
+        // No file at all is a fresh start; a bad file with no backup is not.
+        if (main.outcome == ReadOutcome::Unusable)
+            Log::Error(
+                TAG, mainText + "; there is no backup " + Quoted(backup) + "; STARTING WITH NO SAVED RECORDS",
+                _path);
+        return;
+    }
+    std::optional<std::string> bakAside = KeepAside(backup);
+    Log::Error(TAG,
+               mainText + "; the backup " + Quoted(backup) + " is unusable too: " + bak.problem + "; " +
+                   AsideText(bakAside) + "; STARTING WITH NO SAVED RECORDS",
+               _path);
+}
+
+bool SaveSerializer::HasKey(const std::string& key) const {
+    std::lock_guard lock(_mutex);
+    return _records.contains(key);
+}
+
+bool SaveSerializer::DeleteKey(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    if (_records.erase(key) == 0) return false;
+    return WriteLocked();
+}
+
+bool SaveSerializer::Store(const std::string& key, nlohmann::json record) {
+    std::lock_guard lock(_mutex);
+    std::optional<nlohmann::json> previous;
+    if (auto it = _records.find(key); it != _records.end()) previous = std::move(*it);
+    _records[key] = std::move(record);
+    try {
+        return WriteLocked();
+    } catch (const nlohmann::json::exception& e) {
+        // Only the text conversion throws (e.g. a string that is not UTF-8), before any file is touched.
+        if (previous)
+            _records[key] = std::move(*previous);
+        else
+            _records.erase(key);
+        ReportUnstorable(key, e.what());
+        return false;
+    }
+}
+
+bool SaveSerializer::WriteLocked() {
+    const std::string text = _records.dump(2);
+
+    if (!_folderReady) {
+        fs::path folder = fs::path(_path).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !fs::exists(folder, ec)) {
+            fs::create_directories(folder, ec);
+            if (ec) {
+                Log::Error(TAG, "cannot create the folder of " + Quoted(_path) + ": " + ec.message(), _path);
+                return false;
+            }
+        }
+    }
+
+    const std::string temp = _path + TEMP_SUFFIX;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error(TAG, "cannot create " + Quoted(temp) + ": " + ErrnoText(errno), _path);
+        return false;
+    }
+    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        Log::Error(TAG, "cannot write " + Quoted(temp) + ": " + ErrnoText(err), _path);
+        ::unlink(temp.c_str());
+        return false;
+    }
+
+    if (_rotateBackup) {
+        // A second name for the current file, then an atomic swap into the backup slot, so that the main
+        // file exists at every instant.
+        const std::string backup = BackupPath();
+        const std::string backupTemp = backup + TEMP_SUFFIX;
+        int linked = ::link(_path.c_str(), backupTemp.c_str());
+        if (linked != 0 && errno == EEXIST) { // left by a save that was killed here
+            ::unlink(backupTemp.c_str());
+            linked = ::link(_path.c_str(), backupTemp.c_str());
+        }
+        if (linked == 0) {
+            if (std::rename(backupTemp.c_str(), backup.c_str()) != 0)
+                Log::Warning(TAG, "cannot refresh the backup " + Quoted(backup) + ": " + ErrnoText(errno),
+                             _path);
+        } else if (errno != ENOENT) {
+            // No hard links on this file system: move instead. Until the rename below, loading finds the
+            // backup, which is the last completed save.
+            if (std::rename(_path.c_str(), backup.c_str()) != 0 && errno != ENOENT)
+                Log::Warning(TAG, "cannot refresh the backup " + Quoted(backup) + ": " + ErrnoText(errno),
+                             _path);
+        }
+    }
+
+    if (std::rename(temp.c_str(), _path.c_str()) != 0) {
+        Log::Error(TAG, "cannot replace " + Quoted(_path) + " with " + Quoted(temp) + ": " + ErrnoText(errno),
+                   _path);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The folder is not synced: the file itself is, so after a power cut the name points at either the old
+    // or the new complete file, and syncing the folder would double the cost of every save.
+    _folderReady = true;
+    _rotateBackup = true;
+    return true;
+}
+
+void SaveSerializer::ReportUnstorable(const std::string& key, const char* what) const {
+    Log::Error(TAG, "cannot store record " + Quoted(key) + " in " + Quoted(_path) + ": " + what, _path);
+}
+
+void SaveSerializer::ReportIllTyped(const std::string& key, const char* what) const {
+    Log::Error(TAG,
+               "record " + Quoted(key) + " in " + Quoted(_path) + " does not have the expected shape: " +
+                   what + "; using the default, the file is left as it is",
+               _path);
+}
+
+} // namespace kw
