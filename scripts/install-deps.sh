@@ -6,7 +6,7 @@ PKGS=(build-essential cmake pkg-config
       libbullet-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libpng-dev
       libgl-dev libegl-dev libgl1-mesa-dri
       libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-wqy-microhei fonts-dejavu-core
+      libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
       xvfb xauth)
 missing=()
 for p in "${PKGS[@]}"; do
