@@ -1,6 +1,19 @@
-#include "platform/engine/Log.h"
+#include "app/kernelworks/CommandLine.h"
+#include "app/kernelworks/GameRunner.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
-    kw::Log::Message("app", "Kernelworks");
-    return 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = kw::CommandLine::Parse(args, error);
+    if (!options) {
+        std::fprintf(stderr, "kernelworks: %s\n\n%s", error.c_str(), kw::CommandLine::Usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(kw::CommandLine::Usage(), stdout);
+        return 0;
+    }
+    return kw::RunGame(*options);
 }

@@ -1,0 +1,52 @@
+#include "app/kernelworks/AppWindow.h"
+
+#include "platform/input/InputSystem.h"
+#include "platform/input/SdlInputBackend.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/SdlWindow.h"
+
+#include <SDL.h>
+
+namespace kw {
+
+struct AppWindow::Impl {
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+};
+
+AppWindow::AppWindow(OpenTag) : _impl(std::make_unique<Impl>()) {}
+AppWindow::~AppWindow() = default;
+
+std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, int height, bool hidden,
+                                           IApplicationEventSink* sink, InputSystem& input, std::string& error) {
+    SdlWindow::Config cfg;
+    cfg.title = title;
+    cfg.width = width;
+    cfg.height = height;
+    cfg.hidden = hidden;
+    auto w = SdlWindow::Create(cfg, error);
+    if (!w) return nullptr;
+    auto r = GlRenderer::Create(error);
+    if (!r) return nullptr;
+    auto out = std::make_unique<AppWindow>(OpenTag{});
+    auto backend = std::make_unique<SdlInputBackend>(sink);
+    backend->SetWindowId(SDL_GetWindowID(w->Handle()));
+    auto size = w->Size();
+    backend->SetScreenSize(size.width, size.height);
+    input.AddBackend(std::move(backend));
+    out->_impl->window = std::move(w);
+    out->_impl->renderer = std::move(r);
+    return out;
+}
+
+IRenderer& AppWindow::Renderer() { return *_impl->renderer; }
+
+void AppWindow::DrawableSize(int& width, int& height) const {
+    auto d = _impl->window->DrawableSize();
+    width = d.width;
+    height = d.height;
+}
+
+void AppWindow::Present() { _impl->window->SwapBuffers(); }
+
+} // namespace kw

@@ -1,0 +1,32 @@
+#pragma once
+// The game's window: an SDL window with its GL renderer, wired to the SDL input backend.
+#include "platform/render/IRenderer.h"
+
+#include <memory>
+#include <string>
+
+namespace kw {
+
+class IApplicationEventSink;
+class InputSystem;
+
+class AppWindow {
+public:
+    // Null and a reason when no window can be opened (no display, no GL 3.3).
+    static std::unique_ptr<AppWindow> Open(const std::string& title, int width, int height, bool hidden,
+                                           IApplicationEventSink* sink, InputSystem& input, std::string& error);
+    ~AppWindow();
+    IRenderer& Renderer();
+    void DrawableSize(int& width, int& height) const;
+    void Present();
+
+    // Use Open; the tag only lets make_unique reach the constructor.
+    struct OpenTag {};
+    explicit AppWindow(OpenTag);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace kw

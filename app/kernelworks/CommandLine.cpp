@@ -1,0 +1,119 @@
+#include "app/kernelworks/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kw {
+
+namespace {
+template <class T> bool ParseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        // from_chars for double is in g++ 12; a trailing junk character is refused.
+        auto r = std::from_chars(b, e, out);
+        return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+    } else {
+        auto r = std::from_chars(b, e, out);
+        return r.ec == std::errc() && r.ptr == e;
+    }
+}
+} // namespace
+
+const char* CommandLine::Usage() {
+    return "usage: kernelworks [flags]\n"
+           "  --headless            run without a window, sound or GPU, faster than real time\n"
+           "  --seconds S           stop after S seconds of game time\n"
+           "  --frames N            stop after N frames\n"
+           "  --seed N              seed of the game's random numbers (default 1)\n"
+           "  --data-dir DIR        folder for the save, the log and the event store\n"
+           "  --input FILE          play a JSON-lines input script\n"
+           "  --autotap RATE[@X,Y]  tap RATE times a second at a screen point (the centre by default);\n"
+           "                        RATE@random taps at random points of the screen\n"
+           "  --screenshot FILE     write the last frame as a PNG (needs a display or xvfb-run)\n"
+           "  --report FILE         write a JSON report of the run\n"
+           "  --scene N             open the scene with build index N\n"
+           "  --help                this text\n";
+}
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    CommandLine c;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            c.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            c.help = true;
+        } else if (a == "--seconds") {
+            auto v = value("a number of seconds");
+            double s = 0;
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, s) || s < 0) {
+                error = "--seconds needs a number of seconds >= 0, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            c.seconds = s;
+        } else if (a == "--frames") {
+            auto v = value("a number of frames");
+            long long n = 0;
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, n) || n < 0) {
+                error = "--frames needs a whole number >= 0, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            c.frames = n;
+        } else if (a == "--seed") {
+            auto v = value("a whole number");
+            unsigned long long n = 0;
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, n) || n > 0xffffffffull) {
+                error = "--seed needs a whole number from 0 to 4294967295, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            c.seed = unsigned(n);
+        } else if (a == "--data-dir") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            c.dataDir = *v;
+        } else if (a == "--input") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            c.inputFile = *v;
+        } else if (a == "--autotap") {
+            auto v = value("RATE, RATE@X,Y or RATE@random");
+            if (!v) return std::nullopt;
+            c.autotap = *v;
+        } else if (a == "--screenshot") {
+            auto v = value("a PNG file name");
+            if (!v) return std::nullopt;
+            c.screenshot = *v;
+        } else if (a == "--report") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            c.report = *v;
+        } else if (a == "--scene") {
+            auto v = value("a build index");
+            int n = 0;
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, n) || n < 0) {
+                error = "--scene needs a build index >= 0, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            c.scene = n;
+        } else {
+            error = "unknown flag \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return c;
+}
+
+} // namespace kw

@@ -1,0 +1,27 @@
+#pragma once
+// The executable's flags, parsed once; a wrong flag is reported with what was expected.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    std::optional<double> seconds;
+    std::optional<long long> frames;
+    unsigned seed = 1;
+    std::string dataDir;
+    std::string inputFile;
+    std::string autotap; // "RATE", "RATE@X,Y" or "RATE@random"; checked by the auto-tapper's parser
+    std::string screenshot;
+    std::string report;
+    std::optional<int> scene;
+
+    // Returns nullopt and fills error for a wrong flag or value.
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};
+
+} // namespace kw

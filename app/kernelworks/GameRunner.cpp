@@ -1,0 +1,208 @@
+#include "app/kernelworks/GameRunner.h"
+
+#include "app/kernelworks/AppWindow.h"
+#include "app/kernelworks/ProgressBar.h"
+#include "app/kernelworks/RunReport.h"
+#include "app/kernelworks/SandboxScene.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/StartupHooks.h"
+#include "platform/engine/Time.h"
+#include "platform/input/AutoTapper.h"
+#include "platform/input/AutoTapperSettings.h"
+#include "platform/input/IApplicationEventSink.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptInputBackend.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/PngWriter.h"
+#include "platform/render/RenderSystem.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#if defined(KERNELWORKS_HAS_GAME) && __has_include("game/GameSetup.h")
+#include "game/GameSetup.h"
+#define KERNELWORKS_GAME_SCENE 1
+#endif
+
+namespace kw {
+
+namespace {
+
+constexpr int SCREEN_W = 540, SCREEN_H = 960;
+
+// Window and script events that are not input reach the engine here.
+class AppEvents : public IApplicationEventSink {
+public:
+    explicit AppEvents(FrameLoop& loop) : _loop(loop) {}
+    void OnQuitRequested() override { Application::Quit(); }
+    void OnPause(bool paused) override { _loop.NotifyPause(paused); }
+    void OnFocus(bool focused) override { _loop.NotifyFocus(focused); }
+    void OnResize(int w, int h) override { Camera::SetScreenSize(w, h); }
+
+private:
+    FrameLoop& _loop;
+};
+
+size_t CountObjects() {
+    size_t n = 0;
+    for (Scene* s : SceneManager::LoadedScenes()) n += s->ObjectCount();
+    return n;
+}
+
+} // namespace
+
+int RunGame(const CommandLine& opt) {
+    Application::isHeadless = opt.headless;
+    if (!Application::SetPersistentDataPath(opt.dataDir)) return 1;
+    Log::SetLogFile((std::filesystem::path(Application::persistentDataPath()) / "kernelworks.log").string());
+    Random::InitState(opt.seed);
+    Time::Reset();
+
+    FrameLoop loop;
+    AppEvents events(loop);
+    InputSystem input;
+    input.State().SetScreenSize(SCREEN_W, SCREEN_H);
+    Camera::SetScreenSize(SCREEN_W, SCREEN_H);
+
+    // A window for play and for screenshots; headless runs draw nothing.
+    std::unique_ptr<AppWindow> window;
+    std::unique_ptr<IRenderer> nullRenderer;
+    bool needWindow = !opt.headless || !opt.screenshot.empty();
+    if (needWindow) {
+        std::string err;
+        window = AppWindow::Open("Kernelworks", SCREEN_W, SCREEN_H, /*hidden=*/opt.headless, &events, input, err);
+        if (!window) {
+            std::fprintf(stderr,
+                         "kernelworks: %s\nThere is no display to open a window on. Run headless with --headless, "
+                         "or under a virtual display: xvfb-run -a ./run ...\n",
+                         err.c_str());
+            return 1;
+        }
+        RenderSystem::Instance().SetRenderer(&window->Renderer());
+    } else {
+        nullRenderer = std::make_unique<NullRenderer>();
+        RenderSystem::Instance().SetRenderer(nullRenderer.get());
+    }
+
+    ScriptInputBackend* script = nullptr;
+    if (!opt.inputFile.empty()) {
+        std::string err;
+        auto s = ScriptInputBackend::LoadFile(opt.inputFile, err);
+        if (!s) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            return 2;
+        }
+        s->SetSink(&events);
+        script = s.get();
+        input.AddBackend(std::move(s));
+    }
+    AutoTapper* tapper = nullptr;
+    if (!opt.autotap.empty()) {
+        std::string err;
+        auto settings = AutoTapperSettings::Parse(opt.autotap, err);
+        if (!settings) {
+            std::fprintf(stderr, "kernelworks: --autotap %s\n", err.c_str());
+            return 2;
+        }
+        auto t = std::make_unique<AutoTapper>(*settings, opt.seed);
+        tapper = t.get();
+        input.AddBackend(std::move(t));
+    }
+
+    MeshCollider::SetMeshSource(&RenderSystem::MeshGeometry);
+    PhysicsSystem::Instance().Reset();
+    loop.pollInput = [&](double) {
+        // Headless input runs on game time so a script replays the same way at any speed.
+        input.Poll(opt.headless ? Time::time : Time::realtimeSinceStartup);
+    };
+    loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
+    int drawW = SCREEN_W, drawH = SCREEN_H;
+    loop.render = [&] {
+        if (window) window->DrawableSize(drawW, drawH);
+        RenderSystem::Instance().Render(drawW, drawH);
+    };
+
+#ifdef KERNELWORKS_GAME_SCENE
+    GameSetup::Install(loop);
+#endif
+    SceneManager::AddToBuild("Sandbox", BuildSandboxScene);
+    RunReport::AddContributor([](nlohmann::json& j) { j["sandbox_pieces_made"] = SandboxPiecesMade(); });
+
+    StartupHooks::Run(StartupPhase::BeforeSceneLoad);
+    int sceneIndex = opt.scene.value_or(0);
+    if (!SceneManager::LoadSceneImmediate(sceneIndex)) {
+        std::fprintf(stderr, "kernelworks: --scene %d: there are %d scenes (0 to %d)\n", sceneIndex,
+                     SceneManager::SceneCountInBuildSettings(), SceneManager::SceneCountInBuildSettings() - 1);
+        return 2;
+    }
+    StartupHooks::Run(StartupPhase::AfterSceneLoad);
+
+    RunReport report;
+    ProgressBar progress;
+    const bool bounded = opt.frames || opt.seconds;
+    const float fixedFrame = 1.0f / float(std::max(1, Application::targetFrameRate));
+    auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    long long frames = 0;
+    while (!Application::quitRequested()) {
+        if (opt.frames && frames >= *opt.frames) break;
+        if (opt.seconds && Time::time + 1e-9 >= *opt.seconds) break;
+        auto now = std::chrono::steady_clock::now();
+        float dt = opt.headless ? fixedFrame : std::chrono::duration<float>(now - last).count();
+        if (!opt.headless && frames == 0) dt = fixedFrame;
+        last = now;
+        double physicsBefore = PhysicsSystem::Instance().TotalStepMilliseconds();
+        auto f0 = std::chrono::steady_clock::now();
+        loop.RunFrame(dt);
+        auto f1 = std::chrono::steady_clock::now();
+        ++frames;
+        bool lastFrame = (opt.frames && frames >= *opt.frames) || (opt.seconds && Time::time + 1e-9 >= *opt.seconds);
+        if (lastFrame && !opt.screenshot.empty() && window) {
+            std::string err;
+            Image img;
+            if (!window->Renderer().ReadPixels(img) || !PngWriter::Write(opt.screenshot, img, err)) {
+                std::fprintf(stderr, "kernelworks: screenshot %s failed: %s\n", opt.screenshot.c_str(), err.c_str());
+                return 1;
+            }
+        }
+        if (window) window->Present();
+        report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
+                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore);
+        if (opt.headless && bounded)
+            progress.Update(opt.frames ? double(frames) / double(*opt.frames) : Time::time / *opt.seconds);
+        if (script && script->QuitRequested()) Application::Quit();
+        if (!opt.headless && !bounded) {
+            // Windowed: hold the target frame rate when vsync does not.
+            auto spent = std::chrono::steady_clock::now() - now;
+            auto budget = std::chrono::duration<double>(fixedFrame);
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    progress.Finish();
+    loop.NotifyQuit();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int rc = 0;
+    if (!opt.report.empty()) {
+        auto j = report.ToJson(frames, Time::time, wall, CountObjects(), PhysicsSystem::Instance().BodyCount());
+        if (tapper) j["autotap_taps"] = tapper->TapCount();
+        std::string err;
+        if (!report.Write(opt.report, j, err)) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            rc = 1;
+        }
+    }
+    SceneManager::UnloadAll();
+    RenderSystem::Instance().SetRenderer(nullptr);
+    return rc;
+}
+
+} // namespace kw

@@ -1,0 +1,24 @@
+#pragma once
+// What a run measured: frame times, physics time, counts; written as JSON at the end of the run.
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+class RunReport {
+public:
+    void AddFrame(double frameMs, double physicsMs);
+    // Fields the game adds (money, stages, pieces...), gathered when the report is written.
+    static void AddContributor(std::function<void(nlohmann::json&)> fn);
+    nlohmann::json ToJson(long long frames, double gameSeconds, double wallSeconds, size_t objects, size_t bodies) const;
+    bool Write(const std::string& file, const nlohmann::json& report, std::string& error) const;
+
+private:
+    std::vector<float> _frameMs;
+    double _physicsMs = 0;
+};
+
+} // namespace kw

@@ -1,0 +1,46 @@
+#include "app/kernelworks/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using kw::CommandLine;
+
+TEST(CommandLine, ParsesEveryFlag) {
+    std::string err;
+    auto c = CommandLine::Parse({"--headless", "--seconds", "30", "--frames", "120", "--seed", "7", "--data-dir", "D",
+                                 "--input", "in.jsonl", "--autotap", "4@random", "--screenshot", "o.png",
+                                 "--report", "r.json", "--scene", "1"},
+                                err);
+    ASSERT_TRUE(c) << err;
+    EXPECT_TRUE(c->headless);
+    EXPECT_DOUBLE_EQ(*c->seconds, 30);
+    EXPECT_EQ(*c->frames, 120);
+    EXPECT_EQ(c->seed, 7u);
+    EXPECT_EQ(c->dataDir, "D");
+    EXPECT_EQ(c->inputFile, "in.jsonl");
+    EXPECT_EQ(c->autotap, "4@random");
+    EXPECT_EQ(c->screenshot, "o.png");
+    EXPECT_EQ(c->report, "r.json");
+    EXPECT_EQ(*c->scene, 1);
+}
+
+TEST(CommandLine, WrongFlagsSayWhatWasExpected) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown flag \"--bogus\""},
+        {{"--seconds"}, "--seconds needs"},
+        {{"--seconds", "abc"}, "--seconds needs a number of seconds >= 0, got \"abc\""},
+        {{"--seconds", "-1"}, "got \"-1\""},
+        {{"--frames", "1.5"}, "--frames needs a whole number"},
+        {{"--seed", "99999999999"}, "--seed needs a whole number from 0"},
+        {{"--scene", "x"}, "--scene needs a build index"},
+        {{"--report", "--headless"}, "--report needs a file name"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_FALSE(CommandLine::Parse(c.args, err)) << c.args[0];
+        EXPECT_NE(err.find(c.message), std::string::npos) << "\"" << err << "\" lacks \"" << c.message << "\"";
+    }
+}
