@@ -88,22 +88,22 @@ std::optional<AudioClip> AudioClip::LoadFile(const std::string& path, std::strin
         return FromSamples(std::move(*samples), std::min(channels, 2), frequency, name);
     }
     // No device open (headless): SDL alone reads WAV.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &wav, &buffer, &length)) {
         error = "audio clip " + path +
                 ": cannot decode without an open audio device (WAV only then): " + SDL_GetError();
         return std::nullopt;
     }
-    int outChannels = std::min<int>(spec.channels, 2);
-    auto samples = ToS16(buffer, length, spec.format, spec.channels, spec.freq, outChannels, why);
+    int outChannels = std::min<int>(wav.channels, 2);
+    auto samples = ToS16(buffer, length, wav.format, wav.channels, wav.freq, outChannels, why);
     SDL_FreeWAV(buffer);
     if (!samples) {
         error = "audio clip " + path + ": cannot convert: " + why;
         return std::nullopt;
     }
-    return FromSamples(std::move(*samples), outChannels, spec.freq, name);
+    return FromSamples(std::move(*samples), outChannels, wav.freq, name);
 }
 
 bool AudioClip::SaveWav(const std::string& path, std::string& error) const {
