@@ -1,0 +1,732 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/engine/Log.h"
+#include "platform/physics/BulletShape.h"
+#include "platform/physics/ContactTracker.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+namespace kw {
+
+namespace {
+
+constexpr const char* TAG = "Physics";
+
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+}
+
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Normalised into out; false for a non-finite or zero quaternion.
+bool ToRotation(Quaternion q, btQuaternion& out) {
+    if (!(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))) return false;
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (len < 1e-6f) return false;
+    out = btQuaternion(q.x / len, q.y / len, q.z / len, q.w / len);
+    return true;
+}
+
+std::string IdText(BodyId id) {
+    return "body " + std::to_string(id.index) + ":" + std::to_string(id.generation);
+}
+
+// Decides which broadphase pairs exist at all: layers must meet, and two bodies the solver never moves only
+// pair when one is a trigger (a kinematic sensor still sees scenery), never static with static.
+struct PairFilter : btOverlapFilterCallback {
+    const uint32_t* layerMasks = nullptr;
+
+    bool Allows(const btCollisionObject* a, const btCollisionObject* b) const {
+        if (!((layerMasks[a->getUserIndex2()] >> b->getUserIndex2()) & 1u)) return false;
+        if (!a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject()) return true;
+        if (a->isStaticObject() && b->isStaticObject()) return false;
+        return !a->hasContactResponse() || !b->hasContactResponse();
+    }
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return Allows(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                      static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+};
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    struct Slot {
+        std::unique_ptr<BulletShape> shape;
+        std::unique_ptr<btRigidBody> body;
+        float mass = 0;
+        bool live = false, enabled = false, kinematic = false, trigger = false, useGravity = true;
+
+        bool Dynamic() const { return !kinematic && mass > 0; }
+    };
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    PairFilter filter;
+    uint32_t layerMasks[LAYER_COUNT];
+
+    std::vector<Slot> slots;
+    std::vector<ContactTracker::BodyInfo> info; // parallel to slots, read by the tracker
+    std::vector<uint32_t> freeSlots;
+    ContactTracker tracker;
+    std::vector<ContactEvent> events;
+    std::vector<MovedBody> moved;
+    size_t liveCount = 0;
+    size_t enabledTriggers = 0;
+    double lastStepMicroseconds = 0;
+
+    Impl() {
+        config = std::make_unique<btDefaultCollisionConfiguration>();
+        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        broadphase = std::make_unique<btDbvtBroadphase>();
+        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                          config.get());
+        world->setGravity(btVector3(0, -9.81f, 0));
+        std::fill(std::begin(layerMasks), std::end(layerMasks), ALL_LAYERS);
+        filter.layerMasks = layerMasks;
+        world->getPairCache()->setOverlapFilterCallback(&filter);
+    }
+
+    ~Impl() {
+        // The world still points at its bodies; take them out before either goes.
+        for (Slot& s : slots)
+            if (s.live && s.enabled) world->removeRigidBody(s.body.get());
+        world.reset();
+    }
+
+    Slot* Find(BodyId id, const char* op) {
+        if (id.generation != 0 && id.index < slots.size() && slots[id.index].live &&
+            info[id.index].generation == id.generation)
+            return &slots[id.index];
+        Log::Error(TAG, std::string(op) + ": the body id is null, destroyed or stale", IdText(id));
+        return nullptr;
+    }
+
+    // Flags, mass and sleep state follow from mass/kinematic/trigger/gravity; Bullet needs all of them
+    // redone.
+    void ApplyType(Slot& s) {
+        btRigidBody& b = *s.body;
+        const bool dynamic = s.Dynamic();
+        btVector3 inertia(0, 0, 0);
+        if (dynamic) b.getCollisionShape()->calculateLocalInertia(s.mass, inertia);
+        // Before the flags: setMassProps marks any zero-mass body static, kinematic ones included.
+        b.setMassProps(dynamic ? s.mass : 0, inertia);
+        b.updateInertiaTensor();
+        int flags = b.getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (s.kinematic)
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        else if (!dynamic)
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+        if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        b.setCollisionFlags(flags);
+        int bodyFlags = b.getFlags();
+        bodyFlags =
+            s.useGravity ? (bodyFlags & ~BT_DISABLE_WORLD_GRAVITY) : (bodyFlags | BT_DISABLE_WORLD_GRAVITY);
+        b.setFlags(bodyFlags);
+        b.setGravity(dynamic && s.useGravity ? world->getGravity() : btVector3(0, 0, 0));
+        if (!dynamic) {
+            b.setLinearVelocity(btVector3(0, 0, 0));
+            b.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        if (s.kinematic) {
+            b.forceActivationState(DISABLE_DEACTIVATION);
+        } else if (dynamic) {
+            b.forceActivationState(ACTIVE_TAG);
+            b.setDeactivationTime(0);
+        }
+    }
+
+    void Retype(Slot& s) {
+        if (s.enabled) world->removeRigidBody(s.body.get());
+        ApplyType(s);
+        if (s.enabled) world->addRigidBody(s.body.get());
+    }
+
+    // Bullet does not wake a sleeping body when what it rests on leaves or moves; without this it would
+    // hover.
+    void WakeAround(const btRigidBody& body) {
+        struct Waker : btBroadphaseAabbCallback {
+            const btCollisionObject* self;
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (o != self && !o->isStaticOrKinematicObject()) o->activate();
+                return true;
+            }
+        } waker;
+        waker.self = &body;
+        btVector3 lo, hi;
+        body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+        const btVector3 pad(TOUCH_DISTANCE, TOUCH_DISTANCE, TOUCH_DISTANCE);
+        broadphase->aabbTest(lo - pad, hi + pad, waker);
+    }
+
+    bool RequireDynamic(Slot& s, BodyId id, const char* op) {
+        if (s.Dynamic()) return true;
+        Log::Error(TAG, std::string(op) + ": only a dynamic body (mass > 0, not kinematic) can take this",
+                   IdText(id));
+        return false;
+    }
+
+    btMatrix3x3 WorldInertia(const btRigidBody& b) const {
+        const btVector3 inv = b.getInvInertiaDiagLocal();
+        const btVector3 diag(inv.x() != 0 ? 1 / inv.x() : 0, inv.y() != 0 ? 1 / inv.y() : 0,
+                             inv.z() != 0 ? 1 / inv.z() : 0);
+        const btMatrix3x3& r = b.getWorldTransform().getBasis();
+        return r.scaled(diag) * r.transpose();
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
+    auto fail = [](const std::string& why) {
+        Log::Error(TAG, "CreateBody: " + why);
+        return BodyId{};
+    };
+    if (!(std::isfinite(desc.mass) && desc.mass >= 0)) return fail("mass must be 0 (static) or positive");
+    if (!(std::isfinite(desc.friction) && desc.friction >= 0)) return fail("friction must be 0 or positive");
+    if (!(desc.restitution >= 0 && desc.restitution <= 1)) return fail("restitution must be within 0..1");
+    if (!(desc.linearDamping >= 0 && desc.linearDamping <= 1 && desc.angularDamping >= 0 &&
+          desc.angularDamping <= 1))
+        return fail("damping must be within 0..1");
+    if (desc.layer < 0 || desc.layer >= LAYER_COUNT) return fail("layer must be within 0..31");
+    if (!Finite(desc.position)) return fail("position is not finite");
+    btQuaternion rotation;
+    if (!ToRotation(desc.rotation, rotation)) return fail("rotation is not a finite, non-zero quaternion");
+    std::string error;
+    std::unique_ptr<BulletShape> shape = BulletShape::Build(desc.shapes, desc.scale, error);
+    if (!shape) return fail(error);
+    if (shape->HasMesh() && (desc.mass > 0 || desc.isKinematic))
+        return fail("a static mesh only goes on a static body (mass 0, not kinematic)");
+    if (shape->HasMesh() && desc.isTrigger)
+        return fail("a static mesh cannot be a trigger: it has no inside to overlap");
+
+    Impl& w = *_impl;
+    uint32_t index;
+    if (!w.freeSlots.empty()) {
+        index = w.freeSlots.back();
+        w.freeSlots.pop_back();
+    } else {
+        index = uint32_t(w.slots.size());
+        w.slots.emplace_back();
+        w.info.push_back({1, false, 0});
+    }
+    Impl::Slot& s = w.slots[index];
+    ContactTracker::BodyInfo& info = w.info[index];
+    info.trigger = desc.isTrigger;
+    info.userData = desc.userData;
+
+    btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, shape->Root());
+    ci.m_startWorldTransform = btTransform(rotation, ToBt(desc.position));
+    ci.m_friction = desc.friction;
+    ci.m_restitution = desc.restitution;
+    ci.m_linearDamping = desc.linearDamping;
+    ci.m_angularDamping = desc.angularDamping;
+    s.body = std::make_unique<btRigidBody>(ci);
+    s.body->setUserIndex(int(index));
+    s.body->setUserIndex2(desc.layer);
+    s.shape = std::move(shape);
+    s.mass = desc.mass;
+    s.kinematic = desc.isKinematic;
+    s.trigger = desc.isTrigger;
+    s.useGravity = desc.useGravity;
+    s.live = true;
+    s.enabled = desc.enabled;
+    w.ApplyType(s);
+    if (s.enabled) {
+        w.world->addRigidBody(s.body.get());
+        if (s.trigger) ++w.enabledTriggers;
+    }
+    ++w.liveCount;
+    return {index, info.generation};
+}
+
+bool PhysicsWorld::DestroyBody(BodyId id) {
+    Impl::Slot* s = _impl->Find(id, "DestroyBody");
+    if (!s) return false;
+    if (s->enabled) {
+        _impl->WakeAround(*s->body);
+        _impl->world->removeRigidBody(s->body.get());
+        if (s->trigger) --_impl->enabledTriggers;
+    }
+    s->body.reset();
+    s->shape.reset();
+    s->live = false;
+    s->enabled = false;
+    uint32_t& generation = _impl->info[id.index].generation;
+    generation = generation == UINT32_MAX ? 1 : generation + 1;
+    _impl->freeSlots.push_back(id.index);
+    --_impl->liveCount;
+    return true;
+}
+
+bool PhysicsWorld::IsValid(BodyId id) const {
+    return id.generation != 0 && id.index < _impl->slots.size() && _impl->slots[id.index].live &&
+           _impl->info[id.index].generation == id.generation;
+}
+
+bool PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
+    Impl::Slot* s = _impl->Find(id, "SetEnabled");
+    if (!s) return false;
+    if (s->enabled == enabled) return true;
+    btRigidBody& b = *s->body;
+    if (!enabled) {
+        _impl->WakeAround(b);
+        _impl->world->removeRigidBody(&b);
+        b.setLinearVelocity(btVector3(0, 0, 0));
+        b.setAngularVelocity(btVector3(0, 0, 0));
+        b.clearForces();
+    } else {
+        // Whatever pose was set while away is a teleport, not a sweep, even for a kinematic body.
+        b.setInterpolationWorldTransform(b.getWorldTransform());
+        b.setInterpolationLinearVelocity(b.getLinearVelocity());
+        b.setInterpolationAngularVelocity(b.getAngularVelocity());
+        _impl->ApplyType(*s);
+        _impl->world->addRigidBody(&b);
+    }
+    s->enabled = enabled;
+    if (s->trigger) enabled ? ++_impl->enabledTriggers : --_impl->enabledTriggers;
+    return true;
+}
+
+bool PhysicsWorld::IsEnabled(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "IsEnabled");
+    return s && s->enabled;
+}
+
+bool PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
+    Impl::Slot* s = _impl->Find(id, "SetPose");
+    if (!s) return false;
+    btQuaternion q;
+    if (!Finite(position) || !ToRotation(rotation, q)) {
+        Log::Error(TAG, "SetPose: position or rotation is not finite, or the rotation is zero", IdText(id));
+        return false;
+    }
+    btRigidBody& b = *s->body;
+    const btTransform t(q, ToBt(position));
+    if (s->kinematic && s->enabled) {
+        // The interpolation transform keeps the old pose, so the step derives the velocity that pushes
+        // others.
+        b.setWorldTransform(t);
+        return true;
+    }
+    if (s->enabled && !s->Dynamic()) _impl->WakeAround(b);
+    b.setCenterOfMassTransform(t);
+    if (s->enabled) {
+        if (s->Dynamic())
+            b.activate(true);
+        else {
+            _impl->world->updateSingleAabb(&b);
+            _impl->WakeAround(b);
+        }
+    }
+    return true;
+}
+
+BodyPose PhysicsWorld::GetPose(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "GetPose");
+    if (!s) return {};
+    const btTransform& t = s->body->getWorldTransform();
+    return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
+}
+
+bool PhysicsWorld::SetVelocity(BodyId id, Vector3 velocity) {
+    Impl::Slot* s = _impl->Find(id, "SetVelocity");
+    if (!s || !_impl->RequireDynamic(*s, id, "SetVelocity")) return false;
+    if (!Finite(velocity)) {
+        Log::Error(TAG, "SetVelocity: velocity is not finite", IdText(id));
+        return false;
+    }
+    s->body->setLinearVelocity(ToBt(velocity));
+    if (s->enabled) s->body->activate(true);
+    return true;
+}
+
+Vector3 PhysicsWorld::GetVelocity(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "GetVelocity");
+    return s ? FromBt(s->body->getLinearVelocity()) : Vector3{};
+}
+
+bool PhysicsWorld::SetAngularVelocity(BodyId id, Vector3 velocity) {
+    Impl::Slot* s = _impl->Find(id, "SetAngularVelocity");
+    if (!s || !_impl->RequireDynamic(*s, id, "SetAngularVelocity")) return false;
+    if (!Finite(velocity)) {
+        Log::Error(TAG, "SetAngularVelocity: velocity is not finite", IdText(id));
+        return false;
+    }
+    s->body->setAngularVelocity(ToBt(velocity));
+    if (s->enabled) s->body->activate(true);
+    return true;
+}
+
+Vector3 PhysicsWorld::GetAngularVelocity(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "GetAngularVelocity");
+    return s ? FromBt(s->body->getAngularVelocity()) : Vector3{};
+}
+
+bool PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
+    Impl::Slot* s = _impl->Find(id, "SetKinematic");
+    if (!s) return false;
+    if (kinematic && s->shape->HasMesh()) {
+        Log::Error(TAG, "SetKinematic: a body with a static mesh stays static", IdText(id));
+        return false;
+    }
+    if (s->kinematic == kinematic) return true;
+    s->kinematic = kinematic;
+    _impl->Retype(*s);
+    return true;
+}
+
+bool PhysicsWorld::IsKinematic(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "IsKinematic");
+    return s && s->kinematic;
+}
+
+bool PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
+    Impl::Slot* s = _impl->Find(id, "SetUseGravity");
+    if (!s) return false;
+    s->useGravity = useGravity;
+    _impl->ApplyType(*s);
+    if (!s->enabled && s->Dynamic()) s->body->forceActivationState(ACTIVE_TAG);
+    return true;
+}
+
+bool PhysicsWorld::SetMass(BodyId id, float mass) {
+    Impl::Slot* s = _impl->Find(id, "SetMass");
+    if (!s) return false;
+    if (!(std::isfinite(mass) && mass >= 0)) {
+        Log::Error(TAG, "SetMass: mass must be 0 (static) or positive", IdText(id));
+        return false;
+    }
+    if (mass > 0 && s->shape->HasMesh()) {
+        Log::Error(TAG, "SetMass: a body with a static mesh stays static", IdText(id));
+        return false;
+    }
+    s->mass = mass;
+    _impl->Retype(*s);
+    return true;
+}
+
+float PhysicsWorld::GetMass(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "GetMass");
+    return s ? s->mass : 0.0f;
+}
+
+bool PhysicsWorld::Sleep(BodyId id) {
+    Impl::Slot* s = _impl->Find(id, "Sleep");
+    if (!s || !_impl->RequireDynamic(*s, id, "Sleep")) return false;
+    s->body->setLinearVelocity(btVector3(0, 0, 0));
+    s->body->setAngularVelocity(btVector3(0, 0, 0));
+    s->body->setActivationState(ISLAND_SLEEPING);
+    return true;
+}
+
+bool PhysicsWorld::WakeUp(BodyId id) {
+    Impl::Slot* s = _impl->Find(id, "WakeUp");
+    if (!s || !_impl->RequireDynamic(*s, id, "WakeUp")) return false;
+    s->body->activate(true);
+    return true;
+}
+
+bool PhysicsWorld::IsSleeping(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "IsSleeping");
+    return s && s->Dynamic() && s->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+uint64_t PhysicsWorld::GetUserData(BodyId id) const {
+    return _impl->Find(id, "GetUserData") ? _impl->info[id.index].userData : 0;
+}
+
+bool PhysicsWorld::AddForce(BodyId id, Vector3 force, ForceMode mode) {
+    Impl::Slot* s = _impl->Find(id, "AddForce");
+    if (!s || !_impl->RequireDynamic(*s, id, "AddForce")) return false;
+    if (!Finite(force) || !s->enabled) {
+        Log::Error(TAG, s->enabled ? "AddForce: force is not finite" : "AddForce: the body is disabled",
+                   IdText(id));
+        return false;
+    }
+    btRigidBody& b = *s->body;
+    const btVector3 f = ToBt(force);
+    switch (mode) {
+    case ForceMode::Force:
+        b.applyCentralForce(f);
+        break;
+    case ForceMode::Acceleration:
+        b.applyCentralForce(f * s->mass);
+        break;
+    case ForceMode::Impulse:
+        b.applyCentralImpulse(f);
+        break;
+    case ForceMode::VelocityChange:
+        b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor());
+        break;
+    }
+    b.activate(true);
+    return true;
+}
+
+bool PhysicsWorld::AddTorque(BodyId id, Vector3 torque, ForceMode mode) {
+    Impl::Slot* s = _impl->Find(id, "AddTorque");
+    if (!s || !_impl->RequireDynamic(*s, id, "AddTorque")) return false;
+    if (!Finite(torque) || !s->enabled) {
+        Log::Error(TAG, s->enabled ? "AddTorque: torque is not finite" : "AddTorque: the body is disabled",
+                   IdText(id));
+        return false;
+    }
+    btRigidBody& b = *s->body;
+    const btVector3 t = ToBt(torque);
+    switch (mode) {
+    case ForceMode::Force:
+        b.applyTorque(t);
+        break;
+    case ForceMode::Acceleration:
+        b.applyTorque(_impl->WorldInertia(b) * t);
+        break;
+    case ForceMode::Impulse:
+        b.applyTorqueImpulse(t);
+        break;
+    case ForceMode::VelocityChange:
+        b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor());
+        break;
+    }
+    b.activate(true);
+    return true;
+}
+
+bool PhysicsWorld::AddForceAtPosition(BodyId id, Vector3 force, Vector3 worldPoint, ForceMode mode) {
+    Impl::Slot* s = _impl->Find(id, "AddForceAtPosition");
+    if (!s || !_impl->RequireDynamic(*s, id, "AddForceAtPosition")) return false;
+    if (!Finite(force) || !Finite(worldPoint) || !s->enabled) {
+        Log::Error(TAG,
+                   s->enabled ? "AddForceAtPosition: force or point is not finite"
+                              : "AddForceAtPosition: the body is disabled",
+                   IdText(id));
+        return false;
+    }
+    btRigidBody& b = *s->body;
+    const btVector3 f = ToBt(force);
+    const btVector3 arm = ToBt(worldPoint) - b.getCenterOfMassPosition();
+    switch (mode) {
+    case ForceMode::Force:
+        b.applyForce(f, arm);
+        break;
+    case ForceMode::Acceleration:
+        b.applyForce(f * s->mass, arm);
+        break;
+    case ForceMode::Impulse:
+        b.applyImpulse(f, arm);
+        break;
+    case ForceMode::VelocityChange:
+        b.applyImpulse(f * s->mass, arm);
+        break;
+    }
+    b.activate(true);
+    return true;
+}
+
+void PhysicsWorld::SetGravity(Vector3 gravity) {
+    if (!Finite(gravity)) {
+        Log::Error(TAG, "SetGravity: gravity is not finite");
+        return;
+    }
+    _impl->world->setGravity(ToBt(gravity));
+    // Bullet only updates awake bodies in the world; sleeping and disabled ones must not keep the old pull.
+    for (Impl::Slot& s : _impl->slots)
+        if (s.live && s.Dynamic() && s.useGravity) s.body->setGravity(ToBt(gravity));
+}
+
+Vector3 PhysicsWorld::GetGravity() const {
+    return FromBt(_impl->world->getGravity());
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+    if (layerA < 0 || layerA >= LAYER_COUNT || layerB < 0 || layerB >= LAYER_COUNT) {
+        Log::Error(TAG, "SetLayerCollision: layers must be within 0..31",
+                   std::to_string(layerA) + ", " + std::to_string(layerB));
+        return;
+    }
+    uint32_t* masks = _impl->layerMasks;
+    if (collide) {
+        masks[layerA] |= 1u << layerB;
+        masks[layerB] |= 1u << layerA;
+        return;
+    }
+    masks[layerA] &= ~(1u << layerB);
+    masks[layerB] &= ~(1u << layerA);
+    // The broadphase only asks the filter about new pairs; drop the ones it would now refuse.
+    struct Dropper : btOverlapCallback {
+        const PairFilter* filter;
+        bool processOverlap(btBroadphasePair& pair) override {
+            auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (filter->Allows(a, b)) return false;
+            a->activate();
+            b->activate();
+            return true;
+        }
+    } dropper;
+    dropper.filter = &_impl->filter;
+    _impl->world->getPairCache()->processAllOverlappingPairs(&dropper, _impl->dispatcher.get());
+}
+
+bool PhysicsWorld::GetLayerCollision(int layerA, int layerB) const {
+    if (layerA < 0 || layerA >= LAYER_COUNT || layerB < 0 || layerB >= LAYER_COUNT) {
+        Log::Error(TAG, "GetLayerCollision: layers must be within 0..31",
+                   std::to_string(layerA) + ", " + std::to_string(layerB));
+        return false;
+    }
+    return (_impl->layerMasks[layerA] >> layerB) & 1u;
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (!(std::isfinite(dt) && dt > 0)) {
+        Log::Error(TAG, "Step: dt must be positive", std::to_string(dt));
+        return;
+    }
+    Impl& w = *_impl;
+    const auto start = std::chrono::steady_clock::now();
+    if (w.enabledTriggers > 0) {
+        // A trigger lets bodies sink deep inside, and Bullet keeps a point while it only gets deeper, so a
+        // body leaving through the far side would still look inside. Fresh points each step make overlap
+        // exact.
+        const int count = w.dispatcher->getNumManifolds();
+        btPersistentManifold* const* all = w.dispatcher->getInternalManifoldPointer();
+        for (int m = 0; m < count; ++m) {
+            const btCollisionObject* a = all[m]->getBody0();
+            const btCollisionObject* b = all[m]->getBody1();
+            // Only pairs the narrowphase will visit again; a sleeping pair keeps its points and stays inside.
+            if ((!a->hasContactResponse() || !b->hasContactResponse()) && (a->isActive() || b->isActive()))
+                all[m]->clearManifold();
+        }
+    }
+    w.world->stepSimulation(dt, 0);
+
+    // Every manifold once: a pair touches when any of its points is within TOUCH_DISTANCE.
+    w.tracker.Begin();
+    const int manifoldCount = w.dispatcher->getNumManifolds();
+    btPersistentManifold* const* manifolds = w.dispatcher->getInternalManifoldPointer();
+    for (int m = 0; m < manifoldCount; ++m) {
+        const btPersistentManifold* manifold = manifolds[m];
+        const int points = manifold->getNumContacts();
+        for (int p = 0; p < points; ++p) {
+            if (manifold->getContactPoint(p).getDistance() <= TOUCH_DISTANCE) {
+                w.tracker.Add(uint32_t(manifold->getBody0()->getUserIndex()),
+                              uint32_t(manifold->getBody1()->getUserIndex()));
+                break;
+            }
+        }
+    }
+    w.tracker.End(w.info, w.events);
+
+    w.moved.clear();
+    const btAlignedObjectArray<btRigidBody*>& bodies = w.world->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        const btRigidBody* b = bodies[i];
+        if (b->isKinematicObject() || !b->isActive()) continue;
+        const uint32_t index = uint32_t(b->getUserIndex());
+        const btTransform& t = b->getWorldTransform();
+        w.moved.push_back({{index, w.info[index].generation},
+                           w.info[index].userData,
+                           FromBt(t.getOrigin()),
+                           FromBt(t.getRotation())});
+    }
+    w.lastStepMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+const std::vector<ContactEvent>& PhysicsWorld::ContactEvents() const {
+    return _impl->events;
+}
+
+const std::vector<MovedBody>& PhysicsWorld::MovedBodies() const {
+    return _impl->moved;
+}
+
+std::vector<BodyId> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation,
+                                             bool includeTriggers, uint32_t layerMask) const {
+    std::vector<BodyId> out;
+    OverlapBox(center, halfExtents, rotation, includeTriggers, layerMask, out);
+    return out;
+}
+
+void PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation, bool includeTriggers,
+                              uint32_t layerMask, std::vector<BodyId>& out) const {
+    out.clear();
+    btQuaternion q;
+    if (!Finite(center) || !ToRotation(rotation, q) || !Finite(halfExtents) ||
+        !(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0)) {
+        Log::Error(TAG, "OverlapBox: needs a finite centre, a non-zero rotation and positive half extents");
+        return;
+    }
+    btBoxShape box(ToBt(halfExtents));
+    box.setMargin(std::min(box.getMargin(), 0.5f * std::min({halfExtents.x, halfExtents.y, halfExtents.z})));
+    btCollisionObject probe;
+    probe.setCollisionShape(&box);
+    probe.setWorldTransform(btTransform(q, ToBt(center)));
+
+    struct Collector : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe;
+        const std::vector<ContactTracker::BodyInfo>* info;
+        std::vector<BodyId>* out;
+        bool triggers;
+        uint32_t layers;
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!triggers && !o->hasContactResponse()) return false;
+            return (layers >> o->getUserIndex2()) & 1u;
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                 const btCollisionObjectWrapper* w1, int, int) override {
+            if (cp.getDistance() > 0) return 0;
+            const btCollisionObject* other =
+                w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
+            const uint32_t index = uint32_t(other->getUserIndex());
+            out->push_back({index, (*info)[index].generation});
+            return 0;
+        }
+    } collector;
+    collector.probe = &probe;
+    collector.info = &_impl->info;
+    collector.out = &out;
+    collector.triggers = includeTriggers;
+    collector.layers = layerMask;
+    _impl->world->contactTest(&probe, collector);
+
+    std::sort(out.begin(), out.end(), [](BodyId a, BodyId b) { return a.index < b.index; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+size_t PhysicsWorld::BodyCount() const {
+    return _impl->liveCount;
+}
+
+size_t PhysicsWorld::ActiveBodyCount() const {
+    return _impl->moved.size();
+}
+
+double PhysicsWorld::LastStepMicroseconds() const {
+    return _impl->lastStepMicroseconds;
+}
+
+} // namespace kw
