@@ -38,10 +38,11 @@ void CloseSpriteBatch(CompiledFrame& out, TextureHandle texture, uint32_t firstI
 
 } // namespace
 
-void FrameCompiler::Compile(const RenderFrame& frame, const MeshLookup& meshes, CompiledFrame& out) {
+void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, const MeshLookup& meshes,
+                            CompiledFrame& out) {
     out.Clear();
-    out.width = frame.width;
-    out.height = frame.height;
+    out.width = width;
+    out.height = height;
     out.light = frame.light;
 
     _cameraOrder.resize(frame.cameras.size());
@@ -52,7 +53,7 @@ void FrameCompiler::Compile(const RenderFrame& frame, const MeshLookup& meshes, 
     for (uint32_t ci : _cameraOrder) {
         const CameraView& view = frame.cameras[ci];
         CompiledFrame::Camera cam;
-        cam.viewport = CameraMath::ViewportPixels(view.viewport, frame.width, frame.height);
+        cam.viewport = CameraMath::ViewportPixels(view.viewport, width, height);
         if (cam.viewport[2] <= 0 || cam.viewport[3] <= 0) continue;
         float aspect = static_cast<float>(cam.viewport[2]) / static_cast<float>(cam.viewport[3]);
         cam.view = CameraMath::View(view.position, view.rotation);
@@ -213,8 +214,8 @@ void FrameCompiler::CompileSprites(const CameraView& view, CompiledFrame::Camera
 }
 
 void FrameCompiler::CompileOverlay(const RenderFrame& frame, CompiledFrame& out) {
-    float w = frame.overlayWidth > 0 ? frame.overlayWidth : static_cast<float>(frame.width);
-    float h = frame.overlayHeight > 0 ? frame.overlayHeight : static_cast<float>(frame.height);
+    float w = frame.overlayWidth > 0 ? frame.overlayWidth : static_cast<float>(out.width);
+    float h = frame.overlayHeight > 0 ? frame.overlayHeight : static_cast<float>(out.height);
     out.overlayProjection = Matrix4x4::Orthographic(0, std::max(w, 1.0f), 0, std::max(h, 1.0f), -1, 1);
     auto firstBatch = static_cast<uint32_t>(out.spriteBatches.size());
     for (const OverlayQuad& q : frame.overlay) {

@@ -16,7 +16,12 @@ class FrameCompiler {
     // Triangle count of a mesh, or nothing when the handle is unknown (its items are skipped).
     using MeshLookup = std::function<std::optional<uint32_t>(MeshHandle)>;
 
-    void Compile(const RenderFrame& frame, const MeshLookup& meshes, CompiledFrame& out);
+    void Compile(const RenderFrame& frame, const MeshLookup& meshes, CompiledFrame& out) {
+        Compile(frame, frame.width, frame.height, meshes, out);
+    }
+    // The same on a target of the given pixel size, whatever the frame says.
+    void Compile(const RenderFrame& frame, int width, int height, const MeshLookup& meshes,
+                 CompiledFrame& out);
 
   private:
     void CompileMeshes(const CameraView& view, const MeshLookup& meshes, CompiledFrame::Camera& cam,

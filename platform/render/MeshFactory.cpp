@@ -255,13 +255,13 @@ MeshData MeshFactory::Popcorn(uint32_t seed) {
         float radius;
     };
     std::vector<Blob> blobs;
-    const int count = 4 + static_cast<int>(rng.Next01() * 3); // 4..6
+    const int count = 5 + static_cast<int>(rng.Next01() * 3); // 5..7
     for (int i = 0; i < count; ++i) {
         // Every blob contains the origin, so the union is star-shaped around it and a ray cast from the
         // centre meets its surface exactly once.
-        float radius = rng.Range(0.075f, 0.11f);
-        Vector3 dir{rng.Range(-1, 1), rng.Range(-0.7f, 0.7f), rng.Range(-1, 1)};
-        blobs.push_back({dir.Normalized() * radius * rng.Range(0.35f, 0.75f), radius});
+        float radius = rng.Range(0.06f, 0.095f);
+        Vector3 dir{rng.Range(-1, 1), rng.Range(-0.8f, 0.8f), rng.Range(-1, 1)};
+        blobs.push_back({dir.Normalized() * radius * rng.Range(0.55f, 0.85f), radius});
     }
     MeshData m = UnitIcosphere(3);
     std::vector<float> radii;
@@ -271,7 +271,7 @@ MeshData MeshFactory::Popcorn(uint32_t seed) {
         for (const Blob& b : blobs) {
             float dc = Vector3::Dot(p, b.center);
             float exit = dc + std::sqrt(dc * dc - b.center.SqrMagnitude() + b.radius * b.radius);
-            r = r == 0 ? exit : SmoothMax(r, exit, 0.03f);
+            r = r == 0 ? exit : SmoothMax(r, exit, 0.015f);
         }
         // A faint ripple keeps the blobs from looking like polished spheres.
         r *= 1 + 0.035f * std::sin(p.x * 23 + seed) * std::sin(p.y * 19) * std::sin(p.z * 29 + seed * 0.5f);

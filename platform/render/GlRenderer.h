@@ -1,0 +1,89 @@
+#pragma once
+// Draws frames with OpenGL 3.3 core (ES 3.0 features only): instanced lit meshes, sprites, particles,
+// overlay.
+#include "platform/render/CompiledFrame.h"
+#include "platform/render/FrameCompiler.h"
+#include "platform/render/GlFunctions.h"
+#include "platform/render/IRenderer.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kw {
+
+class GlRenderer final : public IRenderer {
+  public:
+    // Needs the window's context to be current. Nothing, with error set, when there is no context,
+    // it is older than 3.3 or a shader fails to build.
+    static std::unique_ptr<GlRenderer> Create(std::string& error);
+    // Frees GPU objects if the context that made them is still current; destroy before the window.
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    MeshHandle CreateMesh(const MeshData& mesh) override;
+    void DestroyMesh(MeshHandle mesh) override;
+    TextureHandle CreateTexture(int width, int height, const uint8_t* rgba) override;
+    bool UpdateTexture(TextureHandle texture, int width, int height, const uint8_t* rgba) override;
+    void DestroyTexture(TextureHandle texture) override;
+    // A frame without a size renders at the current drawable size.
+    void Render(const RenderFrame& frame) override;
+    bool ReadPixels(Image& out) override;
+    const RenderStats& Stats() const override { return _frame.stats; }
+
+    // "OpenGL <version> (<renderer>)", for the log.
+    std::string Description() const;
+
+    // Use Create; the tag only lets make_unique reach the constructor.
+    struct CreateTag {};
+    explicit GlRenderer(CreateTag) {}
+
+  private:
+    struct Mesh {
+        GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+        GLsizei indexCount = 0;
+        uint32_t triangles = 0;
+    };
+    struct Texture {
+        GLuint id = 0;
+        int width = 0, height = 0;
+    };
+    struct Program {
+        GLuint id = 0;
+        GLint viewProjection = -1, view = -1, projection = -1, texture = -1, lit = -1, toLight = -1,
+              lightColor = -1, sky = -1, ground = -1, camera = -1, specular = -1, textured = -1;
+    };
+
+    bool Init(std::string& error);
+    bool BuildProgram(const char* vertex, const char* fragment, const char* name, Program& out,
+                      std::string& error);
+    void Upload(GLuint buffer, size_t bytes, const void* data, size_t& capacity);
+    void BindInstances(uint32_t firstInstance);
+    void BindTexture(TextureHandle texture);
+    void DrawCamera(const CompiledFrame::Camera& cam);
+    void DrawMeshBatches(const CompiledFrame::Camera& cam, CompiledFrame::Range range);
+    void DrawSprites(CompiledFrame::Range range);
+    void DrawParticles(const CompiledFrame::Camera& cam);
+    void DrawOverlay();
+    void CheckErrors(const char* where);
+
+    GlFunctions _gl;
+    void* _context = nullptr;
+    uint32_t _nextId = 1;
+    std::unordered_map<uint32_t, Mesh> _meshes;
+    std::unordered_map<uint32_t, Texture> _textures;
+    std::unordered_set<uint32_t> _warnedTextures;
+    Program _meshProgram, _spriteProgram, _particleProgram;
+    GLuint _white = 0;
+    GLuint _instanceBuffer = 0, _spriteVao = 0, _spriteVertices = 0, _spriteIndices = 0;
+    GLuint _particleVao = 0, _particleCorners = 0, _particleBuffer = 0;
+    size_t _instanceCapacity = 0, _spriteVertexCapacity = 0, _spriteIndexCapacity = 0, _particleCapacity = 0;
+    int _errorReports = 0;
+
+    FrameCompiler _compiler;
+    CompiledFrame _frame;
+};
+
+} // namespace kw

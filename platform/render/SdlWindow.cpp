@@ -1,0 +1,98 @@
+#include "platform/render/SdlWindow.h"
+
+#include "platform/engine/Log.h"
+
+#include <SDL.h>
+
+namespace kw {
+
+namespace {
+
+const char* const NO_DISPLAY = "no display: run with --headless, or under xvfb-run";
+
+void RequestContext(int samples) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+
+} // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(const Config& config, std::string& error) {
+    if (config.width <= 0 || config.height <= 0) {
+        error = "window size " + std::to_string(config.width) + " x " + std::to_string(config.height) +
+                " is not positive";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string(NO_DISPLAY) + " (SDL video: " + SDL_GetError() + ")";
+        return nullptr;
+    }
+    auto w = std::make_unique<SdlWindow>(CreateTag{}); // owns the subsystem from here on
+    Uint32 flags = SDL_WINDOW_OPENGL | (config.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (config.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0) |
+                   (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    // Multisampling is a nicety: without it the window still opens.
+    for (int samples : {config.msaaSamples, 0}) {
+        RequestContext(samples);
+        w->_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      config.width, config.height, flags);
+        if (w->_window) {
+            w->_context = SDL_GL_CreateContext(w->_window);
+            if (w->_context) {
+                w->_msaaSamples = samples;
+                break;
+            }
+            SDL_DestroyWindow(w->_window);
+            w->_window = nullptr;
+        }
+        if (samples == 0) break;
+    }
+    if (!w->_context) {
+        error = std::string(NO_DISPLAY) + " (OpenGL 3.3 core window on video driver '" +
+                (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") +
+                "': " + SDL_GetError() + ")";
+        return nullptr; // the destructor quits the video subsystem
+    }
+    // Some drivers refuse a swap interval; tearing is better than failing.
+    w->_vsync = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!config.vsync) SDL_GL_SetSwapInterval(0);
+    Log::Message("render", "window " + std::to_string(config.width) + " x " + std::to_string(config.height) +
+                               ", OpenGL 3.3 core, " + std::to_string(w->_msaaSamples) + "x MSAA" +
+                               (w->_vsync ? ", vsync" : ""));
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (_context) SDL_GL_DeleteContext(_context);
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::SwapBuffers() {
+    SDL_GL_SwapWindow(_window);
+}
+
+SdlWindow::Extent SdlWindow::Size() const {
+    Extent e;
+    SDL_GetWindowSize(_window, &e.width, &e.height);
+    return e;
+}
+
+SdlWindow::Extent SdlWindow::DrawableSize() const {
+    Extent e;
+    SDL_GL_GetDrawableSize(_window, &e.width, &e.height);
+    return e;
+}
+
+void SdlWindow::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(_window, title.c_str());
+}
+
+} // namespace kw
