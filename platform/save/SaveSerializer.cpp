@@ -65,7 +65,7 @@ ReadResult ReadRecords(const std::string& path) {
         // ENOTDIR: a parent is a plain file, so this file cannot exist either.
         if (errno == ENOENT || errno == ENOTDIR) return result;
         result.outcome = ReadOutcome::Unusable;
-        result.problem = "cannot inspect it: " + ErrnoText(errno);
+        result.problem = "cannot check it: " + ErrnoText(errno);
         return result;
     }
     result.outcome = ReadOutcome::Unusable;

@@ -17,8 +17,9 @@ class SaveSerializer {
     // Reads the file now; a missing file is a fresh start.
     explicit SaveSerializer(std::string path);
 
-    // Stores the record and writes the file. On false the record is kept in memory (so the session goes
-    // on with it and the next successful save writes it) and the reason has been logged.
+    // Stores the record and writes the file; false means the reason has been logged. A value that cannot
+    // become JSON text (a string that is not UTF-8) is refused; when only the write failed the record is
+    // kept in memory, so the session goes on with it and the next successful save writes it.
     template <class T> bool Save(const std::string& key, const T& value) {
         nlohmann::json record;
         try {
