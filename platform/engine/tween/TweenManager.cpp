@@ -130,7 +130,7 @@ void TweenManager::Advance(TweenState& state, double position) {
         state.Goto(state.Full(), false);
     }
     state.SetBusy(false);
-    if (state.IsLive() && state.IsCompleted()) Retire(state);
+    if (state.IsLive() && (state.IsCompleted() || state.TargetExpired())) Retire(state);
 }
 
 void TweenManager::Finish(TweenState& state) {

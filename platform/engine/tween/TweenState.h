@@ -108,7 +108,8 @@ class TweenState {
     void RenderAt(std::int64_t loop, double local, bool quiet);
     void MoveInner(double to, bool quiet, bool fireCallbacks);
     void RewindInner();
-    bool Interrupted() const { return _retired || _completeRequested; }
+    // Stop moving: killed, asked to complete, or the animated object was destroyed by a callback.
+    bool Interrupted() const { return _retired || _completeRequested || TargetExpired(); }
     static void Invoke(std::function<void()>& fn);
 
     Kind _kind = Kind::Free;

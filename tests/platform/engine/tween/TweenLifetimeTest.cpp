@@ -100,6 +100,23 @@ TEST_F(TweenLifetimeTest, TargetDestroyedByAnEarlierCallbackInTheSameFrame) {
     EXPECT_FALSE(t.IsActive());
 }
 
+TEST_F(TweenLifetimeTest, TargetDestroyedByItsOwnCallbackStopsThatUpdate) {
+    auto object = std::make_shared<int>(1);
+    int completes = 0, updates = 0;
+    TweenHandle t = Tween(a)
+                        .SetTarget(object, object.get())
+                        .SetLoops(3)
+                        .OnStepComplete([&] { object.reset(); })
+                        .OnUpdate([&] { ++updates; })
+                        .OnComplete([&] { ++completes; });
+    tweens.Update(10); // crosses every loop; the first loop end destroys the object
+    EXPECT_EQ(a.writes, 1);
+    EXPECT_EQ(a.value, 10.0f);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(completes, 0);
+    EXPECT_FALSE(t.IsActive());
+}
+
 TEST_F(TweenLifetimeTest, EmptyTokenOnlySetsTheKey) {
     int key = 0;
     Tween(a).SetTarget(std::weak_ptr<const void>{}, &key);

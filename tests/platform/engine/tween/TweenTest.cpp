@@ -43,13 +43,31 @@ class FloatTweenTest : public ::testing::Test {
 } // namespace
 
 TEST_F(FloatTweenTest, SampledAtTenthOfASecondFramesEndsExactlyOnTheLastFrame) {
-    int completed = 0;
-    TweenHandle t = Tween(10, 1).OnComplete([&] { ++completed; });
-    ExpectNear(Run(10, 0.1f), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    EXPECT_EQ(value, 10.0f);
-    EXPECT_EQ(completed, 1);
-    EXPECT_FALSE(t.IsActive());
-    EXPECT_EQ(tweens.Count(), 0);
+    struct Case {
+        float start, end, duration;
+        int frames; // of 0.1 s
+    };
+    const Case cases[] = {
+        {0, 10, 1, 10},
+        // Three float frames of 0.1 s add up to a hair less than 0.3f, and 0.7 + (0.1 - 0.7) is not 0.1f:
+        // the tween must still finish on the third frame, exactly on its end value.
+        {0.7f, 0.1f, 0.3f, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        value = c.start;
+        int completed = 0;
+        TweenHandle t = Tween(c.end, c.duration).OnComplete([&] { ++completed; });
+        for (int i = 1; i <= c.frames; ++i) {
+            tweens.Update(0.1f);
+            EXPECT_NEAR(value, c.start + (c.end - c.start) * static_cast<float>(i) / c.frames, 1e-5f)
+                << "frame " << i;
+        }
+        EXPECT_EQ(value, c.end);
+        EXPECT_EQ(completed, 1);
+        EXPECT_FALSE(t.IsActive());
+        EXPECT_EQ(tweens.Count(), 0);
+    }
 }
 
 TEST_F(FloatTweenTest, DefaultEaseIsOutQuad) {
