@@ -1,0 +1,121 @@
+#include "game/core/GameManager.h"
+
+#include "platform/engine/Application.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace game {
+
+namespace {
+
+std::array<std::string, GameManager::UNIT_COUNT> MakeCurrencyUnits() {
+    std::array<std::string, GameManager::UNIT_COUNT> units;
+    const char* named[] = {"", "K", "M", "B", "T", "aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii"};
+    int i = 0;
+    for (const char* n : named)
+        units[i++] = n;
+    for (char c = 'n'; c <= 'z'; ++c)
+        units[i++] = std::string(1, c);
+    // Pairs from "aa" on; "aa", "bb" and "cc" come round a second time, as players have always seen them.
+    for (int k = 0; i < GameManager::UNIT_COUNT; ++k)
+        units[i++] = {char('a' + k / 26), char('a' + k % 26)};
+    return units;
+}
+
+// Fixed-point text of v (v >= 0) rounded half away from zero, always with a point '.' whatever the locale.
+std::string Fixed(double v, int decimals) {
+    // 60 decimals hold the exact binary value of any double this routine sees (below 10^4), so rounding
+    // on the digit string is exact.
+    char buf[512];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 60);
+    std::string exact(buf, res.ptr);
+    const std::size_t point = exact.find('.');
+    std::string digits = exact.substr(0, point) + exact.substr(point + 1, decimals);
+    const bool up = exact[point + 1 + decimals] >= '5';
+    if (up) {
+        int k = int(digits.size()) - 1;
+        for (; k >= 0 && digits[k] == '9'; --k)
+            digits[k] = '0';
+        if (k < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[k];
+    }
+    if (decimals == 0) return digits;
+    return digits.substr(0, digits.size() - decimals) + "." + digits.substr(digits.size() - decimals);
+}
+
+std::string RemoveAll(std::string text, const std::string& what) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
+        text.erase(at, what.size());
+    return text;
+}
+
+} // namespace
+
+const std::array<std::string, GameManager::UNIT_COUNT> GameManager::CurrencyUnits = MakeCurrencyUnits();
+
+void GameManager::Awake() {
+    if (!instance) {
+        instance = this;
+        kw::Application::targetFrameRate = 60;
+    }
+    // Stages are made from their templates when first entered; a scene's array never stands in for them.
+    for (auto& slot : Stage_Group)
+        slot.Reset();
+}
+
+void GameManager::ManagerAddMoney(int _type) {
+    if (_type >= PIECE_TYPE0 && _type < PIECE_TYPE3)
+        Money += temp_money;
+    else if (_type == PIECE_TYPE3)
+        Money += temp_money * 3;
+}
+
+std::string GameManager::ToCurrencyString(double number, int _num) {
+    if (std::isnan(number) || (number > -1 && number < 1)) return "0";
+    if (std::isinf(number)) return "Infinity";
+    const std::string sign = number < 0 ? "-" : "";
+    const double a = std::fabs(number);
+
+    // Seven significant digits; the exponent is read from this rounded form, so 999,999.99 counts as 10^6.
+    char sci[64];
+    auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 6);
+    const std::string text(sci, res.ptr);
+    const std::size_t e_at = text.find('e');
+    double m = 0;
+    std::from_chars(text.data(), text.data() + e_at, m);
+    const int e = std::atoi(text.c_str() + e_at + 1);
+
+    if (e <= 2) return sign + std::to_string(static_cast<long long>(std::trunc(a)));
+
+    const double v = m * std::pow(10.0, e % 3);
+    int decimals = 1;
+    if (_num == 1)
+        decimals = e % 3 == 2 ? 0 : 1; // three-digit values have no room for a decimal on the button
+    else if (_num == 3)
+        decimals = 0;
+    return sign + RemoveAll(Fixed(v, decimals), ".0") + CurrencyUnits[e / 3];
+}
+
+void GameManager::RefreshMoneyPerSecond() {
+    temp_money = IncomePerPiece();
+    const double factor = RV_Income_Double_bool ? 2 : 1;
+    for (int i = 0; i < STAGE_COUNT; ++i)
+        MPS_value[i] = Stage_Income[i] * factor * MPS_Temp[i];
+}
+
+void GameManager::PayIdleIncome() {
+    // The stage on screen earns through its pieces only.
+    for (int i = 0; i < STAGE_COUNT; ++i)
+        if (i != Current_Stage_Level) Money += MPS_value[i];
+}
+
+std::string GameManager::MoneyPerSecondText(int stage) const {
+    if (stage < 0 || stage >= STAGE_COUNT) return {};
+    return ToCurrencyString(MPS_value[stage], 0) + "/s";
+}
+
+} // namespace game

@@ -1,0 +1,228 @@
+#include "game/save/DataManager.h"
+
+#include "game/core/GameManager.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/save/SaveSerializer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+namespace game {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* TAG = "DataManager";
+
+std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+std::string DataFolder() {
+    return kw::Application::persistentDataPath();
+}
+
+} // namespace
+
+DataManager::DataManager() = default;
+DataManager::~DataManager() = default;
+
+std::string DataManager::SavePath() const {
+    return _serializer ? _serializer->Path() : std::string();
+}
+
+void DataManager::Awake() {
+    _gamemanager = GetComponent<GameManager>();
+    if (instance && instance.Get() != this) {
+        // Only one save controller may own the file; a second one would overwrite the first's saves.
+        kw::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    kw::Application::targetFrameRate = 60;
+    kw::SceneManager::DontDestroyOnLoad(gameObject());
+    if (!_gamemanager)
+        kw::Log::Error(TAG,
+                       "no GameManager on this object: progress is loaded but cannot be handed over or saved",
+                       Path());
+    _serializer = std::make_unique<kw::SaveSerializer>((fs::path(DataFolder()) / SAVE_FILE).string());
+    Load_Data();
+}
+
+void DataManager::OnApplicationPause(bool paused) {
+    if (paused) Save_Data();
+}
+
+void DataManager::OnApplicationQuit() {
+    Save_Data();
+}
+
+GameData DataManager::LoadRecord() {
+    const nlohmann::json stored = _serializer->Load<nlohmann::json>(SAVE_KEY, nullptr);
+    if (stored.is_null()) return GameData{};
+    try {
+        return GameData::FromJson(stored);
+    } catch (const GameDataError& bad) {
+        // The file parsed but the record does not fit. Take the backup's record if it is sound, and keep the
+        // bad one in the file under another key: it is progress someone may still want to recover.
+        std::string problem = "record " + Quoted(SAVE_KEY) + " in " + Quoted(_serializer->Path()) +
+                              " is unusable: " + bad.what();
+        GameData recovered;
+        std::string outcome = "starting from a new record";
+        {
+            // Read before the first write below, which rotates the current file into the backup slot.
+            kw::SaveSerializer backup(_serializer->BackupPath());
+            const nlohmann::json old = backup.Load<nlohmann::json>(SAVE_KEY, nullptr);
+            try {
+                if (!old.is_null()) {
+                    recovered = GameData::FromJson(old);
+                    outcome = "using the record of the backup " + Quoted(_serializer->BackupPath());
+                }
+            } catch (const GameDataError& alsoBad) {
+                outcome += " (the backup's record is unusable too: " + std::string(alsoBad.what()) + ")";
+            }
+        }
+        const std::string asideKey = std::string(SAVE_KEY) + ".unreadable-" + UtcStamp();
+        const bool kept = _serializer->Save(asideKey, stored) && _serializer->Save(SAVE_KEY, recovered);
+        kw::Log::Error(TAG,
+                       problem + "; " + outcome + "; " +
+                           (kept ? "the unusable record is kept in the file as " + Quoted(asideKey)
+                                 : "could not rewrite the file, the unusable record is left in place"),
+                       _serializer->Path());
+        return recovered;
+    }
+}
+
+void DataManager::Load_Data() {
+    kw::Log::Message(TAG, "Load Data");
+    if (!_serializer) {
+        kw::Log::Error(TAG, "cannot load: this save controller is not the active one", Path());
+        return;
+    }
+    _gameData = LoadRecord();
+
+    const LegacyFile legacy[] = {{LEGACY_FILE1, LEGACY_BONUS1, &DataManager::reward_money1},
+                                 {LEGACY_FILE2, LEGACY_BONUS2, &DataManager::reward_money2}};
+    for (const LegacyFile& file : legacy)
+        TakeLegacyBonus(file);
+
+    _gameData.Money += reward_money1 + reward_money2;
+    if (_gamemanager) {
+        _gamemanager->Money = _gameData.Money;
+        _gamemanager->Current_Max_Stage_Level = _gameData.Max_Stage_Level;
+    }
+    reward_money1 = reward_money2 = 0;
+
+    if (reward_save) {
+        reward_save = false;
+        Save_Data();
+    }
+}
+
+void DataManager::TakeLegacyBonus(const LegacyFile& file) {
+    const fs::path path = fs::path(DataFolder()) / file.name;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return;
+    if (ec || !fs::is_regular_file(status)) {
+        kw::Log::Error(TAG,
+                       "legacy save " + Quoted(path.string()) + " is " +
+                           (ec ? "unreadable (" + ec.message() + ")" : std::string("not a regular file")) +
+                           "; no bonus is granted for it and it is left as it is",
+                       path.string());
+        return;
+    }
+    if (_gameData.HasTakenLegacy(file.name)) {
+        // Its bonus is already in the record: only the deletion is still owed, unless the save that carries
+        // the bonus has not completed yet.
+        if (std::find(_legacyToDelete.begin(), _legacyToDelete.end(), file.name) == _legacyToDelete.end())
+            DeleteLegacyFile(file.name);
+        return;
+    }
+    kw::Log::Message(TAG, DataFolder());
+    kw::Log::Message(TAG, "Json File Exists!");
+    this->*file.reward = file.bonus;
+    _gameData.Legacy_Taken.push_back(file.name);
+    _legacyToDelete.push_back(file.name);
+    reward_save = true;
+}
+
+void DataManager::DeleteLegacyFile(const std::string& name) {
+    const fs::path path = fs::path(DataFolder()) / name;
+    std::error_code ec;
+    if (fs::remove(path, ec)) {
+        kw::Log::Message(TAG, "Delete File");
+    } else if (ec) {
+        // The record says the bonus was paid, so the file cannot pay again; the next load retries.
+        kw::Log::Error(TAG, "cannot delete legacy save " + Quoted(path.string()) + ": " + ec.message(),
+                       path.string());
+    }
+}
+
+void DataManager::Save_Data() {
+    if (!_serializer) {
+        kw::Log::Error(TAG, "cannot save: this save controller is not the active one", Path());
+        return;
+    }
+    if (!_gamemanager) {
+        kw::Log::Error(TAG, "cannot save: no GameManager on this object", Path());
+        return;
+    }
+    GameManager& gm = *_gamemanager;
+    // Before the first stage is set up the record keeps the reached stage it was loaded with.
+    if (gm.Current_StageManager &&
+        !_gameData.CopyProgress(gm.Current_Max_Stage_Level, gm.Current_Stage_Level, gm.Current_Popcorn_Level,
+                                gm.Current_Income_Level, gm.Current_Object_Level))
+        kw::Log::Error(TAG,
+                       "stage numbers out of range (Current_Max_Stage_Level " +
+                           std::to_string(gm.Current_Max_Stage_Level) + ", Current_Stage_Level " +
+                           std::to_string(gm.Current_Stage_Level) +
+                           "); the stored stages and levels are kept",
+                       Path());
+
+    if (std::isnan(gm.Money)) {
+        // JSON has no NaN; storing it would leave a record that no longer loads.
+        kw::Log::Error(TAG, "Money is not a number; keeping the last saved amount", Path());
+        gm.Money = _gameData.Money;
+    } else if (gm.Money < 0) {
+        gm.Money = NEGATIVE_MONEY_REPLACEMENT;
+    } else if (std::isinf(gm.Money)) {
+        gm.Money = std::numeric_limits<double>::max();
+    }
+    _gameData.Money = gm.Money;
+
+    if (!_serializer->Save(SAVE_KEY, _gameData)) return; // the serializer has said why
+    for (const std::string& name : _legacyToDelete)
+        DeleteLegacyFile(name);
+    _legacyToDelete.clear();
+}
+
+void DataManager::Init_Data() {
+    if (_gamemanager) {
+        GameManager& gm = *_gamemanager;
+        gm.Current_Max_Stage_Level = 0;
+        gm.Current_Stage_Level = 0;
+        gm.Current_Popcorn_Level = 0;
+        gm.Current_Income_Level = 0;
+        gm.Current_Object_Level = 0;
+        gm.Money = 0;
+    }
+    Save_Data();
+}
+
+} // namespace game

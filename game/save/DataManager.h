@@ -1,0 +1,82 @@
+#pragma once
+// The save controller: keeps the progress record in memory, loads it when created, stores it when the
+// controller asks and when the application goes to the background or quits, and turns the files of the
+// old save format into a one-time money bonus.
+#include "game/save/GameData.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kw {
+class SaveSerializer;
+}
+
+namespace game {
+
+class GameManager;
+
+class DataManager : public kw::Component {
+  public:
+    using GameData = game::GameData;
+
+    static constexpr const char* SAVE_KEY = "GameData";
+    // The serializer's file in the persistent data folder; it must never be one of the legacy names,
+    // which are deleted when found.
+    static constexpr const char* SAVE_FILE = "GameSave.json";
+    static constexpr const char* LEGACY_FILE1 = "Load.json";
+    static constexpr const char* LEGACY_FILE2 = "SaveFile.qdat";
+    static constexpr double LEGACY_BONUS1 = 200'000'000;
+    static constexpr double LEGACY_BONUS2 = 800'000'000;
+    // Stored in place of a negative amount.
+    static constexpr double NEGATIVE_MONEY_REPLACEMENT = 100;
+
+    inline static kw::Ref<DataManager> instance;
+
+    double reward_money1 = 0;
+    double reward_money2 = 0;
+    bool reward_save = false;
+
+    DataManager();
+    ~DataManager() override;
+
+    const char* TypeName() const override { return "DataManager"; }
+
+    // Claims the singleton (a later duplicate destroys its whole object), survives scene loads, loads.
+    void Awake() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    // Copies the controller's progress into the record and stores it.
+    void Save_Data();
+    // Reads the record, applies any legacy bonus and hands money and the reached stage to the controller.
+    void Load_Data();
+    // Starts the controller over from nothing and saves that.
+    void Init_Data();
+
+    const GameData& Record() const { return _gameData; }
+    // Where the record is stored, once the component has woken.
+    std::string SavePath() const;
+
+  private:
+    struct LegacyFile {
+        const char* name;
+        double bonus;
+        double DataManager::*reward;
+    };
+
+    GameData LoadRecord();
+    void TakeLegacyBonus(const LegacyFile& file);
+    void DeleteLegacyFile(const std::string& name);
+
+    kw::Ref<GameManager> _gamemanager;
+    GameData _gameData;
+    std::unique_ptr<kw::SaveSerializer> _serializer;
+    // Legacy files whose bonus is in the record in memory but not yet in a completed save; they are deleted
+    // only once it is.
+    std::vector<std::string> _legacyToDelete;
+};
+
+} // namespace game
