@@ -22,6 +22,16 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/NullAudioBackend.h"
+#include "platform/audio/SdlMixerAudioBackend.h"
+#include "platform/engine/tween/Tweens.h"
+#include "platform/input/Input.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/UITypes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -118,12 +128,31 @@ int RunGame(const CommandLine& opt) {
         input.AddBackend(std::move(t));
     }
 
+    RegisterRenderTypes();
+    RegisterPhysicsTypes();
+    RegisterUITypes();
+    // Sound: the mixer when a device opens, else silence that still counts what would have played.
+    std::unique_ptr<IAudioBackend> audio =
+        opt.headless ? std::unique_ptr<IAudioBackend>(std::make_unique<NullAudioBackend>()) : SdlMixerAudioBackend::OpenOrNull();
+    Audio::SetBackend(audio.get());
+    Canvas::SetScreenSize(SCREEN_W, SCREEN_H);
+    UISystem::Instance().SetRenderer(RenderSystem::Instance().renderer());
+    RenderSystem::Instance().AddFrameContributor([](RenderFrame& f) { UISystem::Instance().Emit(f); });
+    Tweens::Manager().KillAll();
     MeshCollider::SetMeshSource(&RenderSystem::MeshGeometry);
     PhysicsSystem::Instance().Reset();
     loop.pollInput = [&](double) {
         // Headless input runs on game time so a script replays the same way at any speed.
         input.Poll(opt.headless ? Time::time : Time::realtimeSinceStartup);
+        Vector2 screen = Input::ScreenSize();
+        if (screen.x > 0 && screen.y > 0) {
+            Camera::SetScreenSize(int(screen.x), int(screen.y));
+            Canvas::SetScreenSize(screen.x, screen.y);
+        }
+        UISystem::Instance().ProcessPointers(Input::PointerEvents());
     };
+    loop.stepTweens = [](float dt) { Tweens::Manager().Update(dt); };
+    loop.endOfFrame = [] { Audio::Backend().Update(Time::realtimeSinceStartup); };
     loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.render = [&] {
@@ -201,7 +230,10 @@ int RunGame(const CommandLine& opt) {
         }
     }
     SceneManager::UnloadAll();
+    Tweens::Manager().KillAll();
+    UISystem::Instance().SetRenderer(nullptr);
     RenderSystem::Instance().SetRenderer(nullptr);
+    Audio::SetBackend(nullptr);
     return rc;
 }
 

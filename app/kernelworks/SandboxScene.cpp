@@ -12,6 +12,13 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ToneSynth.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
 #include <deque>
 
 namespace kw {
@@ -28,9 +35,12 @@ public:
     int maxPieces = 600;
     Vector3 dropPoint{-1.2f, 4.0f, 0.0f};
 
+    UI::Text* counter = nullptr;
+
     void Update() override {
         for (int i = 0; i < Input::TouchCount(); ++i)
             if (Input::GetTouch(i).phase == TouchPhase::Began) Drop();
+        if (counter) counter->text = "爆米花 " + std::to_string(g_piecesMade) + "  ➜  点击掉落";
     }
 
 private:
@@ -71,8 +81,11 @@ private:
             ++g_piecesMade;
         }
         if (auto* ps = GetComponent<ParticleSystem>()) ps->Emit(8);
+        _sound.PlayOneShot(_pop, 0.6f);
     }
     std::deque<GameObject*> _pieces;
+    AudioSource _sound;
+    AudioClip _pop = ToneSynth::Pop();
 };
 
 GameObject* Block(Scene& scene, const char* name, Vector3 pos, Vector3 size, Vector3 euler, Color color) {
@@ -113,9 +126,30 @@ void BuildSandboxScene(Scene& scene) {
     Block(scene, "Wall Front", {0, 0.35f, -1.6f}, {5.4f, 0.9f, 0.2f}, {0, 0, 0}, {0.95f, 0.85f, 0.4f});
     Block(scene, "Ramp", {-0.9f, 1.6f, 0}, {2.6f, 0.15f, 2.2f}, {0, 0, -25}, ramp);
 
+    // A small HUD: a banner with the piece count.
+    GameObject* canvasGo = scene.CreateGameObject("Canvas");
+    canvasGo->AddComponent<RectTransform>();
+    canvasGo->AddComponent<Canvas>();
+    GameObject* banner = scene.CreateGameObject("Banner", canvasGo->transform());
+    auto* brt = banner->AddComponent<RectTransform>();
+    brt->anchorMin = {0, 1};
+    brt->anchorMax = {1, 1};
+    brt->pivot = {0.5f, 1};
+    brt->sizeDelta = {-80, 160};
+    brt->anchoredPosition = {0, -60};
+    banner->AddComponent<UI::Image>()->color = {0.1f, 0.1f, 0.2f, 0.6f};
+    GameObject* label = scene.CreateGameObject("Count", banner->transform());
+    auto* lrt = label->AddComponent<RectTransform>();
+    lrt->anchorMin = {0, 0};
+    lrt->anchorMax = {1, 1};
+    lrt->sizeDelta = {-40, -20};
+    auto* text = label->AddComponent<UI::Text>();
+    text->fontSize = 64;
+    text->color = {1, 0.95f, 0.6f};
+
     GameObject* dropper = scene.CreateGameObject("Dropper");
     dropper->transform()->SetPosition({-1.2f, 4.0f, 0});
-    dropper->AddComponent<SandboxDropper>();
+    dropper->AddComponent<SandboxDropper>()->counter = text;
     auto* ps = dropper->AddComponent<ParticleSystem>();
     ps->startColor = {1, 1, 0.8f};
 }

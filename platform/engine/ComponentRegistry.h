@@ -29,15 +29,19 @@ struct ComponentTypeInfo {
 template <class T> class ComponentTypeBuilder {
 public:
     explicit ComponentTypeBuilder(ComponentTypeInfo& info) : _info(info) {}
-    template <class F> ComponentTypeBuilder& Field(const std::string& name, F T::*member) {
+    // The member may belong to a base class of T (shared fields of a widget family).
+    template <class F, class B> ComponentTypeBuilder& Field(const std::string& name, F B::*member) {
+        static_assert(std::is_base_of_v<B, T>, "the field must be a member of the component or its base");
         for (auto& f : _info.fields)
             if (f.name == name) return *this;
         _info.fields.push_back(FieldInfo{
             name,
             [member](Component& c, const nlohmann::json& j, ReferenceResolver& r) {
-                FieldCodec<F>::Read(static_cast<T&>(c).*member, j, r);
+                FieldCodec<F>::Read(static_cast<B&>(static_cast<T&>(c)).*member, j, r);
             },
-            [member](const Component& c) { return FieldCodec<F>::Write(static_cast<const T&>(c).*member); }});
+            [member](const Component& c) {
+                return FieldCodec<F>::Write(static_cast<const B&>(static_cast<const T&>(c)).*member);
+            }});
         return *this;
     }
     // For values behind a setter (the transform's pose, a widget that redraws on change).

@@ -77,6 +77,7 @@ void RenderSystem::Render(int width, int height) {
     for (Camera* c : Camera::AllCameras())
         if (c->isActiveAndEnabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    _frameCameras = cams;
     _frame.cameras.resize(cams.size());
     for (size_t i = 0; i < cams.size(); ++i) {
         CameraView& v = _frame.cameras[i];

@@ -32,12 +32,15 @@ class RenderSystem {
 
     void Render(int width, int height);
     const RenderFrame& LastFrame() const { return _frame; }
+    // The cameras of the frame being built, in the order of its camera views.
+    const std::vector<class Camera*>& FrameCameras() const { return _frameCameras; }
 
   private:
     IRenderer* _renderer = nullptr;
     std::map<std::string, MeshHandle> _meshes;
     std::vector<std::function<void(RenderFrame&)>> _contributors;
     RenderFrame _frame;
+    std::vector<class Camera*> _frameCameras;
 };
 
 } // namespace kw

@@ -1,0 +1,80 @@
+#include "platform/engine/tween/Tweens.h"
+
+#include "platform/engine/Transform.h"
+
+namespace kw {
+
+namespace {
+TweenHandle Owned(TweenHandle h, const Object* target) {
+    return target ? h.SetTarget(target->LifeToken(), target) : h;
+}
+} // namespace
+
+TweenManager& Tweens::Manager() {
+    static TweenManager m;
+    return m;
+}
+
+TweenHandle Tweens::DOMove(Transform* t, Vector3 to, float d) {
+    return Owned(Manager().To([t] { return t->position(); }, [t](Vector3 v) { t->SetPosition(v); }, to, d), t);
+}
+
+TweenHandle Tweens::DOLocalMove(Transform* t, Vector3 to, float d) {
+    return Owned(Manager().To([t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, to, d), t);
+}
+
+TweenHandle Tweens::DOMoveAxis(Transform* t, int axis, float to, float d) {
+    return Owned(Manager().To([t, axis] { return t->position()[axis]; },
+                              [t, axis](float v) {
+                                  Vector3 p = t->position();
+                                  p[axis] = v;
+                                  t->SetPosition(p);
+                              },
+                              to, d),
+                 t);
+}
+
+TweenHandle Tweens::DOLocalMoveAxis(Transform* t, int axis, float to, float d) {
+    return Owned(Manager().To([t, axis] { return t->localPosition()[axis]; },
+                              [t, axis](float v) {
+                                  Vector3 p = t->localPosition();
+                                  p[axis] = v;
+                                  t->SetLocalPosition(p);
+                              },
+                              to, d),
+                 t);
+}
+
+TweenHandle Tweens::DOScale(Transform* t, Vector3 to, float d) {
+    return Owned(Manager().To([t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, to, d), t);
+}
+
+TweenHandle Tweens::DORotate(Transform* t, Vector3 euler, float d) {
+    return Owned(Manager().ToEuler([t] { return t->rotation(); }, [t](Quaternion q) { t->SetRotation(q); }, euler, d), t);
+}
+
+TweenHandle Tweens::DOLocalRotate(Transform* t, Vector3 euler, float d) {
+    return Owned(
+        Manager().ToEuler([t] { return t->localRotation(); }, [t](Quaternion q) { t->SetLocalRotation(q); }, euler, d),
+        t);
+}
+
+TweenHandle Tweens::DOFloat(const Object* target, std::function<float()> get, std::function<void(float)> set, float to,
+                            float d) {
+    return Owned(Manager().To(std::move(get), std::move(set), to, d), target);
+}
+
+TweenHandle Tweens::DOColor(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color to,
+                            float d) {
+    return Owned(Manager().To(std::move(get), std::move(set), to, d), target);
+}
+
+SequenceHandle Tweens::Sequence(const Object* target) {
+    SequenceHandle s = Manager().CreateSequence();
+    if (target) s.SetTarget(target->LifeToken(), target);
+    return s;
+}
+
+int Tweens::Kill(const Object* target, bool complete) { return Manager().Kill(target, complete); }
+
+} // namespace kw

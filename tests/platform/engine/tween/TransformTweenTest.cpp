@@ -1,0 +1,60 @@
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/tween/Tweens.h"
+
+#include <gtest/gtest.h>
+
+using namespace kw;
+
+namespace {
+
+class TransformTweenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::UnloadAll();
+        Time::Reset();
+        Tweens::Manager().KillAll();
+        loop.stepTweens = [](float dt) { Tweens::Manager().Update(dt); };
+    }
+    void TearDown() override {
+        Tweens::Manager().KillAll();
+        SceneManager::UnloadAll();
+    }
+    FrameLoop loop;
+};
+
+TEST_F(TransformTweenTest, MovesOnGameTimeAndEndsQuietlyWhenItsObjectIsDestroyed) {
+    GameObject* a = SceneManager::GetActiveScene()->CreateGameObject("a");
+    GameObject* b = SceneManager::GetActiveScene()->CreateGameObject("b");
+    bool bDone = false;
+    Tweens::DOMove(a->transform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+    Tweens::DOLocalMoveAxis(b->transform(), 1, 4.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { bDone = true; });
+    for (int i = 0; i < 5; ++i) loop.RunFrame(0.1f);
+    EXPECT_NEAR(a->transform()->position().x, 5.0f, 1e-4);
+    EXPECT_NEAR(b->transform()->localPosition().y, 2.0f, 1e-4);
+
+    Destroy(b);
+    loop.RunFrame(0.1f); // b goes at the end of this frame
+    for (int i = 0; i < 10; ++i) loop.RunFrame(0.1f);
+    EXPECT_FALSE(bDone);
+    EXPECT_NEAR(a->transform()->position().x, 10.0f, 1e-4);
+    EXPECT_EQ(Tweens::Manager().Count(), 0);
+}
+
+TEST_F(TransformTweenTest, KillByTargetStopsOnlyThatObject) {
+    GameObject* a = SceneManager::GetActiveScene()->CreateGameObject("a");
+    GameObject* b = SceneManager::GetActiveScene()->CreateGameObject("b");
+    Tweens::DOScale(a->transform(), 3.0f, 1.0f);
+    Tweens::DORotate(a->transform(), {0, 90, 0}, 1.0f);
+    Tweens::DOScale(b->transform(), 3.0f, 1.0f);
+    loop.RunFrame(0.1f);
+    EXPECT_EQ(Tweens::Kill(a->transform()), 2); // transform tweens belong to the transform
+    Vector3 frozen = a->transform()->localScale();
+    for (int i = 0; i < 12; ++i) loop.RunFrame(0.1f);
+    EXPECT_EQ(a->transform()->localScale(), frozen);
+    EXPECT_NEAR(b->transform()->localScale().x, 3.0f, 1e-5);
+}
+
+} // namespace

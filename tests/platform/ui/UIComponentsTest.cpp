@@ -1,0 +1,163 @@
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
+#include "platform/input/PointerEvent.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+#include <gtest/gtest.h>
+
+using namespace kw;
+
+namespace {
+
+class UITest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::UnloadAll();
+        Canvas::SetScreenSize(540, 960); // half the 1080 x 1920 reference: a canvas unit is half a point
+        UISystem::Instance().SetRenderer(&renderer);
+        canvasGo = scene().CreateGameObject("Canvas");
+        canvasGo->AddComponent<RectTransform>();
+        canvas = canvasGo->AddComponent<Canvas>();
+    }
+    void TearDown() override {
+        SceneManager::UnloadAll();
+        UISystem::Instance().SetRenderer(nullptr);
+    }
+    Scene& scene() { return *SceneManager::GetActiveScene(); }
+    // An element under parent with anchors, pivot, offset and size in canvas units.
+    GameObject* Element(const char* name, GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Vector2 size,
+                        Vector2 pivot = {0.5f, 0.5f}) {
+        GameObject* go = scene().CreateGameObject(name, parent->transform());
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->anchorMin = aMin;
+        rt->anchorMax = aMax;
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        rt->pivot = pivot;
+        return go;
+    }
+    void Press(int id, Vector2 p, PointerEventType type) {
+        PointerEvent e{type, id, p};
+        UISystem::Instance().ProcessPointers(std::span<const PointerEvent>(&e, 1));
+    }
+    NullRenderer renderer;
+    GameObject* canvasGo = nullptr;
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(UITest, AnchorsPivotAndScaleGiveScreenRects) {
+    EXPECT_NEAR(canvas->scaleFactor(), 0.5f, 1e-5);
+    struct Case {
+        Vector2 aMin, aMax, pos, size, pivot;
+        UIRect expected; // screen points
+    };
+    const Case cases[] = {
+        // centred 200 x 100 units -> 100 x 50 points around the screen centre
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0.5f, 0.5f}, {220, 455, 100, 50}},
+        // top-right corner, pivot at its own top-right, 20 units in
+        {{1, 1}, {1, 1}, {-20, -20}, {100, 100}, {1, 1}, {480, 900, 50, 50}},
+        // stretched across the bottom with 40 units of margin each side
+        {{0, 0}, {1, 0}, {0, 60}, {-80, 120}, {0.5f, 0.5f}, {20, 0, 500, 60}},
+    };
+    for (const auto& c : cases) {
+        GameObject* go = Element("e", canvasGo, c.aMin, c.aMax, c.pos, c.size, c.pivot);
+        go->AddComponent<UI::Image>();
+        UIRect r;
+        ASSERT_TRUE(UISystem::Instance().ScreenRect(*go->GetComponent<UI::Image>(), r));
+        EXPECT_NEAR(r.x, c.expected.x, 0.01);
+        EXPECT_NEAR(r.y, c.expected.y, 0.01);
+        EXPECT_NEAR(r.width, c.expected.width, 0.01);
+        EXPECT_NEAR(r.height, c.expected.height, 0.01);
+    }
+    // A parent's scale works about its pivot and carries to the children.
+    GameObject* panel = Element("panel", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    GameObject* child = Element("child", panel, {0, 0}, {0, 0}, {50, 50}, {100, 100});
+    child->AddComponent<UI::Image>();
+    panel->transform()->SetLocalScale({2, 2, 1});
+    UIRect r;
+    ASSERT_TRUE(UISystem::Instance().ScreenRect(*child->GetComponent<UI::Image>(), r));
+    EXPECT_NEAR(r.x, 270 - 200 + 0, 0.01); // panel spans 70..470 points once doubled
+    EXPECT_NEAR(r.width, 100, 0.01);
+}
+
+TEST_F(UITest, ClickNeedsPressAndReleaseOnTheTopmostInteractableButton) {
+    GameObject* under = Element("under", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    under->AddComponent<UI::Image>();
+    auto* underBtn = under->AddComponent<UI::Button>();
+    GameObject* top = Element("top", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    top->AddComponent<UI::Image>();
+    auto* btn = top->AddComponent<UI::Button>();
+    int clicks = 0, underClicks = 0;
+    btn->onClick.AddListener([&] { ++clicks; });
+    underBtn->onClick.AddListener([&] { ++underClicks; });
+
+    const Vector2 centre{270, 480}, offTop{270 + 40, 480}, outside{10, 10};
+    Press(0, centre, PointerEventType::Down);
+    EXPECT_TRUE(btn->pressed());
+    Press(0, centre, PointerEventType::Up);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(underClicks, 0); // covered by the top button
+
+    Press(0, centre, PointerEventType::Down);
+    Press(0, outside, PointerEventType::Up); // released elsewhere: no click
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(btn->pressed());
+
+    Press(1, offTop, PointerEventType::Down); // outside the top button, inside the lower one
+    Press(1, offTop, PointerEventType::Up);
+    EXPECT_EQ(underClicks, 1);
+
+    btn->interactable = false;
+    Press(0, centre, PointerEventType::Down);
+    Press(0, centre, PointerEventType::Up);
+    EXPECT_EQ(clicks, 1);
+
+    btn->interactable = true;
+    canvasGo->AddComponent<CanvasGroup>()->interactable = false;
+    Press(0, centre, PointerEventType::Down);
+    Press(0, centre, PointerEventType::Up);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UITest, OverlayQuadsCarryFillAlphaAndUnchangedTextIsNotLaidOutAgain) {
+    GameObject* gauge = Element("gauge", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    auto* img = gauge->AddComponent<UI::Image>();
+    img->type = 3;
+    img->fillMethod = 4;
+    img->fillAmount = 0.25f;
+    GameObject* label = Element("label", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -300}, {600, 120});
+    auto* text = label->AddComponent<UI::Text>();
+    text->text = "添加爆米花";
+    canvasGo->AddComponent<CanvasGroup>()->alpha = 0.5f;
+
+    RenderFrame frame;
+    frame.width = 540;
+    frame.height = 960;
+    UISystem::Instance().Emit(frame);
+    ASSERT_EQ(frame.overlay.size(), 2u);
+    EXPECT_EQ(frame.overlay[0].fill, OverlayQuad::Fill::Radial360);
+    EXPECT_NEAR(frame.overlay[0].fillAmount, 0.25f, 1e-6);
+    EXPECT_NEAR(frame.overlay[0].color.a, 0.5f, 1e-6);
+    EXPECT_TRUE(frame.overlay[1].texture.IsValid());
+
+    uint64_t layouts = UISystem::Instance().TextLayouts();
+    for (int i = 0; i < 5; ++i) {
+        frame.overlay.clear();
+        UISystem::Instance().Emit(frame);
+    }
+    EXPECT_EQ(UISystem::Instance().TextLayouts(), layouts);
+    text->text = "1➜2.1";
+    frame.overlay.clear();
+    UISystem::Instance().Emit(frame);
+    EXPECT_EQ(UISystem::Instance().TextLayouts(), layouts + 1);
+}
+
+} // namespace
