@@ -1,0 +1,37 @@
+#include "sdk/core/AttributionAdDataSender.h"
+
+#include "sdk/core/PartnerServices.h"
+
+namespace Quillfen {
+
+namespace {
+
+// Counts one impression and names the milestone it reached, if any.
+void CountImpression(int& counter, const char* prefix, kw::IAttributionService* attribution) {
+    ++counter;
+    if ((counter == 5 || counter == 10) && attribution)
+        attribution->SendEvent(prefix + std::to_string(counter));
+}
+
+} // namespace
+
+void AttributionAdDataSender::SendAdData(const std::string& /*adUnitID*/, const kw::AdInfo& adInfo) {
+    auto attribution = PartnerServices::Attribution();
+    if (attribution) {
+        kw::AdRevenueRecord record;
+        record.adPlatform = MEDIATION_PLATFORM;
+        record.currency = CURRENCY;
+        record.revenue = adInfo.Revenue;
+        record.adUnitId = adInfo.AdUnitIdentifier;
+        record.networkName = adInfo.NetworkName;
+        record.placement = adInfo.Placement;
+        attribution->SendAdRevenue(record);
+    }
+    // Exact, case-sensitive formats; banners count for neither.
+    if (adInfo.Format == "REWARDED")
+        CountImpression(RV_COUNT, "RV_", attribution.get());
+    else if (adInfo.Format == "INTER")
+        CountImpression(IS_COUNT, "IS_", attribution.get());
+}
+
+} // namespace Quillfen
