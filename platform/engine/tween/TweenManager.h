@@ -3,7 +3,7 @@
 // and ends them (finished, killed, or their target destroyed).
 //
 // New tweens use Ease::OutQuad unless told otherwise. Tweens created from inside a callback start on
-// the next Update. Handles must not outlive the manager.
+// the next Update. Handles must not outlive the manager. Main thread only.
 #include "platform/engine/Color.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector2.h"
