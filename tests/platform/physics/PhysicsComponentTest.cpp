@@ -1,0 +1,119 @@
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace kw;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// Writes every trigger and collision event it hears as "<self>.<event>:<other>".
+class Listener : public Component {
+public:
+    void OnTriggerEnter(Collider* o) override { Note("TriggerEnter", o->gameObject()->Name()); }
+    void OnTriggerExit(Collider* o) override { Note("TriggerExit", o->gameObject()->Name()); }
+    void OnCollisionEnter(const Collision& c) override { Note("CollisionEnter", c.gameObject->Name()); }
+
+private:
+    void Note(const char* what, const std::string& other) { g_log.push_back(gameObject()->Name() + "." + what + ":" + other); }
+};
+
+class PhysicsComponentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::UnloadAll();
+        PhysicsSystem::Instance().Reset();
+        Time::Reset();
+        g_log.clear();
+        loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
+    }
+    void TearDown() override {
+        SceneManager::UnloadAll();
+        PhysicsSystem::Instance().Reset();
+    }
+    GameObject* Ball(const char* name, Vector3 at) {
+        GameObject* go = SceneManager::GetActiveScene()->CreateGameObject(name);
+        go->transform()->SetPosition(at);
+        go->AddComponent<SphereCollider>()->radius = 0.25f;
+        go->AddComponent<Rigidbody>();
+        go->AddComponent<Listener>();
+        return go;
+    }
+    int Count(const std::string& entry) { return int(std::count(g_log.begin(), g_log.end(), entry)); }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) loop.RunFrame(0.02f);
+    }
+    FrameLoop loop;
+};
+
+TEST_F(PhysicsComponentTest, BodiesFallAndTheirTransformsFollow) {
+    GameObject* floor = SceneManager::GetActiveScene()->CreateGameObject("floor");
+    floor->transform()->SetLocalScale({10, 1, 10});
+    floor->AddComponent<BoxCollider>();
+    floor->AddComponent<Listener>();
+    GameObject* ball = Ball("ball", {0, 3, 0});
+    Steps(150);
+    EXPECT_NEAR(ball->transform()->position().y, 0.75f, 0.05f); // resting on the floor's top at 0.5
+    // Both objects hear the collision, each naming the other.
+    EXPECT_EQ(Count("ball.CollisionEnter:floor"), 1);
+    EXPECT_EQ(Count("floor.CollisionEnter:ball"), 1);
+}
+
+TEST_F(PhysicsComponentTest, DeactivatedObjectLeavesTheWorldAndComesBackWhereItsTransformSays) {
+    GameObject* zone = SceneManager::GetActiveScene()->CreateGameObject("zone");
+    zone->transform()->SetLocalScale({2, 2, 2});
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<Listener>();
+    GameObject* ball = Ball("ball", {0, 0, 0});
+    ball->GetComponent<Rigidbody>()->useGravity = false;
+    Steps(2);
+    EXPECT_EQ(Count("ball.TriggerEnter:zone"), 1);
+    EXPECT_EQ(Count("zone.TriggerEnter:ball"), 1);
+
+    ball->SetActive(false);
+    Steps(2);
+    EXPECT_EQ(Count("zone.TriggerExit:ball"), 1);
+    EXPECT_TRUE(Physics::OverlapBox({0, 0, 0}, {0.1f, 0.1f, 0.1f}).size() == 1u); // only the zone is left
+
+    // Moved while away, it returns at its new place, far from the zone.
+    ball->transform()->SetPosition({10, 0, 0});
+    ball->SetActive(true);
+    Steps(2);
+    EXPECT_NEAR(ball->transform()->position().x, 10, 1e-3);
+    auto found = Physics::OverlapBox({10, 0, 0}, {0.5f, 0.5f, 0.5f});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->gameObject(), ball);
+    EXPECT_EQ(Count("zone.TriggerEnter:ball"), 1);
+
+    // Back into the zone by a teleport: a second Enter.
+    ball->transform()->SetPosition({0, 0, 0});
+    Steps(2);
+    EXPECT_EQ(Count("zone.TriggerEnter:ball"), 2);
+}
+
+TEST_F(PhysicsComponentTest, ForceRightAfterActivationIsApplied) {
+    GameObject* ball = Ball("ball", {0, 0, 0});
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    ball->SetActive(false);
+    ball->SetActive(true);
+    rb->AddForce({2, 0, 0}, ForceMode::VelocityChange);
+    Steps(50); // one second
+    EXPECT_NEAR(ball->transform()->position().x, 2.0f, 0.05f);
+}
+
+} // namespace
