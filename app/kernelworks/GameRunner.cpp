@@ -164,7 +164,10 @@ int RunGame(const CommandLine& opt) {
     GameSetup::Install(loop);
 #endif
     SceneManager::AddToBuild("Sandbox", BuildSandboxScene);
-    RunReport::AddContributor([](nlohmann::json& j) { j["sandbox_pieces_made"] = SandboxPiecesMade(); });
+    RunReport::AddContributor([](nlohmann::json& j) {
+        j["sandbox_pieces_made"] = SandboxPiecesMade();
+        j["sandbox_pile_hash"] = std::to_string(SandboxPileHash());
+    });
 
     StartupHooks::Run(StartupPhase::BeforeSceneLoad);
     int sceneIndex = opt.scene.value_or(0);

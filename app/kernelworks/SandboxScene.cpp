@@ -19,6 +19,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <cmath>
 #include <deque>
 
 namespace kw {
@@ -83,10 +84,34 @@ private:
         if (auto* ps = GetComponent<ParticleSystem>()) ps->Emit(8);
         _sound.PlayOneShot(_pop, 0.6f);
     }
+public:
+    unsigned long long PileHash() const {
+        unsigned long long h = 1469598103934665603ull; // FNV-1a over the quantised positions
+        for (GameObject* go : _pieces) {
+            Vector3 p = go->transform()->position();
+            for (int i = 0; i < 3; ++i) {
+                long long q = std::llround(double(p[i]) * 1000.0);
+                for (int b = 0; b < 8; ++b) {
+                    h ^= (unsigned long long)(q >> (8 * b)) & 0xffu;
+                    h *= 1099511628211ull;
+                }
+            }
+        }
+        return h;
+    }
+    static SandboxDropper* current;
+    void Awake() override { current = this; }
+    void OnDestroy() override {
+        if (current == this) current = nullptr;
+    }
+
+private:
     std::deque<GameObject*> _pieces;
     AudioSource _sound;
     AudioClip _pop = ToneSynth::Pop();
 };
+
+SandboxDropper* SandboxDropper::current = nullptr;
 
 GameObject* Block(Scene& scene, const char* name, Vector3 pos, Vector3 size, Vector3 euler, Color color) {
     GameObject* go = scene.CreateGameObject(name);
@@ -103,6 +128,7 @@ GameObject* Block(Scene& scene, const char* name, Vector3 pos, Vector3 size, Vec
 } // namespace
 
 long long SandboxPiecesMade() { return g_piecesMade; }
+unsigned long long SandboxPileHash() { return SandboxDropper::current ? SandboxDropper::current->PileHash() : 0; }
 
 void BuildSandboxScene(Scene& scene) {
     g_piecesMade = 0;

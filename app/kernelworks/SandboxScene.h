@@ -7,5 +7,7 @@ namespace kw {
 void BuildSandboxScene(Scene& scene);
 // Pieces dropped since the start, for the run report.
 long long SandboxPiecesMade();
+// A hash of where every piece lies (to a millimetre): equal runs give equal piles.
+unsigned long long SandboxPileHash();
 
 } // namespace kw

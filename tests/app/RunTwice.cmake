@@ -1,0 +1,25 @@
+# Runs the game headless twice with the same seed and input script and checks that the two reports
+# agree on everything but machine timing; then checks that a wrong flag exits with 2.
+foreach(run a b)
+  file(REMOVE_RECURSE ${WORK}/${run})
+  execute_process(COMMAND ${EXE} --headless --seconds 6 --seed 42 --input ${SCRIPT} --autotap 3@random
+                          --data-dir ${WORK}/${run} --report ${WORK}/${run}.json
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "run ${run} exited with ${rc}")
+  endif()
+  file(READ ${WORK}/${run}.json report_${run})
+  string(JSON report_${run} REMOVE "${report_${run}}" timing)
+endforeach()
+if(NOT report_a STREQUAL report_b)
+  message(FATAL_ERROR "the two runs differ:\n${report_a}\n---\n${report_b}")
+endif()
+string(JSON made GET "${report_a}" sandbox_pieces_made)
+if(made LESS 10)
+  message(FATAL_ERROR "the runs made only ${made} pieces")
+endif()
+
+execute_process(COMMAND ${EXE} --bogus RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "unknown flag")
+  message(FATAL_ERROR "a wrong flag gave exit code ${rc} and: ${err}")
+endif()
