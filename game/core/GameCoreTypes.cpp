@@ -5,14 +5,15 @@
 
 namespace game {
 
-// Fields whose types the engine cannot code yet (HUD widgets, camera, stage and store components) are
-// added by the code that brings those types; registering again only adds fields.
+// Fields typed with game components still to come (stage, spawner, store) are added by the code that
+// brings those types; registering again only adds fields.
 void RegisterGameCoreTypes() {
     using G = GameManager;
     kw::ComponentRegistry::Register<G>("GameManager")
         .Field("Stage_Group", &G::Stage_Group)
         .Field("Current_Max_Stage_Level", &G::Current_Max_Stage_Level)
         .Field("Current_Stage_Level", &G::Current_Stage_Level)
+        .Field("_maincam", &G::_maincam)
         .Field("isClick", &G::isClick)
         .Field("Start_x", &G::Start_x)
         .Field("End_x", &G::End_x)
@@ -28,6 +29,9 @@ void RegisterGameCoreTypes() {
         .Field("MPS_Temp", &G::MPS_Temp)
         .Field("MPS_value", &G::MPS_value)
         .Field("MPS_Panel", &G::MPS_Panel)
+        .Field("MPS_Button", &G::MPS_Button)
+        .Field("MPS_Text", &G::MPS_Text)
+        .Field("Money_Text", &G::Money_Text)
         .Field("Floating_Waiting_Pool", &G::Floating_Waiting_Pool)
         .Field("Floating_Using_Pool", &G::Floating_Using_Pool)
         .Field("Floating_Count", &G::Floating_Count)
@@ -44,7 +48,10 @@ void RegisterGameCoreTypes() {
         .Field("RV_Income_Double_bool", &G::RV_Income_Double_bool)
         .Field("Fever_Img_Group", &G::Fever_Img_Group)
         .Field("Fever_Effect", &G::Fever_Effect)
-        .Field("isStore_Hide", &G::isStore_Hide);
+        .Field("isStore_Hide", &G::isStore_Hide)
+        .Field("Upgrade_Button_Text", &G::Upgrade_Button_Text)
+        .Field("RV_Text", &G::RV_Text)
+        .Field("Order_Text", &G::Order_Text);
 }
 
 } // namespace game

@@ -7,17 +7,12 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
 #include "platform/input/Touch.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 #include <array>
 #include <string>
-#include <vector>
-
-namespace kw {
-class Text;
-class Button;
-class Camera;
-class AudioSource;
-} // namespace kw
 
 namespace game {
 
@@ -49,7 +44,6 @@ class GameManager : public kw::Component {
     kw::Ref<StageManager> Current_StageManager;
     kw::Ref<Spawner> _spawner;
     kw::Ref<kw::Camera> _maincam;
-    std::vector<kw::Ref<kw::AudioSource>> _audio;
 
     // --- Camera drag ---
     kw::Touch _touch; // the last touch the drag read
@@ -73,9 +67,9 @@ class GameManager : public kw::Component {
     std::array<double, STAGE_COUNT> MPS_Temp{};
     std::array<double, STAGE_COUNT> MPS_value{};
     kw::Ref<kw::GameObject> MPS_Panel;
-    std::array<kw::Ref<kw::Button>, STAGE_COUNT> MPS_Button;
-    std::array<kw::Ref<kw::Text>, STAGE_COUNT> MPS_Text;
-    kw::Ref<kw::Text> Money_Text;
+    std::array<kw::Ref<kw::UI::Button>, STAGE_COUNT> MPS_Button;
+    std::array<kw::Ref<kw::UI::Text>, STAGE_COUNT> MPS_Text;
+    kw::Ref<kw::UI::Text> Money_Text;
 
     // Floating money texts: free ones wait inactive under the waiting pool.
     kw::Ref<kw::Transform> Floating_Waiting_Pool;
@@ -104,9 +98,9 @@ class GameManager : public kw::Component {
     kw::Ref<StoreManager> _storemanager;
 
     // --- HUD texts looked up at start-up ---
-    std::array<kw::Ref<kw::Text>, 3> Upgrade_Button_Text;
-    std::array<kw::Ref<kw::Text>, 4> RV_Text;
-    std::array<kw::Ref<kw::Text>, 4> Order_Text;
+    std::array<kw::Ref<kw::UI::Text>, 3> Upgrade_Button_Text;
+    std::array<kw::Ref<kw::UI::Text>, 4> RV_Text;
+    std::array<kw::Ref<kw::UI::Text>, 4> Order_Text;
 
     const char* TypeName() const override { return "GameManager"; }
 
