@@ -40,6 +40,11 @@ float RadialScale(Vector3 scale, int axis) {
                      : (axis == 1 ? MaxAbs(scale.x, scale.z) : MaxAbs(scale.x, scale.y));
 }
 
+// Only when needed: setMargin re-derives the inner extents and may move them by an ulp.
+void ShrinkMargin(btCollisionShape& shape, float limit) {
+    if (limit < shape.getMargin()) shape.setMargin(limit);
+}
+
 } // namespace
 
 std::unique_ptr<BulletShape> BulletShape::Build(const std::vector<ColliderShape>& shapes, Vector3 scale,
@@ -76,7 +81,7 @@ std::unique_ptr<BulletShape> BulletShape::Build(const std::vector<ColliderShape>
             const btVector3 half = ToBt(s.halfExtents) * btScale;
             auto box = std::make_unique<btBoxShape>(half);
             // Bullet keeps the margin inside the box; a thin box must not end up with negative inner extents.
-            box->setMargin(std::min(box->getMargin(), 0.5f * half[half.minAxis()]));
+            ShrinkMargin(*box, 0.5f * half[half.minAxis()]);
             shape = std::move(box);
             break;
         }
@@ -106,7 +111,7 @@ std::unique_ptr<BulletShape> BulletShape::Build(const std::vector<ColliderShape>
                 shape = std::make_unique<btCylinderShape>(half);
             else
                 shape = std::make_unique<btCylinderShapeZ>(half);
-            shape->setMargin(std::min(shape->getMargin(), 0.5f * std::min(r, halfH)));
+            ShrinkMargin(*shape, 0.5f * std::min(r, halfH));
             break;
         }
         case ColliderShape::Kind::ConvexHull: {
