@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -247,6 +248,43 @@ TEST_F(SequenceTest, YoyoSequenceReversesANestedSequenceAndItsDelays) {
     EXPECT_EQ(tweens.Count(), 0);
     EXPECT_EQ(values["x"], 0.0f);
     EXPECT_EQ(values["y"], 0.0f);
+}
+
+TEST_F(SequenceTest, NestedRestartSequenceInsideAYoyoMirrorsWithoutReplayingCallbacks) {
+    // inner: x over 0.5 s, twice (restart), with a callback early in each pass; the outer plays it there and
+    // back.
+    SequenceHandle inner =
+        tweens.CreateSequence().Append(Tween("x", 0.5f)).InsertCallback(0.1f, Callback("tick")).SetLoops(2);
+    tweens.CreateSequence().Append(inner).SetLoops(2, LoopType::Yoyo);
+    const float expectedX[] = {0.5f, 0, 0.5f, 1, 0.5f, 0, 0.5f, 0};
+    for (float x : expectedX) {
+        Step(0.25f);
+        EXPECT_NEAR(values["x"], x, 1e-5f) << "at " << now;
+    }
+    int ticks = 0;
+    for (const Event& e : events)
+        ticks += e.what == "tick";
+    EXPECT_EQ(ticks, 2); // once per forward pass of the inner loops, none on the way back
+}
+
+TEST_F(SequenceTest, TimelineEaseThatRunsBackwardsStillEndsOnTheEndValues) {
+    int completes = 0;
+    tweens.CreateSequence()
+        .Append(Tween("a", 0.5f))
+        .Append(Tween("b", 0.5f))
+        .SetEase(Ease::OutBounce)
+        .OnComplete([&] { ++completes; });
+    float highestB = 0;
+    bool bounced = false;
+    for (int i = 0; i < 20; ++i) {
+        Step(0.05f);
+        highestB = std::max(highestB, values["b"]);
+        bounced = bounced || values["b"] < highestB - 0.1f;
+    }
+    EXPECT_TRUE(bounced); // b went forwards, then back with the bounce
+    EXPECT_EQ(values["a"], 1.0f);
+    EXPECT_EQ(values["b"], 1.0f);
+    EXPECT_EQ(completes, 1);
 }
 
 TEST_F(SequenceTest, DestroyedTargets) {
