@@ -103,20 +103,24 @@ void Scene::LateUpdate() {
     ForEachUpdatable([](Component* c) { c->LateUpdate(); });
 }
 
-void Scene::BroadcastPause(bool paused) {
-    ForEachUpdatable([&](Component* c) { c->OnApplicationPause(paused); });
-}
-void Scene::BroadcastFocus(bool focused) {
-    ForEachUpdatable([&](Component* c) { c->OnApplicationFocus(focused); });
-}
-void Scene::BroadcastQuit() {
-    // Every awake component hears about the quit, even one that has not started yet.
+template <class F> void Scene::ForEachEnabled(F&& f) {
+    // Application events reach every enabled component of an active object, started or not.
     for (size_t i = 0; i < _objects.size(); ++i) {
         GameObject* g = _objects[i].get();
         if (g->IsDestroying() || !g->activeInHierarchy()) continue;
         for (size_t k = 0; k < g->_components.size(); ++k)
-            if (g->_components[k]->_enableDelivered) g->_components[k]->OnApplicationQuit();
+            if (g->_components[k]->_enableDelivered && !g->_components[k]->IsDestroying()) f(g->_components[k].get());
     }
+}
+
+void Scene::BroadcastPause(bool paused) {
+    ForEachEnabled([&](Component* c) { c->OnApplicationPause(paused); });
+}
+void Scene::BroadcastFocus(bool focused) {
+    ForEachEnabled([&](Component* c) { c->OnApplicationFocus(focused); });
+}
+void Scene::BroadcastQuit() {
+    ForEachEnabled([](Component* c) { c->OnApplicationQuit(); });
 }
 
 void Scene::Destroy(GameObject* go) {

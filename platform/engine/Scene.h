@@ -67,6 +67,7 @@ public:
 
 private:
     template <class F> void ForEachUpdatable(F&& f);
+    template <class F> void ForEachEnabled(F&& f);
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) const;
     std::unique_ptr<GameObject> Release(GameObject* go);
 

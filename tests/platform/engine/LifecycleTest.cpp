@@ -159,3 +159,28 @@ TEST_F(LifecycleTest, ReparentingKeepsWorldPose) {
 }
 
 } // namespace
+
+namespace {
+
+class PauseListener : public Component {
+public:
+    bool WantsUpdate() const override { return false; }
+    std::vector<std::string>* log = nullptr;
+    void OnApplicationPause(bool p) override { log->push_back(p ? "pause" : "resume"); }
+    void OnApplicationQuit() override { log->push_back("quit"); }
+};
+
+TEST_F(LifecycleTest, ApplicationEventsReachEnabledComponentsBeforeTheirFirstFrame) {
+    std::vector<std::string> heard;
+    auto* on = scene().CreateGameObject("on")->AddComponent<PauseListener>();
+    on->log = &heard;
+    auto* off = scene().CreateGameObject("off")->AddComponent<PauseListener>();
+    off->log = &heard;
+    off->gameObject()->SetActive(false);
+    loop.NotifyPause(true); // before any frame: nothing has started yet
+    loop.NotifyPause(false);
+    loop.NotifyQuit();
+    EXPECT_EQ(heard, (std::vector<std::string>{"pause", "resume", "quit"}));
+}
+
+} // namespace
