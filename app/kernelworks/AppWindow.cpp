@@ -18,7 +18,8 @@ AppWindow::AppWindow(OpenTag) : _impl(std::make_unique<Impl>()) {}
 AppWindow::~AppWindow() = default;
 
 std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, int height, bool hidden,
-                                           IApplicationEventSink* sink, InputSystem& input, std::string& error) {
+                                           bool allowOffscreen, IApplicationEventSink* sink, InputSystem& input,
+                                           std::string& error) {
     SdlWindow::Config cfg;
     cfg.title = title;
     cfg.width = width;
@@ -26,6 +27,13 @@ std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, 
     cfg.hidden = hidden;
     auto w = SdlWindow::Create(cfg, error);
     if (!w) return nullptr;
+    // SDL falls back to an off-screen driver when there is no display: fine for a picture, not for play.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string d = driver ? driver : "";
+    if (!hidden && !allowOffscreen && (d == "offscreen" || d == "dummy")) {
+        error = "no display (SDL video driver \"" + d + "\")";
+        return nullptr;
+    }
     auto r = GlRenderer::Create(error);
     if (!r) return nullptr;
     auto out = std::make_unique<AppWindow>(OpenTag{});

@@ -12,9 +12,11 @@ class InputSystem;
 
 class AppWindow {
 public:
-    // Null and a reason when no window can be opened (no display, no GL 3.3).
+    // Null and a reason when no window can be opened (no display, no GL 3.3). allowOffscreen accepts SDL's
+    // off-screen driver, which is enough for a screenshot.
     static std::unique_ptr<AppWindow> Open(const std::string& title, int width, int height, bool hidden,
-                                           IApplicationEventSink* sink, InputSystem& input, std::string& error);
+                                           bool allowOffscreen, IApplicationEventSink* sink, InputSystem& input,
+                                           std::string& error);
     ~AppWindow();
     IRenderer& Renderer();
     void DrawableSize(int& width, int& height) const;

@@ -89,7 +89,8 @@ int RunGame(const CommandLine& opt) {
     bool needWindow = !opt.headless || !opt.screenshot.empty();
     if (needWindow) {
         std::string err;
-        window = AppWindow::Open("Kernelworks", SCREEN_W, SCREEN_H, /*hidden=*/opt.headless, &events, input, err);
+        window = AppWindow::Open("Kernelworks", SCREEN_W, SCREEN_H, /*hidden=*/opt.headless,
+                                 /*allowOffscreen=*/!opt.screenshot.empty(), &events, input, err);
         if (!window) {
             std::fprintf(stderr,
                          "kernelworks: %s\nThere is no display to open a window on. Run headless with --headless, "
