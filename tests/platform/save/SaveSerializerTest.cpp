@@ -1,6 +1,6 @@
 #include "platform/save/SaveSerializer.h"
 
-#include "platform/save/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/services/AttributionStandIn.h"
 
-#include "platform/services/LogCapture.h"
-#include "platform/services/TempFolder.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

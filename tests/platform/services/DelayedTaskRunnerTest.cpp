@@ -1,6 +1,6 @@
 #include "platform/services/DelayedTaskRunner.h"
 
-#include "platform/services/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/services/EventStore.h"
 
-#include "platform/services/LogCapture.h"
-#include "platform/services/TempFolder.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
