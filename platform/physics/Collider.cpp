@@ -15,7 +15,7 @@ void Collider::OnDisable() {
     PhysicsSystem::Instance().MarkDirty(gameObject());
 }
 void Collider::OnDestroy() {
-    PhysicsSystem::Instance().MarkDirty(gameObject());
+    PhysicsSystem::Instance().ComponentDestroyed(gameObject());
 }
 
 } // namespace kw

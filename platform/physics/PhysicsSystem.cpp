@@ -38,6 +38,25 @@ void PhysicsSystem::MarkDirty(GameObject* go) {
     if (std::find(_dirty.begin(), _dirty.end(), go) == _dirty.end()) _dirty.push_back(go);
 }
 
+void PhysicsSystem::Forget(GameObject* go) {
+    std::erase(_dirty, go);
+    auto it = _slotOf.find(go);
+    if (it == _slotOf.end()) return;
+    Entry& e = _entries[it->second];
+    _world->DestroyBody(e.body);
+    e.live = false;
+    ++e.generation;
+    _free.push_back(it->second);
+    _slotOf.erase(it);
+}
+
+void PhysicsSystem::ComponentDestroyed(GameObject* go) {
+    if (go->IsDestroying())
+        Forget(go);
+    else
+        MarkDirty(go); // the rest of the object's colliders make a new body
+}
+
 PhysicsSystem::Entry* PhysicsSystem::Find(uint64_t userData) {
     uint32_t slot = uint32_t(userData & 0xffffffffu);
     uint32_t gen = uint32_t(userData >> 32);

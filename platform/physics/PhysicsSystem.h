@@ -23,6 +23,10 @@ class PhysicsSystem {
     void Step(float dt);
 
     void MarkDirty(GameObject* go);
+    // The object is going away: its body leaves now and nothing keeps a pointer to it.
+    void Forget(GameObject* go);
+    // Called from a physics component's OnDestroy.
+    void ComponentDestroyed(GameObject* go);
     // Makes or updates the object's body now (forces applied right after activation need it).
     BodyId EnsureBody(GameObject* go);
     BodyId BodyOf(const GameObject* go) const;

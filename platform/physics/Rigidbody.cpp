@@ -18,7 +18,7 @@ void Rigidbody::OnDisable() {
     PhysicsSystem::Instance().MarkDirty(gameObject());
 }
 void Rigidbody::OnDestroy() {
-    PhysicsSystem::Instance().MarkDirty(gameObject());
+    PhysicsSystem::Instance().ComponentDestroyed(gameObject());
 }
 
 Vector3 Rigidbody::velocity() const {

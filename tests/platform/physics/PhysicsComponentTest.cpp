@@ -117,3 +117,27 @@ TEST_F(PhysicsComponentTest, ForceRightAfterActivationIsApplied) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsComponentTest, DestroyedObjectsAndSceneSwitchesLeaveNoBodyBehind) {
+    GameObject* a = Ball("a", {0, 0, 0});
+    GameObject* b = Ball("b", {5, 0, 0});
+    Steps(1);
+    EXPECT_EQ(PhysicsSystem::Instance().BodyCount(), 2u);
+    Destroy(a);
+    Steps(2); // the step after the destroy must not touch the freed object
+    EXPECT_EQ(PhysicsSystem::Instance().BodyCount(), 1u);
+    // Taking one collider off keeps the object in the world with what is left.
+    b->AddComponent<BoxCollider>();
+    Steps(1);
+    Destroy(b->GetComponent<SphereCollider>());
+    Steps(2);
+    EXPECT_EQ(PhysicsSystem::Instance().BodyCount(), 1u);
+    EXPECT_EQ(Physics::OverlapBox({5, 0, 0}, {0.1f, 0.1f, 0.1f}).size(), 1u);
+    SceneManager::UnloadAll();
+    Steps(1);
+    EXPECT_EQ(PhysicsSystem::Instance().BodyCount(), 0u);
+}
+
+} // namespace
