@@ -1,0 +1,149 @@
+#include "game/machine/Goal.h"
+
+#include "game/core/GameManager.h"
+#include "game/machine/Popcorn.h"
+#include "game/machine/Spawner.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/tween/Tweens.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+namespace {
+constexpr const char* TAG = "Goal";
+constexpr const char* PIECE_TAG = "Popcorn";
+
+enum ReportBit : unsigned {
+    NO_CONTROLLER = 1u << 0,
+    NO_FLOATING_POOLS = 1u << 1,
+    NO_FLOATING_TEXT = 1u << 2,
+    NO_STORE = 1u << 3,
+    NO_WAITING_POOL = 1u << 4,
+};
+} // namespace
+
+void Goal::OnEnable() {
+    StartCoroutine(Cor_Timer());
+}
+
+void Goal::Start() {
+    kw::Tweens::DOScale(transform(), add_size, Interval)
+        .SetRelative()
+        .SetEase(kw::Ease::Linear)
+        .SetLoops(-1, kw::LoopType::Yoyo);
+    _gamemanager = GameManager::instance;
+}
+
+// The wait is measured once, at the frame the timer starts; the time added is each resuming frame's own.
+kw::Routine Goal::Cor_Timer() {
+    const float wait = kw::Time::deltaTime;
+    while (true) {
+        co_await kw::WaitSeconds{wait};
+        Floating_Current_time += kw::Time::deltaTime;
+    }
+}
+
+void Goal::OnTriggerEnter(kw::Collider* other) {
+    if (!other) return;
+    kw::GameObject* go = other->gameObject();
+    // A piece recycled earlier in this physics step may still have contacts queued: it is no longer in play.
+    if (!go->CompareTag(PIECE_TAG) || !go->activeInHierarchy()) return;
+    if (Popcorn* piece = go->GetComponent<Popcorn>()) Receive(*piece);
+}
+
+void Goal::Receive(Popcorn& piece) {
+    if (!_gamemanager) _gamemanager = GameManager::instance;
+    GameManager* gm = _gamemanager.Get();
+    if (!gm) {
+        ReportOnce(NO_CONTROLLER,
+                   "_gamemanager: no GameManager in the scene; pieces are neither paid nor recycled");
+        return;
+    }
+    Spawner* owner = piece._owner.Get();
+
+    const int state = static_cast<int>(piece.PopcornState);
+    gm->ManagerAddMoney(state);
+    ++Current_Count;
+    if (owner) ++owner->Stats.Paid;
+
+    if (gm->Floating_Waiting_Pool && gm->Floating_Waiting_Pool->childCount() == 0 && Add_Floating_Pool)
+        Add_Floating_Pool(*gm, gm->Add_Pool_Size);
+
+    if (Floating_Current_time >= Floating_Max_Time) {
+        Floating_Current_time = 0;
+        const double amount =
+            piece.PopcornState == Popcorn::State::Type3 ? gm->temp_money * 3 : gm->temp_money;
+        if (ShowFloatingText(*gm, piece, amount) && owner) ++owner->Stats.FloatingTexts;
+        if (!gm->isStore_Hide) {
+            if (gm->_storemanager && Store_AddCount)
+                Store_AddCount(*gm->_storemanager, state);
+            else if (Store_AddCount)
+                ReportOnce(NO_STORE, "GameManager._storemanager: no store to hand sold popcorn to");
+        }
+    }
+
+    kw::Transform* t = piece.transform();
+    if (isFull) {
+        t->SetParent(transform());
+        if (owner) ++owner->Stats.Kept;
+        return;
+    }
+
+    kw::Transform* pool = _waiting_Pool.Get();
+    if (!pool && owner) pool = owner->Waiting_Pool.Get();
+    if (!_waiting_Pool)
+        ReportOnce(NO_WAITING_POOL,
+                   "_waiting_Pool: not set; pieces go back to the pool of the spawner that made them");
+    if (!pool) return;
+    piece.gameObject()->SetActive(false);
+    t->SetParent(pool);
+    piece.SetMat(Base_Mat);
+    if (!Base_Mesh.empty() && piece.Mesh() != Base_Mesh) piece.SetMesh(Base_Mesh);
+}
+
+bool Goal::ShowFloatingText(GameManager& gm, Popcorn& piece, double amount) {
+    kw::Transform* waiting = gm.Floating_Waiting_Pool.Get();
+    kw::Transform* using_ = gm.Floating_Using_Pool.Get();
+    if (!waiting || !using_) {
+        ReportOnce(
+            NO_FLOATING_POOLS,
+            "GameManager.Floating_Waiting_Pool / Floating_Using_Pool: not set; no floating money texts");
+        return false;
+    }
+    if (waiting->childCount() == 0) return false; // the controller could not make more texts
+    kw::Transform* text = waiting->GetChild(0);
+    text->SetParent(using_);
+    text->SetPosition(piece.transform()->position() + FLOATING_TEXT_OFFSET);
+    text->SetLocalScale({FLOATING_TEXT_SCALE, FLOATING_TEXT_SCALE, FLOATING_TEXT_SCALE});
+    text->gameObject()->SetActive(true);
+
+    kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;
+    if (label)
+        label->SetText(GameManager::ToCurrencyString(amount, 0));
+    else
+        ReportOnce(NO_FLOATING_TEXT,
+                   "Floating_Money: its child 1 has no text widget; the amount is not shown");
+
+    kw::Ref<kw::Transform> textRef(text);
+    kw::Ref<kw::Transform> home(waiting);
+    kw::Tweens::Sequence(text)
+        .Append(kw::Tweens::DOMove(text, text->position() + Floating_End_Offset, FLOATING_TEXT_RISE_TIME))
+        .OnComplete([textRef, home] {
+            kw::Transform* t = textRef.Get();
+            if (!t) return;
+            if (home) t->SetParent(home.Get());
+            t->gameObject()->SetActive(false);
+        });
+    return true;
+}
+
+void Goal::ReportOnce(unsigned bit, const std::string& message) {
+    if (_reported & bit) return;
+    _reported |= bit;
+    kw::Log::Error(TAG, message, Path());
+}
+
+} // namespace game
