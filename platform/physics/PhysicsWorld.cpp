@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 namespace kw {
@@ -61,6 +62,9 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Marks our bodies for the manifold hooks, which see every Bullet world in the process.
+constexpr int BODY_TAG = 0x6b77;
+
 } // namespace
 
 struct PhysicsWorld::Impl {
@@ -89,6 +93,55 @@ struct PhysicsWorld::Impl {
     std::vector<MovedBody> moved;
     size_t liveCount = 0;
     size_t enabledTriggers = 0;
+    // Manifolds with at least one point, with the slots of their two bodies; each one's m_companionIdA
+    // (unused by Bullet) holds its place + 1. In a pile most broadphase pairs are near misses with empty
+    // manifolds, so a step walks this list instead of all of them.
+    struct Touching {
+        btPersistentManifold* manifold;
+        uint32_t indexA, indexB;
+    };
+    std::vector<Touching> touching;
+
+    // Null for manifolds of other Bullet worlds and of OverlapBox's probe.
+    static Impl* Owner(const btPersistentManifold* m) {
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (a->getUserIndex3() != BODY_TAG || b->getUserIndex3() != BODY_TAG) return nullptr;
+        return static_cast<Impl*>(a->getUserPointer());
+    }
+    static void OnManifoldStarted(btPersistentManifold* const& m) {
+        Impl* owner = Owner(m);
+        if (!owner || m->m_companionIdA != 0) return;
+        owner->touching.push_back(
+            {m, uint32_t(m->getBody0()->getUserIndex()), uint32_t(m->getBody1()->getUserIndex())});
+        m->m_companionIdA = int(owner->touching.size());
+    }
+    static void OnManifoldEnded(btPersistentManifold* const& m) {
+        Impl* owner = Owner(m);
+        if (!owner || m->m_companionIdA == 0) return;
+        const size_t at = size_t(m->m_companionIdA - 1);
+        owner->touching[at] = owner->touching.back();
+        owner->touching[at].manifold->m_companionIdA = int(at + 1);
+        owner->touching.pop_back();
+        m->m_companionIdA = 0;
+    }
+    // The hooks are process-wide: installed while any world lives, and the previous ones put back after.
+    static void InstallHooks(bool install) {
+        static std::mutex mutex;
+        static int worlds = 0;
+        static ContactStartedCallback previousStarted = nullptr;
+        static ContactEndedCallback previousEnded = nullptr;
+        std::lock_guard lock(mutex);
+        if (install && worlds++ == 0) {
+            previousStarted = gContactStartedCallback;
+            previousEnded = gContactEndedCallback;
+            gContactStartedCallback = &OnManifoldStarted;
+            gContactEndedCallback = &OnManifoldEnded;
+        } else if (!install && --worlds == 0) {
+            gContactStartedCallback = previousStarted;
+            gContactEndedCallback = previousEnded;
+        }
+    }
     double lastStepMicroseconds = 0;
 
     Impl() {
@@ -102,6 +155,7 @@ struct PhysicsWorld::Impl {
         std::fill(std::begin(layerMasks), std::end(layerMasks), ALL_LAYERS);
         filter.layerMasks = layerMasks;
         world->getPairCache()->setOverlapFilterCallback(&filter);
+        InstallHooks(true);
     }
 
     ~Impl() {
@@ -109,6 +163,7 @@ struct PhysicsWorld::Impl {
         for (Slot& s : slots)
             if (s.live && s.enabled) world->removeRigidBody(s.body.get());
         world.reset();
+        InstallHooks(false);
     }
 
     Slot* Find(BodyId id, const char* op) {
@@ -244,6 +299,8 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     ci.m_angularDamping = desc.angularDamping;
     s.body = std::make_unique<btRigidBody>(ci);
     s.body->setUserIndex(int(index));
+    s.body->setUserIndex3(BODY_TAG);
+    s.body->setUserPointer(&w);
     s.body->setUserIndex2(desc.layer);
     s.shape = std::move(shape);
     s.mass = desc.mass;
@@ -608,35 +665,40 @@ void PhysicsWorld::Step(float dt) {
     if (w.enabledTriggers > 0) {
         // A trigger lets bodies sink deep inside, and Bullet keeps a point while it only gets deeper, so a
         // body leaving through the far side would still look inside. Fresh points each step make overlap
-        // exact.
-        const int count = w.dispatcher->getNumManifolds();
-        btPersistentManifold* const* all = w.dispatcher->getInternalManifoldPointer();
-        for (int m = 0; m < count; ++m) {
-            const btCollisionObject* a = all[m]->getBody0();
-            const btCollisionObject* b = all[m]->getBody1();
+        // exact. Backwards, because clearing a manifold takes it out of the list by swapping in the last one.
+        for (size_t i = w.touching.size(); i-- > 0;) {
+            btPersistentManifold* m = w.touching[i].manifold;
+            const btCollisionObject* a = m->getBody0();
+            const btCollisionObject* b = m->getBody1();
             // Only pairs the narrowphase will visit again; a sleeping pair keeps its points and stays inside.
             if ((!a->hasContactResponse() || !b->hasContactResponse()) && (a->isActive() || b->isActive()))
-                all[m]->clearManifold();
+                m->clearManifold();
         }
     }
     w.world->stepSimulation(dt, 0);
 
-    // Every manifold once: a pair touches when any of its points is within TOUCH_DISTANCE.
-    w.tracker.Begin();
-    const int manifoldCount = w.dispatcher->getNumManifolds();
-    btPersistentManifold* const* manifolds = w.dispatcher->getInternalManifoldPointer();
-    for (int m = 0; m < manifoldCount; ++m) {
-        const btPersistentManifold* manifold = manifolds[m];
-        const int points = manifold->getNumContacts();
+    // A pair touches when any point of one of its manifolds is within TOUCH_DISTANCE. The list is in no
+    // useful memory order, so the manifolds a few places ahead are fetched while this one is read.
+    w.tracker.Begin(w.info, w.events);
+    constexpr size_t AHEAD = 16;
+    const size_t count = w.touching.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + AHEAD < count) {
+            // The point count sits just before the companion ids; the first distance is in the first point.
+            const btPersistentManifold* next = w.touching[i + AHEAD].manifold;
+            __builtin_prefetch(reinterpret_cast<const char*>(&next->m_companionIdA) - 16);
+            __builtin_prefetch(&next->getContactPoint(0).m_distance1);
+        }
+        const Impl::Touching& t = w.touching[i];
+        const int points = t.manifold->getNumContacts();
         for (int p = 0; p < points; ++p) {
-            if (manifold->getContactPoint(p).getDistance() <= TOUCH_DISTANCE) {
-                w.tracker.Add(uint32_t(manifold->getBody0()->getUserIndex()),
-                              uint32_t(manifold->getBody1()->getUserIndex()));
+            if (t.manifold->getContactPoint(p).getDistance() <= TOUCH_DISTANCE) {
+                w.tracker.Add(t.indexA, t.indexB);
                 break;
             }
         }
     }
-    w.tracker.End(w.info, w.events);
+    w.tracker.End();
 
     w.moved.clear();
     const btAlignedObjectArray<btRigidBody*>& bodies = w.world->getNonStaticRigidBodies();

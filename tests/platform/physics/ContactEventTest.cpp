@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <regex>
+#include <set>
 #include <string>
 
 using namespace kw;
@@ -234,4 +237,112 @@ TEST(PhysicsContacts, LayersThatDoNotMeetNeitherCollideNorReport) {
     for (int i = 0; i < 30; ++i)
         world.Step(DT);
     EXPECT_LT(world.GetPose(resting).position.y, 0.0f);
+}
+
+// Bodies dropping into a bin while others are destroyed, disabled and re-enabled: per pair the events must
+// read (Enter Stay* Exit)*, only bodies in the world may Enter or Stay, and a body leaving ends its pairs
+// next step.
+TEST(PhysicsContacts, EventStreamStaysWellFormedUnderChurn) {
+    PhysicsWorld world;
+    world.CreateBody(FloorBody());
+    for (float x : {-1.2f, 1.2f})
+        world.CreateBody(BoxBody({x, 1, 0}, {0.1f, 1, 1.3f}, 0));
+    for (float z : {-1.2f, 1.2f})
+        world.CreateBody(BoxBody({0, 1, z}, {1.3f, 1, 0.1f}, 0));
+    BodyDesc zoneDesc = BoxBody({0, 0.3f, 0}, {0.6f, 0.3f, 0.6f}, 0);
+    zoneDesc.isTrigger = true;
+    world.CreateBody(zoneDesc);
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> spread(-0.9f, 0.9f);
+    std::vector<BodyId> pieces, parked;
+    auto drop = [&] {
+        BodyDesc d = SphereBody({spread(rng), 1.5f + spread(rng), spread(rng)}, 0.12f);
+        if (rng() % 2) {
+            d.shapes = {ColliderShape::ConvexHull(
+                {{-0.1f, -0.1f, -0.1f}, {0.1f, -0.1f, 0.1f}, {-0.1f, 0.1f, 0.1f}, {0.1f, 0.1f, -0.1f}})};
+        }
+        pieces.push_back(world.CreateBody(d));
+    };
+    for (int i = 0; i < 120; ++i)
+        drop();
+
+    std::map<std::pair<uint64_t, uint64_t>, bool> active;
+    auto pairOf = [](const ContactEvent& e) { return std::make_pair(e.a.Packed(), e.b.Packed()); };
+    std::vector<BodyId> leaving;
+    int exitsForLeavers = 0, enters = 0;
+    for (int step = 0; step < 400; ++step) {
+        world.Step(0.02f);
+        std::set<std::pair<uint64_t, uint64_t>> seen;
+        for (const ContactEvent& e : world.ContactEvents()) {
+            const auto p = pairOf(e);
+            ASSERT_TRUE(seen.insert(p).second) << "two events for one pair in step " << step;
+            bool& on = active[p];
+            if (e.kind == ContactEvent::Kind::Enter) {
+                ASSERT_FALSE(on) << "Enter twice, step " << step;
+                on = true;
+                ++enters;
+            } else {
+                ASSERT_TRUE(on) << "Stay or Exit without Enter, step " << step;
+                on = e.kind == ContactEvent::Kind::Stay;
+            }
+            if (e.kind != ContactEvent::Kind::Exit) {
+                ASSERT_TRUE(world.IsValid(e.a) && world.IsEnabled(e.a) && world.IsValid(e.b) &&
+                            world.IsEnabled(e.b))
+                    << "a body out of the world still touches, step " << step;
+            }
+        }
+        // Every pair of a body that left before this step ended in it.
+        for (const auto& [p, on] : active)
+            for (BodyId gone : leaving)
+                if (p.first == gone.Packed() || p.second == gone.Packed()) {
+                    ASSERT_FALSE(on) << "no Exit for a body that left, step " << step;
+                    exitsForLeavers += seen.count(p) ? 1 : 0;
+                }
+        leaving.clear();
+
+        if (step % 5 == 4 && step < 300) {
+            for (int k = 0; k < 2 && !pieces.empty(); ++k) {
+                const size_t at = rng() % pieces.size();
+                leaving.push_back(pieces[at]);
+                if (k == 0) {
+                    world.DestroyBody(pieces[at]);
+                } else {
+                    world.SetEnabled(pieces[at], false);
+                    parked.push_back(pieces[at]);
+                }
+                pieces.erase(pieces.begin() + long(at));
+            }
+            drop();
+            if (parked.size() > 3) {
+                world.SetPose(parked.front(), {spread(rng), 1.5f, spread(rng)}, {});
+                world.SetEnabled(parked.front(), true);
+                pieces.push_back(parked.front());
+                parked.erase(parked.begin());
+            }
+        }
+    }
+    EXPECT_GT(enters, 200);
+    EXPECT_GT(exitsForLeavers, 10);
+
+    // Emptying the bin ends every pair that involved a piece, and then nothing is left to report.
+    size_t piecePairs = 0;
+    for (const auto& [p, on] : active) {
+        bool withPiece = false;
+        for (BodyId id : pieces)
+            withPiece = withPiece || p.first == id.Packed() || p.second == id.Packed();
+        piecePairs += on && withPiece;
+    }
+    for (BodyId id : pieces)
+        world.DestroyBody(id);
+    world.Step(0.02f);
+    size_t exits = 0;
+    for (const ContactEvent& e : world.ContactEvents()) {
+        EXPECT_EQ(e.kind, ContactEvent::Kind::Exit);
+        exits += e.kind == ContactEvent::Kind::Exit;
+    }
+    EXPECT_GT(piecePairs, 50u);
+    EXPECT_EQ(exits, piecePairs);
+    world.Step(0.02f);
+    EXPECT_TRUE(world.ContactEvents().empty());
 }
