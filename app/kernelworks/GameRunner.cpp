@@ -162,7 +162,8 @@ int RunGame(const CommandLine& opt) {
     };
 
 #ifdef KERNELWORKS_GAME_SCENE
-    GameSetup::Install(loop);
+    game::GameSetup::Install(loop);
+    RunReport::AddContributor([](nlohmann::json& j) { j.update(game::GameSetup::ReportFields()); });
 #endif
     SceneManager::AddToBuild("Sandbox", BuildSandboxScene);
     RunReport::AddContributor([](nlohmann::json& j) {

@@ -1,18 +1,66 @@
 #include "game/core/GameCoreTypes.h"
 
 #include "game/core/GameManager.h"
+#include "game/core/StageManager.h"
+#include "game/machine/Spawner.h"
 #include "platform/engine/ComponentRegistry.h"
+
+#include <array>
+#include <functional>
 
 namespace game {
 
-// Fields typed with game components still to come (stage, spawner, store) are added by the code that
-// brings those types; registering again only adds fields.
+namespace {
+
+void RegisterStageManager() {
+    using S = StageManager;
+    // The colour is four 8-bit channels; anything outside 0 to 255 is a document error, not a wrapped value.
+    std::function<std::array<int, 4>(const S&)> getColor = [](const S& s) {
+        return std::array<int, 4>{s.BackGround_Color[0], s.BackGround_Color[1], s.BackGround_Color[2],
+                                  s.BackGround_Color[3]};
+    };
+    std::function<void(S&, std::array<int, 4>)> setColor = [](S& s, std::array<int, 4> c) {
+        for (int v : c)
+            if (v < 0 || v > 255)
+                throw kw::FieldError("BackGround_Color channels are 0 to 255, got " + std::to_string(v));
+        for (int i = 0; i < 4; ++i)
+            s.BackGround_Color[i] = static_cast<std::uint8_t>(c[i]);
+    };
+    kw::ComponentRegistry::Register<S>("StageManager")
+        .Field("_spawner", &S::_spawner)
+        .Field("Popcorn_Level", &S::Popcorn_Level)
+        .Field("Popcorn_Max_Level", &S::Popcorn_Max_Level)
+        .Field("Popcorn_Upgrade_Base_Price", &S::Popcorn_Upgrade_Base_Price)
+        .Field("Popcorn_Upgrade_Scope", &S::Popcorn_Upgrade_Scope)
+        .Field("Income_Level", &S::Income_Level)
+        .Field("Income_Max_Level", &S::Income_Max_Level)
+        .Field("Up_Income_Base_Price", &S::Up_Income_Base_Price)
+        .Field("Up_Income_Scope", &S::Up_Income_Scope)
+        .Field("Income_Upgrade_Base_Price", &S::Income_Upgrade_Base_Price)
+        .Field("Income_Upgrade_Scope", &S::Income_Upgrade_Scope)
+        .Field("Obj_Max_Level", &S::Obj_Max_Level)
+        .Field("Object_Level", &S::Object_Level)
+        .Field("Object_Upgrade_Base_Price", &S::Object_Upgrade_Base_Price)
+        .Field("Object_Upgrade_Scope", &S::Object_Upgrade_Scope)
+        .Field("Off_Num", &S::Off_Num)
+        .Field("Add_Object", &S::Add_Object)
+        .Field("Off_Object", &S::Off_Object)
+        .Field("NextLevel_Price", &S::NextLevel_Price)
+        .Property<std::array<int, 4>>("BackGround_Color", getColor, setColor)
+        .Field("stage_ads", &S::stage_ads);
+}
+
+} // namespace
+
+// Registering again only adds fields, so the machine's registration may add the controller's own.
 void RegisterGameCoreTypes() {
+    RegisterStageManager();
     using G = GameManager;
     kw::ComponentRegistry::Register<G>("GameManager")
         .Field("Stage_Group", &G::Stage_Group)
         .Field("Current_Max_Stage_Level", &G::Current_Max_Stage_Level)
         .Field("Current_Stage_Level", &G::Current_Stage_Level)
+        .Field("Current_StageManager", &G::Current_StageManager)
         .Field("_maincam", &G::_maincam)
         .Field("isClick", &G::isClick)
         .Field("Start_x", &G::Start_x)
@@ -40,15 +88,41 @@ void RegisterGameCoreTypes() {
         .Field("Current_Income_Level", &G::Current_Income_Level)
         .Field("Current_Object_Level", &G::Current_Object_Level)
         .Field("Current_Up_Income", &G::Current_Up_Income)
+        .Field("Current_Popcorn_Max_Level", &G::Current_Popcorn_Max_Level)
+        .Field("Current_Popcorn_Base_Price", &G::Current_Popcorn_Base_Price)
+        .Field("Current_Popcorn_Upgrade_Scope", &G::Current_Popcorn_Upgrade_Scope)
+        .Field("Current_Income_Max_Level", &G::Current_Income_Max_Level)
+        .Field("Current_Up_Income_Base_Price", &G::Current_Up_Income_Base_Price)
+        .Field("Current_Up_Income_Scope", &G::Current_Up_Income_Scope)
+        .Field("Current_Income_Upgrade_Base_Price", &G::Current_Income_Upgrade_Base_Price)
+        .Field("Current_Income_Upgrade_Scope", &G::Current_Income_Upgrade_Scope)
+        .Field("Current_Obj_Max_Level", &G::Current_Obj_Max_Level)
+        .Field("Current_Object_Base_Price", &G::Current_Object_Base_Price)
+        .Field("Current_Object_Upgrade_Scope", &G::Current_Object_Upgrade_Scope)
+        .Field("Current_Add_Object", &G::Current_Add_Object)
+        .Field("Current_Off_Object", &G::Current_Off_Object)
+        .Field("Current_Off_Num", &G::Current_Off_Num)
+        .Field("Current_NextLevel_Price", &G::Current_NextLevel_Price)
+        .Field("Upgrade_Button", &G::Upgrade_Button)
+        .Field("Income_Text", &G::Income_Text)
+        .Field("NextLevel_Button", &G::NextLevel_Button)
+        .Field("Previous_Button", &G::Previous_Button)
+        .Field("NextLevel_Price_text", &G::NextLevel_Price_text)
         .Field("Order_State", &G::Order_State)
         .Field("Order_Current_Count", &G::Order_Current_Count)
         .Field("Fever_time", &G::Fever_time)
         .Field("Max_Fever_time", &G::Max_Fever_time)
         .Field("RV_Spawn_Double_bool", &G::RV_Spawn_Double_bool)
         .Field("RV_Income_Double_bool", &G::RV_Income_Double_bool)
+        .Field("RV_Super_Fever_bool", &G::RV_Super_Fever_bool)
+        .Field("RV_Super_Fever_time", &G::RV_Super_Fever_time)
+        .Field("RV_Button_Group", &G::RV_Button_Group)
+        .Field("Full_Cam", &G::Full_Cam)
         .Field("Fever_Img_Group", &G::Fever_Img_Group)
         .Field("Fever_Effect", &G::Fever_Effect)
         .Field("isStore_Hide", &G::isStore_Hide)
+        .Field("Store_Button", &G::Store_Button)
+        .Field("Store_ads", &G::Store_ads)
         .Field("Upgrade_Button_Text", &G::Upgrade_Button_Text)
         .Field("RV_Text", &G::RV_Text)
         .Field("Order_Text", &G::Order_Text);

@@ -1,6 +1,10 @@
 #include "game/core/GameManager.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +13,8 @@
 namespace game {
 
 namespace {
+
+constexpr const char* TAG = "GameManager";
 
 std::array<std::string, GameManager::UNIT_COUNT> MakeCurrencyUnits() {
     std::array<std::string, GameManager::UNIT_COUNT> units;
@@ -62,9 +68,21 @@ void GameManager::Awake() {
         instance = this;
         kw::Application::targetFrameRate = 60;
     }
+    StartCoroutine(Cor_Update());
+    Init();
+    _maincam = kw::Camera::main();
+}
+
+void GameManager::Init() {
     // Stages are made from their templates when first entered; a scene's array never stands in for them.
     for (auto& slot : Stage_Group)
         slot.Reset();
+    // A missing hint is reported at start-up with the rest of the HUD.
+    if (!TapToSpawn_Img) return;
+    kw::Tweens::DOScale(TapToSpawn_Img->transform(), TAP_HINT_PULSE, TAP_HINT_PULSE_TIME)
+        .SetRelative()
+        .SetEase(kw::Ease::Linear)
+        .SetLoops(-1, kw::LoopType::Yoyo);
 }
 
 void GameManager::ManagerAddMoney(int _type) {
@@ -108,14 +126,73 @@ void GameManager::RefreshMoneyPerSecond() {
 }
 
 void GameManager::PayIdleIncome() {
-    // The stage on screen earns through its pieces only.
+    // The stage on screen earns through its pieces only. A figure that went wrong pays nothing rather than
+    // turning the player's money into something that cannot be saved.
     for (int i = 0; i < STAGE_COUNT; ++i)
-        if (i != Current_Stage_Level) Money += MPS_value[i];
+        if (i != Current_Stage_Level && std::isfinite(MPS_value[i]) && MPS_value[i] > 0)
+            Money += MPS_value[i];
 }
 
 std::string GameManager::MoneyPerSecondText(int stage) const {
     if (stage < 0 || stage >= STAGE_COUNT) return {};
     return ToCurrencyString(MPS_value[stage], 0) + "/s";
+}
+
+void GameManager::Add_Floating_Pool(int _count) {
+    if (_count <= 0) return;
+    if (!Floating_Waiting_Pool) {
+        SetupError("Floating_Waiting_Pool", "unset; no floating money texts are made");
+        return;
+    }
+    for (int i = 0; i < _count; ++i) {
+        kw::GameObject* text =
+            kw::Resources::Instantiate(FLOATING_MONEY_TEMPLATE, Floating_Waiting_Pool.Get());
+        if (!text) {
+            SetupError(FLOATING_MONEY_TEMPLATE, "cannot be made: " + kw::Resources::LastError());
+            return;
+        }
+        text->transform()->SetPosition(Floating_Waiting_Pool->position());
+        text->SetActive(false);
+        if (auto* canvas = text->GetComponent<kw::Canvas>()) {
+            canvas->worldCamera = _maincam.Get();
+            canvas->sortingOrder = Floating_Count;
+        } else {
+            SetupError(std::string(FLOATING_MONEY_TEMPLATE) + " Canvas",
+                       "the template's root has no Canvas; its texts keep their drawing order");
+        }
+        ++Floating_Count;
+    }
+}
+
+void GameManager::Add_Order_count(Order _order) {
+    if (_order == Order_State) ++Order_Current_Count;
+}
+
+double GameManager::UpgradePrice(double base, float factor, int level) {
+    return base * double(std::pow(factor, float(level)));
+}
+
+double GameManager::IncomeAtLevel(double base, float factor, int level) {
+    return base * level + base * double(std::pow(factor, float(level)));
+}
+
+std::string GameManager::PlayTimeKey(int stage) {
+    return std::to_string(stage + 1) + "_Stage";
+}
+
+std::string GameManager::PlayTimeValue(float seconds) {
+    // Whole seconds, the fraction dropped; a clock that went wrong reads 0 rather than garbage.
+    const long long whole = std::isfinite(seconds) && seconds > 0 ? static_cast<long long>(seconds) : 0;
+    return std::to_string(whole) + "s";
+}
+
+const char* GameManager::PopcornButtonLabel(int stage) {
+    return stage == 1 ? "添加珠宝" : "添加爆米花";
+}
+
+void GameManager::SetupError(const std::string& field, const std::string& what, const std::string& context) {
+    if (!_reportedFields.insert(field).second) return;
+    kw::Log::Error(TAG, field + ": " + what, context.empty() ? Path() : context);
 }
 
 } // namespace game

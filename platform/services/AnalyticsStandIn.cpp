@@ -12,11 +12,11 @@ constexpr const char* TAG = "AnalyticsStandIn";
 constexpr const char* RESERVED_PREFIXES[] = {"firebase_", "google_", "ga_"};
 
 // Empty when the name is acceptable, else why not.
-std::string NameProblem(const std::string& name) {
+std::string NameProblem(const std::string& name, bool letterFirst = true) {
     if (name.empty()) return "it is empty";
     if (name.size() > AnalyticsStandIn::MAX_NAME_LENGTH)
         return "it is longer than " + std::to_string(AnalyticsStandIn::MAX_NAME_LENGTH) + " characters";
-    if (!std::isalpha(static_cast<unsigned char>(name[0]))) return "it does not start with a letter";
+    if (letterFirst && !std::isalpha(static_cast<unsigned char>(name[0]))) return "it does not start with a letter";
     for (char c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
             return std::string("it contains '") + c + "'; only letters, digits and '_' are allowed";
@@ -56,11 +56,15 @@ void AnalyticsStandIn::LogEvent(const std::string& name,
     }
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [key, value] : params) {
-        if (std::string problem = NameProblem(key); !problem.empty()) {
+        if (std::string problem = NameProblem(key, false); !problem.empty()) {
             Log::Error(TAG, "event '" + name + "' dropped: parameter name '" + key +
                                 "' is not accepted: " + problem);
             return;
         }
+        // The game's play-time parameters are named "1_Stage" and so on; keep them, but say so.
+        if (!std::isalpha(static_cast<unsigned char>(key[0])))
+            Log::Warning(TAG, "event '" + name + "': parameter name '" + key +
+                                  "' does not start with a letter, which the real service may refuse");
         if (value.size() > MAX_VALUE_LENGTH) {
             Log::Warning(TAG, "event '" + name + "': parameter '" + key + "' cut to " +
                                   std::to_string(MAX_VALUE_LENGTH) + " characters");

@@ -9,7 +9,8 @@ namespace kw {
 
 // Event and parameter names follow the real service's rules: 1 to 40 letters, digits and underscores,
 // starting with a letter, not starting with firebase_, google_ or ga_. An event that breaks them is logged
-// as an error and dropped, as the real service drops it; values longer than 100 characters are cut.
+// as an error and dropped, as the real service drops it; values longer than 100 characters are cut. A
+// parameter name that starts with a digit ("1_Stage") is stored with a warning.
 class AnalyticsStandIn : public IAnalyticsService {
   public:
     struct Config {

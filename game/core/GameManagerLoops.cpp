@@ -1,0 +1,127 @@
+// The controller's start-up, its three routines, the camera drag and the play-time report on quit.
+#include "game/core/GameManager.h"
+#include "game/core/StageManager.h"
+#include "game/save/DataManager.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+#include "sdk/core/EventTracker.h"
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+float Degrees360(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    return d < 0 ? d + 360.0f : d;
+}
+
+} // namespace
+
+void GameManager::Start() {
+    if (isStore_Hide && Store_Button) Store_Button->gameObject()->SetActive(false);
+    SetButton();
+
+    // Every reached stage is made once, so each one's income and spawn estimate are known for the idle
+    // income; the loop ends on the highest, which stays on screen.
+    for (int i = 0; i <= Current_Max_Stage_Level && i < STAGE_COUNT; ++i) {
+        Current_Stage_Level = i;
+        SetStage();
+        SaveProgress();
+    }
+
+    const int recordedMax =
+        DataManager::instance ? DataManager::instance->Record().Max_Stage_Level : Current_Max_Stage_Level;
+    if (recordedMax == 0) Quillfen::EventTracker::TryStage(Current_Stage_Level + 1, STAGE_EVENT_NAME);
+
+    StartCoroutine(Cor_MPS());
+    StartCoroutine(Cor_Time());
+
+    // The in-game ad boards stay off in this game.
+    if (Store_ads) Store_ads->SetActive(false);
+    for (int i = 0; i <= Current_Max_Stage_Level && i < STAGE_COUNT; ++i) {
+        if (!Stage_Group[i]) continue;
+        if (auto* stage = Stage_Group[i]->GetComponent<StageManager>(); stage && stage->stage_ads)
+            stage->stage_ads->SetActive(false);
+    }
+}
+
+kw::Routine GameManager::Cor_Update() {
+    co_await kw::NextFrame{};
+    while (true) {
+        _PlayTime += kw::Time::deltaTime;
+        RefreshMoneyPerSecond();
+        RefreshHud();
+        Check_Button();
+        InputKeyFunc();
+        co_await kw::NextFrame{};
+    }
+}
+
+void GameManager::RefreshHud() {
+    if (Money_Text)
+        Money_Text->text = ToCurrencyString(Money, 0);
+    else
+        SetupError("Money_Text", "unset; the money counter is not shown");
+    for (int i = 0; i < STAGE_COUNT; ++i)
+        if (MPS_Text[i]) MPS_Text[i]->text = MoneyPerSecondText(i);
+}
+
+kw::Routine GameManager::Cor_MPS() {
+    co_await kw::WaitSeconds{1};
+    while (true) {
+        PayIdleIncome();
+        co_await kw::WaitSeconds{1};
+    }
+}
+
+kw::Routine GameManager::Cor_Time() {
+    // The mode is fixed for the run: with isRV_Hide set no order is ever offered.
+    _orderMode = !isRV_Hide;
+    while (true)
+        co_await kw::NextFrame{};
+}
+
+void GameManager::InputKeyFunc() {
+    if (kw::Input::TouchCount() == 0) return;
+    _touch = kw::Input::GetTouch(0);
+    switch (_touch.phase) {
+    case kw::TouchPhase::Began: {
+        Start_x = _touch.position.x - _touch.deltaPosition.x;
+        if (!Mouse_Rot) {
+            SetupError("Mouse_Rot", "unset; dragging does not turn the camera");
+            break;
+        }
+        const kw::Vector3 e = Mouse_Rot->eulerAngles();
+        Start_Rot = {Degrees360(e.x), Degrees360(e.y), Degrees360(e.z)};
+        isClick = true;
+        break;
+    }
+    case kw::TouchPhase::Moved:
+        if (!isClick || !Mouse_Rot) break;
+        End_x = _touch.position.x - _touch.deltaPosition.x;
+        Move_Distance = End_x - Start_x;
+        // Always measured from where the drag began, so the turn does not drift with the frame rate.
+        Mouse_Rot->SetEulerAngles(
+            {Start_Rot.x, Start_Rot.y + DRAG_DEGREES_PER_PIXEL * Move_Distance, Start_Rot.z});
+        break;
+    case kw::TouchPhase::Ended:
+        isClick = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void GameManager::OnApplicationQuit() {
+    SendPlayTime();
+}
+
+void GameManager::SendPlayTime() {
+    Quillfen::EventTracker::LogCustomEvent(PLAY_TIME_EVENT,
+                                           {{PlayTimeKey(Current_Stage_Level), PlayTimeValue(_PlayTime)}});
+    _PlayTime = 0;
+}
+
+} // namespace game
