@@ -2,7 +2,7 @@
 # agree on everything but machine timing; then checks that a wrong flag exits with 2.
 foreach(run a b)
   file(REMOVE_RECURSE ${WORK}/${run})
-  execute_process(COMMAND ${EXE} --headless --seconds 6 --seed 42 --input ${SCRIPT} --autotap 3@random
+  execute_process(COMMAND ${EXE} --headless --seconds 20 --seed 42 --input ${SCRIPT} --autotap 3@random
                           --data-dir ${WORK}/${run} --report ${WORK}/${run}.json
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
   if(NOT rc EQUAL 0)
@@ -14,9 +14,13 @@ endforeach()
 if(NOT report_a STREQUAL report_b)
   message(FATAL_ERROR "the two runs differ:\n${report_a}\n---\n${report_b}")
 endif()
-string(JSON made GET "${report_a}" sandbox_pieces_made)
+# The game scene reports per stage; the sandbox counts its pieces.
+string(JSON made ERROR_VARIABLE no_stages GET "${report_a}" stages 0 pieces_released)
+if(no_stages)
+  string(JSON made GET "${report_a}" sandbox_pieces_made)
+endif()
 if(made LESS 10)
-  message(FATAL_ERROR "the runs made only ${made} pieces")
+  message(FATAL_ERROR "the runs released only ${made} pieces")
 endif()
 
 execute_process(COMMAND ${EXE} --bogus RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
