@@ -93,6 +93,7 @@ struct PhysicsWorld::Impl {
     std::vector<MovedBody> moved;
     size_t liveCount = 0;
     size_t enabledTriggers = 0;
+    double lastStepMicroseconds = 0;
     // Manifolds with at least one point, with the slots of their two bodies; each one's m_companionIdA
     // (unused by Bullet) holds its place + 1. In a pile most broadphase pairs are near misses with empty
     // manifolds, so a step walks this list instead of all of them.
@@ -142,7 +143,6 @@ struct PhysicsWorld::Impl {
             gContactEndedCallback = previousEnded;
         }
     }
-    double lastStepMicroseconds = 0;
 
     Impl() {
         config = std::make_unique<btDefaultCollisionConfiguration>();
