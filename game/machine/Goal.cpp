@@ -20,7 +20,6 @@ enum ReportBit : unsigned {
     NO_CONTROLLER = 1u << 0,
     NO_FLOATING_POOLS = 1u << 1,
     NO_FLOATING_TEXT = 1u << 2,
-    NO_STORE = 1u << 3,
     NO_WAITING_POOL = 1u << 4,
 };
 } // namespace
@@ -77,12 +76,7 @@ void Goal::Receive(Popcorn& piece) {
         const double amount =
             piece.PopcornState == Popcorn::State::Type3 ? gm->temp_money * 3 : gm->temp_money;
         if (ShowFloatingText(*gm, piece, amount) && owner) ++owner->Stats.FloatingTexts;
-        if (!gm->isStore_Hide) {
-            if (gm->_storemanager && Store_AddCount)
-                Store_AddCount(*gm->_storemanager, state);
-            else if (Store_AddCount)
-                ReportOnce(NO_STORE, "GameManager._storemanager: no store to hand sold popcorn to");
-        }
+        if (!gm->isStore_Hide && Store_AddCount) Store_AddCount(*gm, state);
     }
 
     kw::Transform* t = piece.transform();

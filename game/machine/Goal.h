@@ -19,7 +19,6 @@ namespace game {
 
 class GameManager;
 class Popcorn;
-class StoreManager;
 
 class Goal : public kw::Component {
   public:
@@ -28,9 +27,9 @@ class Goal : public kw::Component {
     static constexpr float FLOATING_TEXT_SCALE = 0.01f;
     static constexpr float FLOATING_TEXT_RISE_TIME = 0.75f;
 
-    // The store controller takes sold popcorn through this call; the store installs it. Left empty, the
-    // goal reports nothing to the store.
-    inline static std::function<void(StoreManager& store, int _num)> Store_AddCount;
+    // Hands one sold piece of state _num to the controller's store (its _storemanager); the store installs
+    // it. Left empty, the goal reports nothing to the store.
+    inline static std::function<void(GameManager& gm, int _num)> Store_AddCount;
     // The controller makes more floating texts through this call when its free pool is empty. Left
     // empty, the goal shows a text only while the pool still has a free one.
     inline static std::function<void(GameManager& gm, int _count)> Add_Floating_Pool;

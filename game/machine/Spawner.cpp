@@ -89,7 +89,8 @@ bool Spawner::PoolsReady() {
 }
 
 void Spawner::Add_Pool(int _count) {
-    if (isMax || _count <= 0) return;
+    // A missing template stays missing: one report, no file lookups each time the pool runs dry.
+    if (isMax || _count <= 0 || (_reported & NO_TEMPLATE)) return;
     if (!PoolsReady()) return;
     const std::string resource = std::string("Prefab/") + TemplateName(_obj);
     auto doc = kw::Resources::LoadTemplate(resource);
