@@ -1,7 +1,18 @@
 // A bin of 1000 pieces stepped through PhysicsWorld (events and the pose read included) against the same
 // bodies in bare Bullet; PhysicsWorldVsBareBullet times both in one run and reports the ratio.
+// PhysicsComponentsVsBareBullet does the same with the pieces as game objects with rigidbodies, colliders,
+// a renderer and a piece behaviour, stepped by the frame loop: physics and the per-piece logic of a frame.
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/BulletShape.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/MeshRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -118,6 +129,7 @@ class WorldBin {
     }
 
     const kw::PhysicsWorld& World() const { return _world; }
+    size_t Awake() const { return _world.ActiveBodyCount(); }
     kw::Vector3 Position(size_t piece) const { return _poses[piece].position; }
 
   private:
@@ -125,6 +137,69 @@ class WorldBin {
     std::vector<kw::BodyId> _pieces;
     std::vector<kw::BodyPose> _poses;
     uint64_t _eventSum = 0;
+};
+
+// A hull collider from fixed points, as a gem's mesh collider would give.
+class HullCollider : public kw::Collider {
+  public:
+    std::vector<kw::Vector3> points;
+    kw::ColliderShape Shape() const override { return kw::ColliderShape::ConvexHull(points); }
+};
+
+// What a game piece does every frame and on every contact: a bounds check and a touch count.
+class PieceLogic : public kw::Component {
+  public:
+    void Update() override {
+        if (transform()->position().y < -10) gameObject()->SetActive(false);
+    }
+    void OnCollisionStay(const kw::Collision&) override { ++touches; }
+    uint64_t touches = 0;
+};
+
+// The same bin as scene objects, stepped by the frame loop like the game.
+class ComponentBin {
+  public:
+    ComponentBin() {
+        kw::SceneManager::UnloadAll();
+        kw::PhysicsSystem::Instance().Reset();
+        kw::Time::Reset();
+        _loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
+        kw::Scene& scene = *kw::SceneManager::GetActiveScene();
+        const Layout& l = SharedLayout();
+        for (const Box& b : l.bin) {
+            kw::GameObject* go = scene.CreateGameObject("wall");
+            go->transform()->SetPosition(b.center);
+            go->AddComponent<kw::BoxCollider>()->size = b.halfExtents * 2;
+        }
+        for (const Piece& p : l.pieces) {
+            kw::GameObject* go = scene.CreateGameObject("piece");
+            go->transform()->SetPosition(p.position);
+            go->AddComponent<kw::MeshRenderer>()->mesh = p.hull < 0 ? "Ball" : "Gem";
+            if (p.hull < 0)
+                go->AddComponent<kw::SphereCollider>()->radius = RADIUS;
+            else
+                go->AddComponent<HullCollider>()->points = l.hulls[p.hull];
+            auto* rb = go->AddComponent<kw::Rigidbody>();
+            rb->mass = 0.1f;
+            rb->angularDrag = -std::log(1.0f - 0.05f); // the bare bodies' damping of 0.05
+            go->AddComponent<PieceLogic>();
+            _pieces.push_back(go);
+        }
+    }
+    ~ComponentBin() {
+        kw::SceneManager::UnloadAll();
+        kw::PhysicsSystem::Instance().Reset();
+    }
+    void Step() { _loop.RunFrame(DT); }
+    void SleepAll() {
+        for (kw::GameObject* go : _pieces) go->GetComponent<kw::Rigidbody>()->Sleep();
+    }
+    size_t Awake() const { return kw::PhysicsSystem::Instance().World().ActiveBodyCount(); }
+    kw::Vector3 Position(size_t piece) const { return _pieces[piece]->transform()->position(); }
+
+  private:
+    kw::FrameLoop _loop;
+    std::vector<kw::GameObject*> _pieces;
 };
 
 // The same bodies in Bullet with nothing around it.
@@ -173,6 +248,7 @@ class BareBin {
         }
     }
 
+    size_t Awake() const { return 0; }
     kw::Vector3 Position(size_t piece) const {
         const btVector3& p = _bodies[SharedLayout().bin.size() + piece]->getWorldTransform().getOrigin();
         return {p.x(), p.y(), p.z()};
@@ -228,8 +304,8 @@ void PhysicsBareBulletBin(benchmark::State& state) {
 
 // Both bins in one run, stepped in turn so drift in clock speed hits both alike. With asleep, every piece is
 // put to sleep after the warm-up: Bullet then does little, and what the world adds shows most.
-void CompareBins(benchmark::State& state, bool asleep) {
-    auto world = SettledBin<WorldBin>();
+template <class Bin> void CompareBins(benchmark::State& state, bool asleep) {
+    auto world = SettledBin<Bin>();
     auto bare = SettledBin<BareBin>();
     if (asleep) {
         world->SleepAll();
@@ -255,14 +331,20 @@ void CompareBins(benchmark::State& state, bool asleep) {
     state.counters["bare_us"] = bareNs / n / 1000;
     state.counters["ratio"] = worldNs / bareNs;
     state.counters["drift_m"] = drift;
-    state.counters["awake"] = double(world->World().ActiveBodyCount());
+    state.counters["awake"] = double(world->Awake());
 }
 
 void PhysicsWorldVsBareBullet(benchmark::State& state) {
-    CompareBins(state, false);
+    CompareBins<WorldBin>(state, false);
 }
 void PhysicsWorldVsBareBulletAsleep(benchmark::State& state) {
-    CompareBins(state, true);
+    CompareBins<WorldBin>(state, true);
+}
+void PhysicsComponentsVsBareBullet(benchmark::State& state) {
+    CompareBins<ComponentBin>(state, false);
+}
+void PhysicsComponentsVsBareBulletAsleep(benchmark::State& state) {
+    CompareBins<ComponentBin>(state, true);
 }
 
 } // namespace
@@ -271,3 +353,5 @@ BENCHMARK(PhysicsWorldBin)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEP
 BENCHMARK(PhysicsBareBulletBin)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
 BENCHMARK(PhysicsWorldVsBareBullet)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
 BENCHMARK(PhysicsWorldVsBareBulletAsleep)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
+BENCHMARK(PhysicsComponentsVsBareBullet)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
+BENCHMARK(PhysicsComponentsVsBareBulletAsleep)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);

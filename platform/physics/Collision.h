@@ -14,7 +14,7 @@ struct Collision {
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;
     Transform* transform = nullptr;
-    Vector3 relativeVelocity;
+    Vector3 relativeVelocity; // set on Enter; zero on Stay and Exit
 };
 
 } // namespace kw

@@ -240,7 +240,8 @@ void PhysicsSystem::Deliver(Entry& self, Entry& other, const ContactEvent& ev) {
     col.collider = other.firstCollider;
     col.rigidbody = other.rigidbody;
     col.transform = other.owner->transform();
-    if (_world->IsValid(self.body) && _world->IsValid(other.body))
+    // The impact speed matters when a contact starts; a resting pile's Stay events skip the lookups.
+    if (ev.kind == ContactEvent::Kind::Enter && _world->IsValid(self.body) && _world->IsValid(other.body))
         col.relativeVelocity = _world->GetVelocity(other.body) - _world->GetVelocity(self.body);
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i].get();
