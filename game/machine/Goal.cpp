@@ -68,8 +68,12 @@ void Goal::Receive(Popcorn& piece) {
     ++Current_Count;
     if (owner) ++owner->Stats.Paid;
 
-    if (gm->Floating_Waiting_Pool && gm->Floating_Waiting_Pool->childCount() == 0 && Add_Floating_Pool)
-        Add_Floating_Pool(*gm, gm->Add_Pool_Size);
+    if (gm->Floating_Waiting_Pool && gm->Floating_Waiting_Pool->childCount() == 0) {
+        if (Add_Floating_Pool)
+            Add_Floating_Pool(*gm, gm->Add_Pool_Size);
+        else
+            gm->Add_Floating_Pool(gm->Add_Pool_Size);
+    }
 
     if (Floating_Current_time >= Floating_Max_Time) {
         Floating_Current_time = 0;

@@ -30,8 +30,7 @@ class Goal : public kw::Component {
     // Hands one sold piece of state _num to the controller's store (its _storemanager); the store installs
     // it. Left empty, the goal reports nothing to the store.
     inline static std::function<void(GameManager& gm, int _num)> Store_AddCount;
-    // The controller makes more floating texts through this call when its free pool is empty. Left
-    // empty, the goal shows a text only while the pool still has a free one.
+    // Replaces the controller's own Add_Floating_Pool when the goal finds no free floating text.
     inline static std::function<void(GameManager& gm, int _count)> Add_Floating_Pool;
 
     kw::Color Base_Mat = kw::Color::White();

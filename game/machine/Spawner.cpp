@@ -127,8 +127,7 @@ void Spawner::Spawn_Popcorn(int _count) {
         if (Waiting_Pool->childCount() == 0) Add_Pool(Add_Pool_Size);
         if (Waiting_Pool->childCount() == 0) continue; // every piece is out: this one is skipped, uncounted
 
-        if (GameManager* gm = _gamemanager.Get())
-            if (gm->Order_State == GameManager::Order::Spawn) ++gm->Order_Current_Count;
+        if (GameManager* gm = _gamemanager.Get()) gm->Add_Order_count(GameManager::Order::Spawn);
 
         kw::Transform* t = Waiting_Pool->GetChild(0);
         t->SetParent(Using_Pool.Get());
@@ -238,7 +237,7 @@ void Spawner::Tick(GameManager& gm) {
         // Feedback and tap orders count every touch, accepted or not.
         if (Vibe_Call) Vibe_Call(gm, 0);
         Sound(gm, 0, 0);
-        if (gm.Order_State == GameManager::Order::Tap) ++gm.Order_Current_Count;
+        gm.Add_Order_count(GameManager::Order::Tap);
 
         if (Current_Tap_Time >= Tap_Limit_Interval) {
             Current_Tap_Time = 0;

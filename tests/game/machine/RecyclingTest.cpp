@@ -20,6 +20,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UITypes.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ const kw::Color GOAL_MAT{0.5f, 0.5f, 0.5f};
 
 // A stage with a spawner whose launch point hangs over a goal's trigger volume, and a fallen-piece floor
 // far below, under a controller whose object stays inactive (its fields are the contract under test).
-// Physics and tweens are stepped; floating texts come from a stand-in for the controller's pool maker.
+// Physics and tweens are stepped; floating texts come from the controller and its real template.
 class RecyclingTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -52,22 +53,13 @@ class RecyclingTest : public ::testing::Test {
         kw::Tweens::Manager().KillAll();
         kw::Resources::ClearCache();
         kw::Random::InitState(5);
-        poolRequests.clear();
         sold.clear();
         kw::RegisterRenderTypes();
         kw::RegisterPhysicsTypes();
+        kw::RegisterUITypes();
         game::RegisterGameMachineTypes();
         loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
         loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
-        Goal::Add_Floating_Pool = [this](GameManager& g, int count) {
-            poolRequests.push_back(count);
-            for (int i = 0; i < count; ++i) {
-                kw::GameObject* text = Object("Floating_Money", g.Floating_Waiting_Pool->gameObject(), true);
-                Object("Icon", text, true);
-                Object("Amount", text, true)->AddComponent<kw::UI::Text>();
-                text->SetActive(false);
-            }
-        };
         Goal::Store_AddCount = [this](GameManager&, int state) { sold.push_back(state); };
 
         scene = kw::SceneManager::GetActiveScene();
@@ -116,7 +108,6 @@ class RecyclingTest : public ::testing::Test {
         kw::SceneManager::UnloadAll();
         kw::PhysicsSystem::Instance().Reset();
         kw::Tweens::Manager().KillAll();
-        Goal::Add_Floating_Pool = nullptr;
         Goal::Store_AddCount = nullptr;
     }
 
@@ -153,7 +144,6 @@ class RecyclingTest : public ::testing::Test {
     kw::GameObject* goalObject = nullptr;
     Goal* goal = nullptr;
     kw::GameObject* floorObject = nullptr;
-    std::vector<int> poolRequests;
     std::vector<int> sold;
 };
 
@@ -210,8 +200,8 @@ TEST_F(RecyclingTest, AGoalPaysByStateShowsTheAmountAndRecyclesThePiece) {
             kw::Vector3::Distance(text->position(), at + kw::Vector3{0, 2, -3} + goal->Floating_End_Offset),
             0, 1e-3);
     }
-    // The controller was asked for texts once, when its free pool was empty, by its own batch size.
-    EXPECT_EQ(poolRequests, (std::vector<int>{gm->Add_Pool_Size}));
+    // The controller made texts once, when its free pool was empty, by its own batch size.
+    EXPECT_EQ(gm->Floating_Count, gm->Add_Pool_Size);
 }
 
 TEST_F(RecyclingTest, AStreamOfPiecesPaysEachButShowsOneTextAndSellsOnePiecePerThrottleTime) {
