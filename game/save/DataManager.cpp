@@ -1,5 +1,7 @@
 #include "game/save/DataManager.h"
 
+#include <cstdio>
+
 #include "game/core/GameManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -207,6 +209,10 @@ void DataManager::Save_Data() {
     _gameData.Money = gm.Money;
 
     if (!_serializer->Save(SAVE_KEY, _gameData)) return; // the serializer has said why
+    // One line per completed save, so a crash can be checked against what was last written.
+    char line[96];
+    std::snprintf(line, sizeof line, "saved: stage %d, money %.17g", _gameData.Max_Stage_Level, _gameData.Money);
+    kw::Log::Message(TAG, line);
     for (const std::string& name : _legacyToDelete)
         DeleteLegacyFile(name);
     _legacyToDelete.clear();

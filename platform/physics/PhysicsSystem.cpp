@@ -195,6 +195,7 @@ void PhysicsSystem::Step(float dt) {
         Transform* t = e->owner->transform();
         t->SetPositionAndRotation(m.position, m.rotation);
         e->syncedVersion = t->version();
+        if (e->rigidbody) e->rigidbody->ClampSpin(m.id); // torques in force mode land during the step
     }
 
     for (const ContactEvent& ev : _world->ContactEvents()) {

@@ -36,7 +36,8 @@ void RegisterPhysicsTypes() {
         .Field("drag", &Rigidbody::drag)
         .Field("angularDrag", &Rigidbody::angularDrag)
         .Field("useGravity", &Rigidbody::useGravity)
-        .Field("isKinematic", &Rigidbody::isKinematic);
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity);
 }
 
 } // namespace kw

@@ -35,7 +35,9 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
     BodyId b = PhysicsSystem::Instance().EnsureBody(gameObject());
-    if (!b.IsNull()) W().SetAngularVelocity(b, w);
+    if (b.IsNull()) return;
+    W().SetAngularVelocity(b, w);
+    ClampSpin(b);
 }
 void Rigidbody::SetKinematic(bool k) {
     isKinematic = k;
@@ -55,7 +57,15 @@ void Rigidbody::AddRelativeForce(Vector3 f, ForceMode mode) {
 }
 void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
     BodyId b = PhysicsSystem::Instance().EnsureBody(gameObject());
-    if (!b.IsNull()) W().AddTorque(b, t, mode);
+    if (b.IsNull()) return;
+    W().AddTorque(b, t, mode);
+    if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) ClampSpin(b);
+}
+
+void Rigidbody::ClampSpin(BodyId b) {
+    Vector3 w = W().GetAngularVelocity(b);
+    float m = w.Magnitude();
+    if (m > maxAngularVelocity && m > 0) W().SetAngularVelocity(b, w * (maxAngularVelocity / m));
 }
 void Rigidbody::MovePosition(Vector3 p) {
     transform()->SetPosition(p);

@@ -1,6 +1,7 @@
 #pragma once
 // A dynamic or kinematic body for its object; the colliders of the same object give its shape.
 #include "platform/engine/Component.h"
+#include "platform/physics/BodyId.h"
 #include "platform/physics/ForceMode.h"
 
 namespace kw {
@@ -15,6 +16,8 @@ class Rigidbody : public Component {
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
+    // Spin is capped like the classic engines do (7 rad/s): a hard-launched piece stays on the ramp.
+    float maxAngularVelocity = 7.0f;
 
     Vector3 velocity() const;
     void SetVelocity(Vector3 v);
@@ -29,6 +32,9 @@ class Rigidbody : public Component {
     void Sleep();
     void WakeUp();
     bool IsSleeping() const;
+
+    // Keeps the body's spin within maxAngularVelocity.
+    void ClampSpin(BodyId body);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -141,3 +141,33 @@ TEST_F(PhysicsComponentTest, DestroyedObjectsAndSceneSwitchesLeaveNoBodyBehind) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsComponentTest, SpinIsCappedAtMaxAngularVelocity) {
+    struct Case {
+        ForceMode mode;
+        Vector3 torque;
+        float cap;
+    };
+    const Case cases[] = {
+        {ForceMode::VelocityChange, {0, 0, 500}, 7.0f},
+        {ForceMode::Impulse, {0, 300, 0}, 7.0f},
+        {ForceMode::Force, {0, 0, 5000}, 7.0f},
+        {ForceMode::VelocityChange, {50, 0, 0}, 100.0f}, // a raised cap lets it spin faster
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        GameObject* ball = Ball("ball", {0, 0, 0});
+        auto* rb = ball->GetComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->maxAngularVelocity = c.cap;
+        rb->AddTorque(c.torque, c.mode);
+        Steps(2);
+        float spin = rb->angularVelocity().Magnitude();
+        EXPECT_LE(spin, c.cap + 1e-3f) << "mode " << int(c.mode);
+        EXPECT_GT(spin, std::min(c.cap, c.torque.Magnitude()) * 0.5f) << "mode " << int(c.mode);
+    }
+}
+
+} // namespace
