@@ -17,7 +17,9 @@ for round in $(seq 1 "$rounds"); do
   "$exe" --headless --seconds 100000 --seed "$round" --autotap 20@random --input "$script" --data-dir "$data" \
     > "$work/run.log" 2>&1 &
   pid=$!
-  sleep "0.$((RANDOM % 9 + 3))"
+  # Wait for the first save (a loaded machine starts slowly), then kill at a random moment of play.
+  for _ in $(seq 1 200); do grep -q 'saved:' "$work/run.log" 2>/dev/null && break; sleep 0.05; done
+  sleep "0.$((RANDOM % 8 + 1))"
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
   last=$(grep -o 'saved: stage [0-9]*, money [^ ]*' "$work/run.log" | tail -1 || true)
