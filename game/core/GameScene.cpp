@@ -37,7 +37,7 @@ constexpr Color ARROW_FACE{0.45f, 0.8f, 0.45f};
 
 // Where the machine stands: the camera looks at the middle of a stage, which is about ten units tall.
 constexpr Vector3 PIVOT{0, 5.7f, 0};
-constexpr Vector3 CAMERA_OFFSET{0, 2.0f, -19.0f};
+constexpr Vector3 CAMERA_OFFSET{0, 1.9f, -17.5f};
 constexpr float CAMERA_PITCH = 6.0f;
 
 struct Layout {
