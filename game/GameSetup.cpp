@@ -5,7 +5,6 @@
 #include "game/core/GameScene.h"
 #include "game/core/StageManager.h"
 #include "game/machine/GameMachineTypes.h"
-#include "game/machine/Goal.h"
 #include "game/machine/Spawner.h"
 #include "game/save/GameSaveTypes.h"
 #include "platform/engine/Application.h"
@@ -111,7 +110,6 @@ void GameSetup::Install(kw::FrameLoop& loop) {
     RegisterGameCoreTypes();
     RegisterGameSaveTypes();
     RegisterGameMachineTypes();
-    Goal::Add_Floating_Pool = [](GameManager& gm, int count) { gm.Add_Floating_Pool(count); };
 
     const int index = kw::SceneManager::AddToBuild(GameScene::NAME, GameScene::Build);
     if (index != 0)

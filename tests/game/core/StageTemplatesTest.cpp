@@ -22,11 +22,6 @@ class StageTemplatesTest : public GameSceneTest {
         GameSceneTest::SetUp();
         UseShippedAssets();
         loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
-        Goal::Add_Floating_Pool = [](GameManager& g, int count) { g.Add_Floating_Pool(count); };
-    }
-    void TearDown() override {
-        Goal::Add_Floating_Pool = nullptr;
-        GameSceneTest::TearDown();
     }
 };
 
