@@ -167,6 +167,7 @@ int RunGame(const CommandLine& opt) {
 #endif
     SceneManager::AddToBuild("Sandbox", BuildSandboxScene);
     RunReport::AddContributor([](nlohmann::json& j) {
+        if (SceneManager::GetActiveScene()->Name() != "Sandbox") return;
         j["sandbox_pieces_made"] = SandboxPiecesMade();
         j["sandbox_pile_hash"] = std::to_string(SandboxPileHash());
     });
