@@ -202,6 +202,8 @@ void PhysicsSystem::Step(float dt) {
         Entry* a = Find(ev.userA);
         Entry* b = Find(ev.userB);
         if (!a || !b) continue;
+        // Like the classic engines, a resting pile whose bodies are all asleep hears no Stay.
+        if (ev.kind == ContactEvent::Kind::Stay && Resting(*a) && Resting(*b)) continue;
         Deliver(*a, *b, ev);
         // The first delivery may have destroyed or recycled either one.
         a = Find(ev.userA);
@@ -211,6 +213,10 @@ void PhysicsSystem::Step(float dt) {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     _lastStepMs = ms;
     _totalStepMs += ms;
+}
+
+bool PhysicsSystem::Resting(const Entry& e) const {
+    return !e.dynamic || (!e.kinematic && _world->IsSleeping(e.body));
 }
 
 void PhysicsSystem::Deliver(Entry& self, Entry& other, const ContactEvent& ev) {

@@ -55,6 +55,8 @@ class PhysicsSystem {
     Entry* Find(uint64_t userData);
     void Rebuild(GameObject* go);
     void Deliver(Entry& self, Entry& other, const ContactEvent& ev);
+    // Static, or dynamic and asleep.
+    bool Resting(const Entry& e) const;
 
     std::unique_ptr<PhysicsWorld> _world;
     std::vector<Entry> _entries;

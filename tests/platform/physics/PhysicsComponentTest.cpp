@@ -27,6 +27,7 @@ public:
     void OnTriggerEnter(Collider* o) override { Note("TriggerEnter", o->gameObject()->Name()); }
     void OnTriggerExit(Collider* o) override { Note("TriggerExit", o->gameObject()->Name()); }
     void OnCollisionEnter(const Collision& c) override { Note("CollisionEnter", c.gameObject->Name()); }
+    void OnCollisionStay(const Collision& c) override { Note("CollisionStay", c.gameObject->Name()); }
 
 private:
     void Note(const char* what, const std::string& other) { g_log.push_back(gameObject()->Name() + "." + what + ":" + other); }
@@ -71,6 +72,15 @@ TEST_F(PhysicsComponentTest, BodiesFallAndTheirTransformsFollow) {
     // Both objects hear the collision, each naming the other.
     EXPECT_EQ(Count("ball.CollisionEnter:floor"), 1);
     EXPECT_EQ(Count("floor.CollisionEnter:ball"), 1);
+    // Touching, it hears Stay; once it has gone to sleep on the floor, Stay stops.
+    EXPECT_GT(Count("ball.CollisionStay:floor"), 0);
+    ball->GetComponent<Rigidbody>()->Sleep();
+    g_log.clear();
+    Steps(5);
+    EXPECT_EQ(Count("ball.CollisionStay:floor"), 0);
+    ball->GetComponent<Rigidbody>()->WakeUp();
+    Steps(2);
+    EXPECT_GT(Count("ball.CollisionStay:floor"), 0);
 }
 
 TEST_F(PhysicsComponentTest, DeactivatedObjectLeavesTheWorldAndComesBackWhereItsTransformSays) {
