@@ -1,7 +1,5 @@
 #include "game/save/DataManager.h"
 
-#include <cstdio>
-
 #include "game/core/GameManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -10,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -75,8 +74,20 @@ void DataManager::OnApplicationQuit() {
 }
 
 GameData DataManager::LoadRecord() {
-    const nlohmann::json stored = _serializer->Load<nlohmann::json>(SAVE_KEY, nullptr);
-    if (stored.is_null()) return GameData{};
+    nlohmann::json stored = _serializer->Load<nlohmann::json>(SAVE_KEY, nullptr);
+    if (stored.is_null()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(_serializer->Path(), ec)) return GameData{}; // a first start
+        // A save file without the record is damaged, not a new player: say so and try the backup.
+        kw::Log::Error(TAG, "save file " + Quoted(_serializer->Path()) + " has no record " + Quoted(SAVE_KEY) +
+                                "; trying the backup");
+        if (std::filesystem::exists(_serializer->BackupPath(), ec))
+            stored = kw::SaveSerializer(_serializer->BackupPath()).Load<nlohmann::json>(SAVE_KEY, nullptr);
+        if (stored.is_null()) {
+            kw::Log::Error(TAG, "no record in the backup either; starting from a new record");
+            return GameData{};
+        }
+    }
     try {
         return GameData::FromJson(stored);
     } catch (const GameDataError& bad) {

@@ -187,6 +187,19 @@ TEST_F(DataManagerTest, CorruptSaveFileFallsBackToTheBackup) {
     EXPECT_NE(errors.find(SaveFile()), std::string::npos) << errors;
 }
 
+TEST_F(DataManagerTest, SaveFileWithoutTheRecordIsReportedAndTheBackupUsed) {
+    GameManager* gm = Launch();
+    gm->Money = 1234;
+    DataManager::instance->Save_Data();
+    gm->Money = 5678;
+    DataManager::instance->Save_Data();
+    std::ofstream(SaveFile(), std::ios::trunc) << "{\"GameDta\": {\"Money\": 5678}}"; // a damaged key
+
+    EXPECT_EQ(Launch()->Money, 1234);
+    const std::string errors = log.AtLeast(kw::LogLevel::Error);
+    EXPECT_NE(errors.find("has no record"), std::string::npos) << errors;
+}
+
 TEST_F(DataManagerTest, RecordOfTheWrongShapeIsKeptAsideAndTheBackupUsed) {
     GameManager* gm = Launch();
     gm->Money = 1234;
