@@ -251,11 +251,7 @@ void GlRenderer::DestroyMesh(MeshHandle mesh) {
 }
 
 TextureHandle GlRenderer::CreateTexture(int width, int height, const uint8_t* rgba) {
-    std::string problem = TextureProblem(width, height, rgba);
-    if (!problem.empty()) {
-        Log::Error("render", "CreateTexture: " + problem);
-        return {};
-    }
+    if (!CheckTexture("CreateTexture", width, height, rgba)) return {};
     Texture t{0, width, height};
     _gl.GenTextures(1, &t.id);
     _gl.BindTexture(GL_TEXTURE_2D, t.id);
@@ -278,11 +274,7 @@ bool GlRenderer::UpdateTexture(TextureHandle texture, int width, int height, con
         Log::Error("render", "UpdateTexture: unknown texture " + std::to_string(texture.id));
         return false;
     }
-    std::string problem = TextureProblem(width, height, rgba);
-    if (!problem.empty()) {
-        Log::Error("render", "UpdateTexture: " + problem);
-        return false;
-    }
+    if (!CheckTexture("UpdateTexture", width, height, rgba)) return false;
     Texture& t = it->second;
     _gl.BindTexture(GL_TEXTURE_2D, t.id);
     _gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);

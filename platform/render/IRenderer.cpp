@@ -1,5 +1,7 @@
 #include "platform/render/IRenderer.h"
 
+#include "platform/engine/Log.h"
+
 namespace kw {
 
 std::string IRenderer::TextureProblem(int width, int height, const uint8_t* rgba) {
@@ -8,6 +10,13 @@ std::string IRenderer::TextureProblem(int width, int height, const uint8_t* rgba
                std::to_string(MAX_TEXTURE_SIZE);
     if (rgba == nullptr) return "texture pixels are null";
     return {};
+}
+
+bool IRenderer::CheckTexture(const char* operation, int width, int height, const uint8_t* rgba) {
+    std::string problem = TextureProblem(width, height, rgba);
+    if (problem.empty()) return true;
+    Log::Error("render", std::string(operation) + ": " + problem);
+    return false;
 }
 
 } // namespace kw

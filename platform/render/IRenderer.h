@@ -31,6 +31,8 @@ class IRenderer {
 
     // Empty when the arguments describe a texture; otherwise what is wrong with them.
     static std::string TextureProblem(int width, int height, const uint8_t* rgba);
+    // TextureProblem, logged under the operation's name; true when the texture arguments are good.
+    static bool CheckTexture(const char* operation, int width, int height, const uint8_t* rgba);
     static constexpr int MAX_TEXTURE_SIZE = 8192;
 };
 

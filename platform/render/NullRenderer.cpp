@@ -23,11 +23,7 @@ void NullRenderer::DestroyMesh(MeshHandle mesh) {
 }
 
 TextureHandle NullRenderer::CreateTexture(int width, int height, const uint8_t* rgba) {
-    std::string problem = TextureProblem(width, height, rgba);
-    if (!problem.empty()) {
-        Log::Error("render", "CreateTexture: " + problem);
-        return {};
-    }
+    if (!CheckTexture("CreateTexture", width, height, rgba)) return {};
     uint32_t id = _nextId++;
     _textureSizes[id] = {width, height};
     return {id};
@@ -39,11 +35,7 @@ bool NullRenderer::UpdateTexture(TextureHandle texture, int width, int height, c
         Log::Error("render", "UpdateTexture: unknown texture " + std::to_string(texture.id));
         return false;
     }
-    std::string problem = TextureProblem(width, height, rgba);
-    if (!problem.empty()) {
-        Log::Error("render", "UpdateTexture: " + problem);
-        return false;
-    }
+    if (!CheckTexture("UpdateTexture", width, height, rgba)) return false;
     it->second = {width, height};
     return true;
 }

@@ -26,6 +26,7 @@
 #include "platform/services/EventStore.h"
 #include "platform/ui/UITypes.h"
 #include "sdk/core/PartnerServices.h"
+#include "tests/game/GameWorld.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -78,18 +79,7 @@ class GameSceneTest : public ::testing::Test {
                                                               {180, 230, 230, 255}}};
 
     void SetUp() override {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
-        kw::Time::Reset();
-        kw::Random::InitState(7); // the launch directions, so a failure repeats
-        kw::Tweens::Manager().KillAll();
-        kw::Resources::ClearCache();
-        kw::RegisterRenderTypes();
-        kw::RegisterPhysicsTypes();
-        kw::RegisterUITypes();
-        game::RegisterGameCoreTypes();
-        game::RegisterGameSaveTypes();
-        game::RegisterGameMachineTypes();
+        game_test::FreshGameWorld(7); // the seed fixes the launch directions, so a failure repeats
         kw::ComponentRegistry::Register<StageProbe>("StageProbe").Field("Stage", &StageProbe::Stage);
 
         _assetsBefore = kw::Application::assetsPath();
@@ -113,13 +103,10 @@ class GameSceneTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
-        kw::Tweens::Manager().KillAll();
+        game_test::ClearGameWorld();
         kw::Input::SetCurrent(nullptr);
         Quillfen::PartnerServices::Clear();
         kw::Application::SetAssetsPath(_assetsBefore);
-        kw::Resources::ClearCache();
     }
 
     // The templates the game ships, instead of the test's own.

@@ -22,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UITypes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/game/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +48,8 @@ const kw::Color GOAL_MAT{0.5f, 0.5f, 0.5f};
 class RecyclingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
-        kw::Time::Reset();
-        kw::Tweens::Manager().KillAll();
-        kw::Resources::ClearCache();
-        kw::Random::InitState(5);
+        game_test::FreshGameWorld(5);
         sold.clear();
-        kw::RegisterRenderTypes();
-        kw::RegisterPhysicsTypes();
-        kw::RegisterUITypes();
-        game::RegisterGameMachineTypes();
         loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
         loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
         Goal::Store_AddCount = [this](GameManager&, int state) { sold.push_back(state); };
@@ -105,9 +97,7 @@ class RecyclingTest : public ::testing::Test {
         Frame();
     }
     void TearDown() override {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
-        kw::Tweens::Manager().KillAll();
+        game_test::ClearGameWorld();
         Goal::Store_AddCount = nullptr;
     }
 

@@ -16,6 +16,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
+#include "tests/game/GameWorld.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -43,18 +44,10 @@ constexpr int STAGE = 2;
 class SpawnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
-        kw::Time::Reset();
-        kw::Tweens::Manager().KillAll();
-        kw::Resources::ClearCache();
-        kw::Random::InitState(11);
+        game_test::FreshGameWorld(11);
         sounds.clear();
         vibes.clear();
         nextFinger = 0;
-        kw::RegisterRenderTypes();
-        kw::RegisterPhysicsTypes();
-        game::RegisterGameMachineTypes();
         kw::Input::SetCurrent(&input);
         loop.pollInput = [this](double t) {
             input.BeginFrame(t);
@@ -97,12 +90,10 @@ class SpawnerTest : public ::testing::Test {
         spawner->Add_Pool_Size = 10;
     }
     void TearDown() override {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
+        game_test::ClearGameWorld();
         kw::Input::SetCurrent(nullptr);
         Spawner::Sound_Call = nullptr;
         Spawner::Vibe_Call = nullptr;
-        kw::Resources::ClearCache();
     }
 
     kw::GameObject* Object(const std::string& name, kw::GameObject* parent, bool active) {
