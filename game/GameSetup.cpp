@@ -15,7 +15,10 @@
 #include "platform/services/AttributionStandIn.h"
 #include "platform/services/EventStore.h"
 #include "platform/services/MainThreadDispatcher.h"
+#include "platform/services/ReviewStandIn.h"
+#include "platform/services/SdlRumbleHaptics.h"
 #include "platform/services/SocialStandIn.h"
+#include "sdk/core/CustomReviewManager.h"
 #include "sdk/core/EventTracker.h"
 #include "sdk/core/PartnerServices.h"
 #include "sdk/core/SocialSdkInitializer.h"
@@ -116,6 +119,14 @@ void GameSetup::Install(kw::FrameLoop& loop) {
         kw::Log::Error(TAG, "the game scene is build index " + std::to_string(index) +
                                 ", not 0: another scene was added first and opens by default");
     StartPartners(loop);
+
+    // The store's rating sheet and the phone's pulses, as this desktop build can give them: a sheet drawn
+    // over the game, and a rumble on a game controller when one is plugged in (none in headless runs).
+    CustomReviewManager::Service = std::make_shared<kw::ReviewStandIn>();
+    if (kw::Application::isHeadless)
+        GameManager::Haptics.reset();
+    else
+        GameManager::Haptics = std::make_shared<kw::SdlRumbleHaptics>();
 }
 
 nlohmann::json GameSetup::ReportFields() {

@@ -3,6 +3,8 @@
 #include "game/core/GameManager.h"
 #include "game/machine/Limit_Floor.h"
 #include "game/save/DataManager.h"
+#include "game/store/StoreManager.h"
+#include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider.h"
@@ -15,6 +17,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "sdk/core/CustomReviewManager.h"
 
 #include <string>
 
@@ -39,6 +43,8 @@ constexpr Color ARROW_FACE{0.45f, 0.8f, 0.45f};
 constexpr Vector3 PIVOT{0, 5.7f, 0};
 constexpr Vector3 CAMERA_OFFSET{0, 1.9f, -17.5f};
 constexpr float CAMERA_PITCH = 6.0f;
+// The store view stands apart from every machine.
+constexpr Vector3 STORE_PLACE{80, 5.7f, 0};
 
 struct Layout {
     Vector2 anchorMin{0.5f, 0.5f};
@@ -107,33 +113,66 @@ kw::GameObject* Block(kw::Scene& scene, const std::string& name, kw::Transform* 
     return go;
 }
 
-kw::Camera* BuildCameras(kw::Scene& scene, kw::Transform*& pivot, kw::GameObject*& fullCam) {
+struct Cameras {
+    kw::Camera* main = nullptr;
+    kw::Transform* pivot = nullptr;
+    kw::GameObject* full = nullptr;
+    kw::GameObject* rotating = nullptr;
+    kw::GameObject* store = nullptr;
+};
+
+kw::GameObject* CameraObject(kw::Scene& scene, const std::string& name, kw::Transform* parent,
+                             Vector3 position, float fov, float depth) {
+    kw::GameObject* go = scene.CreateGameObject(name, parent);
+    if (parent)
+        go->transform()->SetLocalPosition(position);
+    else
+        go->transform()->SetPosition(position);
+    go->transform()->SetLocalEulerAngles({CAMERA_PITCH, 0, 0});
+    auto* cam = go->AddComponent<kw::Camera>();
+    cam->fieldOfView = fov;
+    cam->farClipPlane = 200;
+    cam->depth = depth;
+    return go;
+}
+
+// The main camera stands still; the rotating camera hangs on the pivot the drag turns, so the drag shows
+// only while it is switched on. The wide and the store cameras are off until they are wanted.
+Cameras BuildCameras(kw::Scene& scene) {
+    Cameras c;
     kw::GameObject* rot = scene.CreateGameObject("Mouse_Rot");
     rot->transform()->SetPosition(PIVOT);
-    pivot = rot->transform();
+    c.pivot = rot->transform();
 
-    kw::GameObject* camObject = scene.CreateGameObject("Main Camera", pivot);
-    camObject->SetTag("MainCamera");
-    camObject->transform()->SetLocalPosition(CAMERA_OFFSET);
-    camObject->transform()->SetLocalEulerAngles({CAMERA_PITCH, 0, 0});
-    auto* cam = camObject->AddComponent<kw::Camera>();
-    cam->fieldOfView = 60;
-    cam->farClipPlane = 200;
+    kw::GameObject* main = CameraObject(scene, "Main Camera", nullptr, PIVOT + CAMERA_OFFSET, 60, 0);
+    main->SetTag("MainCamera");
+    c.main = main->GetComponent<kw::Camera>();
 
-    // The wide view shown while a stage's doors are open; off until then.
-    fullCam = scene.CreateGameObject("Full_Cam", pivot);
-    fullCam->SetActive(false);
-    fullCam->transform()->SetLocalPosition(CAMERA_OFFSET * 1.25f);
-    fullCam->transform()->SetLocalEulerAngles({CAMERA_PITCH, 0, 0});
-    auto* wide = fullCam->AddComponent<kw::Camera>();
-    wide->fieldOfView = 66;
-    wide->depth = 1;
-    wide->backgroundColor = {0.98f, 0.55f, 0.62f};
-    return cam;
+    c.full = CameraObject(scene, "Full_Cam", nullptr, PIVOT + CAMERA_OFFSET * 1.25f, 66, 1);
+    c.full->GetComponent<kw::Camera>()->backgroundColor = {0.98f, 0.55f, 0.62f};
+    c.full->SetActive(false);
+
+    c.rotating = CameraObject(scene, "Rot_Cam", c.pivot, CAMERA_OFFSET, 60, 2);
+    c.rotating->GetComponent<kw::Camera>()->backgroundColor = {0.55f, 0.75f, 0.95f};
+    c.rotating->SetActive(false);
+
+    c.store = CameraObject(scene, "Store_Cam", nullptr, STORE_PLACE + CAMERA_OFFSET, 60, 3);
+    c.store->GetComponent<kw::Camera>()->backgroundColor = {0.99f, 0.9f, 0.75f};
+    c.store->SetActive(false);
+    return c;
 }
 
 struct Hud {
     kw::GameObject* canvas = nullptr;
+    std::array<kw::UI::Button*, 4> boosts{};
+    kw::UI::Button* fever = nullptr;
+    kw::UI::Button* camRotate = nullptr;
+    kw::UI::Button* settings = nullptr;
+    kw::GameObject* settingPanel = nullptr;
+    kw::GameObject* orderPanel = nullptr;
+    kw::UI::Button* storeButton = nullptr;
+    kw::GameObject* storeCanvas = nullptr;
+    kw::UI::Button* machineButton = nullptr;
     kw::UI::Text* money = nullptr;
     kw::GameObject* mpsPanel = nullptr;
     kw::UI::Button* next = nullptr;
@@ -216,6 +255,96 @@ void BuildUpgrades(kw::Scene& scene, kw::Transform* canvas, Hud& hud) {
     }
 }
 
+// Boost buttons park beyond the right edge and slide in one at a time; the order panel parks beyond the
+// left edge. Children keep the indices the controller looks them up by.
+void BuildPlayWidgets(kw::Scene& scene, kw::Transform* canvas, Hud& hud) {
+    const char* boostNames[4] = {"RV_Spawn", "RV_Income", "RV_Super_Fever", "RV_GoldPop"};
+    for (int i = 0; i < 4; ++i) {
+        kw::UI::Button* b = MakeButton(scene, boostNames[i], canvas, At({1, 0.5f}, {130, -60}, {220, 220}),
+                                       {0.35f, 0.6f, 1.0f});
+        hud.boosts[i] = b;
+        Label(scene, "Label", b->transform(), {{0, 0}, {1, 0.4f}, {0.5f, 0.5f}, {0, 8}, {-16, 0}}, "", 40,
+              CREAM);
+        kw::UI::Image* ring = Panel(scene, "Ring", b->transform(), At({0.5f, 1}, {0, -70}, {110, 110}), GOLD);
+        ring->type = 3;
+        ring->fillMethod = 4;
+        ring->fillOrigin = 2;
+        ring->raycastTarget = false;
+        Panel(scene, "Ad_Icon", b->transform(), At({1, 1}, {-24, -24}, {44, 44}), {0.9f, 0.2f, 0.2f})
+            ->raycastTarget = false;
+    }
+
+    hud.fever =
+        MakeButton(scene, "Auto_Button", canvas, At({0.5f, 0}, {0, 460}, {440, 140}), {0.98f, 0.35f, 0.45f});
+    Label(scene, "Text", hud.fever->transform(), Fill({20, 10}), "FEVER!", 76, CREAM);
+    hud.fever->gameObject()->SetActive(false);
+
+    hud.camRotate =
+        MakeButton(scene, "Cam_Rotate_Button", canvas, At({0, 1}, {90, -340}, {140, 110}), STAGE_FACE);
+    Label(scene, "Text", hud.camRotate->transform(), Fill({10, 10}), "360°", 44, INK);
+    hud.settings =
+        MakeButton(scene, "Setting_Button", canvas, At({1, 1}, {-90, -340}, {140, 110}), STAGE_FACE);
+    Label(scene, "Text", hud.settings->transform(), Fill({10, 10}), "设置", 44, INK);
+    hud.storeButton =
+        MakeButton(scene, "Store_Button", canvas, At({1, 1}, {-90, -470}, {140, 110}), STAGE_FACE);
+    Label(scene, "Text", hud.storeButton->transform(), Fill({10, 10}), "商店", 44, INK);
+
+    // Child 0 its title, 1 the close button, 2 the sound switch, 3 the vibration switch.
+    kw::UI::Image* panel =
+        Panel(scene, "Setting_Panel", canvas, At({0.5f, 0.5f}, {0, 80}, {760, 620}), CREAM);
+    hud.settingPanel = panel->gameObject();
+    Label(scene, "Title", panel->transform(), At({0.5f, 1}, {0, -80}, {600, 90}), "设置", 64, INK);
+    kw::UI::Button* close =
+        MakeButton(scene, "Close", panel->transform(), At({1, 1}, {-60, -60}, {90, 90}), ARROW_FACE);
+    Label(scene, "Text", close->transform(), Fill({8, 8}), "X", 52, CREAM);
+    const char* switches[2] = {"声音", "震动"};
+    for (int i = 0; i < 2; ++i) {
+        kw::GameObject* row = UiNode(scene, i == 0 ? "Sound_Toggle" : "Vibe_Toggle", panel->transform(),
+                                     At({0.5f, 0.5f}, {0, 40 - 170.0f * i}, {600, 130}));
+        row->AddComponent<kw::UI::Image>()->color = {1, 1, 1, 0.6f};
+        auto* toggle = row->AddComponent<kw::UI::Toggle>();
+        Label(scene, "Label", row->transform(), At({0, 0.5f}, {170, 0}, {300, 100}), switches[i], 56, INK);
+        Panel(scene, "Box", row->transform(), At({1, 0.5f}, {-90, 0}, {100, 100}), {0.85f, 0.85f, 0.85f});
+        kw::UI::Image* check =
+            Panel(scene, "Check", row->transform(), At({1, 0.5f}, {-90, 0}, {70, 70}), ARROW_FACE);
+        toggle->graphic = check->gameObject();
+    }
+    hud.settingPanel->SetActive(false);
+
+    kw::UI::Image* order = Panel(scene, "Order_Panel", canvas, At({0, 0.5f}, {-210, -60}, {400, 330}), PANEL);
+    hud.orderPanel = order->gameObject();
+    kw::Transform* o = order->transform();
+    Panel(scene, "Check_Img", o, At({1, 1}, {-40, -40}, {60, 60}), ARROW_FACE)
+        ->gameObject()
+        ->SetActive(false);
+    kw::UI::Text* goal = Label(scene, "Goal", o, At({0.5f, 1}, {0, -60}, {360, 70}), "", 44, CREAM);
+    kw::UI::Image* line =
+        Panel(scene, "Check_Line", goal->transform(), At({0.5f, 0}, {0, -10}, {340, 12}), GOLD);
+    line->type = 3;
+    line->fillAmount = 0;
+    Label(scene, "Progress", o, At({0.5f, 0.5f}, {0, 0}, {360, 70}), "", 48, CREAM);
+    Label(scene, "Reward", o, At({0.5f, 0}, {0, 110}, {360, 60}), "", 40, GOLD);
+    kw::UI::Button* receive =
+        MakeButton(scene, "Recive_Button", o, At({0.5f, 0}, {0, 80}, {340, 110}), ARROW_FACE);
+    Label(scene, "Text", receive->transform(), Fill({10, 10}), "", 44, CREAM);
+    receive->gameObject()->SetActive(false);
+}
+
+// The store view: its own canvas with the way back to the machine. What it sells comes with the store.
+void BuildStoreHud(kw::Scene& scene, Hud& hud) {
+    hud.storeCanvas = scene.CreateGameObject("Store_Canvas");
+    hud.storeCanvas->AddComponent<kw::RectTransform>();
+    hud.storeCanvas->AddComponent<kw::Canvas>();
+    kw::Transform* canvas = hud.storeCanvas->transform();
+    kw::Transform* bar =
+        Panel(scene, "Top_Bar", canvas, {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 180}}, PANEL)->transform();
+    Label(scene, "Title", bar, Fill({20, 20}), "商店", 80, GOLD);
+    hud.machineButton =
+        MakeButton(scene, "Machine_Button", canvas, At({0.5f, 0}, {0, 160}, {420, 150}), ARROW_FACE);
+    Label(scene, "Text", hud.machineButton->transform(), Fill({16, 16}), "⬅ 机器", 56, CREAM);
+    hud.storeCanvas->SetActive(false);
+}
+
 void BuildHud(kw::Scene& scene, Hud& hud) {
     hud.canvas = scene.CreateGameObject("Main_Canvas");
     hud.canvas->AddComponent<kw::RectTransform>();
@@ -232,6 +361,7 @@ void BuildHud(kw::Scene& scene, Hud& hud) {
     BuildTopBar(scene, canvas, hud);
     BuildArrows(scene, canvas, hud);
     BuildUpgrades(scene, canvas, hud);
+    BuildPlayWidgets(scene, canvas, hud);
 
     kw::UI::Image* banner = Panel(scene, "Fever_Img_Group", canvas, At({0.5f, 0.5f}, {0, 520}, {640, 140}),
                                   {0.95f, 0.25f, 0.4f, 0.85f});
@@ -244,9 +374,7 @@ void BuildHud(kw::Scene& scene, Hud& hud) {
 } // namespace
 
 void GameScene::Build(kw::Scene& scene) {
-    kw::Transform* pivot = nullptr;
-    kw::GameObject* fullCam = nullptr;
-    kw::Camera* cam = BuildCameras(scene, pivot, fullCam);
+    const Cameras cams = BuildCameras(scene);
 
     kw::GameObject* sun = scene.CreateGameObject("Directional Light");
     sun->transform()->SetEulerAngles({48, -35, 0});
@@ -270,14 +398,23 @@ void GameScene::Build(kw::Scene& scene) {
 
     Hud hud;
     BuildHud(scene, hud);
+    BuildStoreHud(scene, hud);
+
+    scene.CreateGameObject("CustomReviewManager")->AddComponent<CustomReviewManager>();
+    auto* store = scene.CreateGameObject("StoreManager")->AddComponent<StoreManager>();
 
     // Inactive while its fields are set, so that both components wake with the scene's values.
     kw::GameObject* controller = scene.CreateGameObject("GameManager");
     controller->SetActive(false);
     auto* gm = controller->AddComponent<GameManager>();
     controller->AddComponent<DataManager>();
-    gm->Mouse_Rot = pivot;
-    gm->_maincam = cam;
+    for (int i = 0; i < 3; ++i)
+        controller->AddComponent<kw::AudioPlayer>();
+    gm->Mouse_Rot = cams.pivot;
+    gm->_maincam = cams.main;
+    gm->Rot_Cam = cams.rotating;
+    gm->Store_Cam = cams.store;
+    gm->Full_Cam = cams.full;
     gm->TapToSpawn_Img = hud.tapHint;
     gm->Money_Text = hud.money;
     gm->MPS_Panel = hud.mpsPanel;
@@ -285,13 +422,26 @@ void GameScene::Build(kw::Scene& scene) {
     gm->Previous_Button = hud.previous;
     for (int i = 0; i < 3; ++i)
         gm->Upgrade_Button[i] = hud.upgrades[i];
+    for (int i = 0; i < 4; ++i)
+        gm->RV_Button_Group[i] = hud.boosts[i];
+    gm->Auto_Button = hud.fever;
+    gm->Cam_Rotate_Button = hud.camRotate;
+    gm->Setting_Button = hud.settings;
+    gm->Setting_Panel = hud.settingPanel;
+    gm->Order_Panel = hud.orderPanel;
+    gm->Main_Canvas = hud.canvas;
+    gm->Store_Canvas = hud.storeCanvas;
+    gm->Store_Button = hud.storeButton;
+    gm->Machine_Button = hud.machineButton;
+    gm->_storemanager = store;
     gm->Floating_Waiting_Pool = waiting;
     gm->Floating_Using_Pool = using_;
     gm->Fever_Img_Group = hud.feverBanner;
     gm->Fever_Effect = feverEffect;
-    gm->Full_Cam = fullCam;
-    // No store in this build: its button is absent and goals report nothing to it.
-    gm->isStore_Hide = true;
+    // Orders are part of this game: a tap, make or dye order every minute.
+    gm->isRV_Hide = false;
+    gm->Tap_Count = {30, 60, 100};
+    gm->Spawn_Count = {100, 200, 300};
     controller->SetActive(true);
 }
 

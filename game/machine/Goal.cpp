@@ -3,6 +3,7 @@
 #include "game/core/GameManager.h"
 #include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
+#include "game/store/StoreManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -21,6 +22,7 @@ enum ReportBit : unsigned {
     NO_FLOATING_POOLS = 1u << 1,
     NO_FLOATING_TEXT = 1u << 2,
     NO_WAITING_POOL = 1u << 4,
+    NO_STORE = 1u << 5,
 };
 } // namespace
 
@@ -68,19 +70,21 @@ void Goal::Receive(Popcorn& piece) {
     ++Current_Count;
     if (owner) ++owner->Stats.Paid;
 
-    if (gm->Floating_Waiting_Pool && gm->Floating_Waiting_Pool->childCount() == 0) {
-        if (Add_Floating_Pool)
-            Add_Floating_Pool(*gm, gm->Add_Pool_Size);
-        else
-            gm->Add_Floating_Pool(gm->Add_Pool_Size);
-    }
+    if (gm->Floating_Waiting_Pool && gm->Floating_Waiting_Pool->childCount() == 0)
+        gm->Add_Floating_Pool(gm->Add_Pool_Size);
 
     if (Floating_Current_time >= Floating_Max_Time) {
         Floating_Current_time = 0;
         const double amount =
             piece.PopcornState == Popcorn::State::Type3 ? gm->temp_money * 3 : gm->temp_money;
         if (ShowFloatingText(*gm, piece, amount) && owner) ++owner->Stats.FloatingTexts;
-        if (!gm->isStore_Hide && Store_AddCount) Store_AddCount(*gm, state);
+        if (!gm->isStore_Hide) {
+            if (StoreManager* store = gm->_storemanager.Get())
+                store->AddCount(state);
+            else
+                ReportOnce(NO_STORE, "GameManager._storemanager: not set while the store is on; sold pieces "
+                                     "are not handed to it");
+        }
     }
 
     kw::Transform* t = piece.transform();

@@ -5,6 +5,7 @@
 #include "game/machine/Limit_Floor.h"
 #include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
+#include "game/store/StoreManager.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
@@ -21,8 +22,8 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UITypes.h"
-#include "tests/support/LogCapture.h"
 #include "tests/game/GameWorld.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,14 @@ using game::StageManager;
 namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
+
+// The store as the goal sees it: it only notes each piece handed over.
+class RecordingStore : public game::StoreManager {
+  public:
+    void AddCount(int _num) override { sold->push_back(_num); }
+    std::vector<int>* sold = nullptr;
+};
+
 const kw::Color GOAL_MAT{0.5f, 0.5f, 0.5f};
 
 // A stage with a spawner whose launch point hangs over a goal's trigger volume, and a fallen-piece floor
@@ -52,13 +61,16 @@ class RecyclingTest : public ::testing::Test {
         sold.clear();
         loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
         loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
-        Goal::Store_AddCount = [this](GameManager&, int state) { sold.push_back(state); };
 
         scene = kw::SceneManager::GetActiveScene();
         kw::GameObject* controller = Object("GameManager", nullptr, false);
         gm = controller->AddComponent<GameManager>();
         GameManager::instance = gm;
         gm->temp_money = 10;
+        kw::GameObject* storeObject = Object("Store", nullptr, true);
+        auto* store = storeObject->AddComponent<RecordingStore>();
+        store->sold = &sold;
+        gm->_storemanager = store;
         gm->Floating_Waiting_Pool = Object("Floating_Waiting_Pool", nullptr, true)->transform();
         gm->Floating_Using_Pool = Object("Floating_Using_Pool", nullptr, true)->transform();
 
@@ -96,10 +108,7 @@ class RecyclingTest : public ::testing::Test {
         floorObject->SetActive(true);
         Frame();
     }
-    void TearDown() override {
-        game_test::ClearGameWorld();
-        Goal::Store_AddCount = nullptr;
-    }
+    void TearDown() override { game_test::ClearGameWorld(); }
 
     kw::GameObject* Object(const std::string& name, kw::GameObject* parent, bool active) {
         kw::GameObject* go = scene->CreateGameObject(name, parent ? parent->transform() : nullptr);
