@@ -103,6 +103,15 @@ nlohmann::json StageFields(GameManager& gm, int i) {
     s["pieces_returned"] = stats.Returned;
     s["pieces_in_use"] = spawner ? spawner->InUse() : 0;
     s["floating_texts"] = stats.FloatingTexts;
+    // Levels as the stage holds them; a stage not made this run reports none.
+    if (stage) {
+        s["popcorn_level"] = stage->Popcorn_Level;
+        s["income_level"] = stage->Income_Level;
+        s["object_level"] = stage->Object_Level;
+    }
+    s["fevers"] = gm.Stats.Fevers[i];
+    s["boosts"] = gm.Stats.Boosts[i];
+    s["orders_done"] = gm.Stats.OrdersDone[i];
     s["analytics_events"] = nlohmann::json::object();
     return s;
 }
@@ -137,6 +146,8 @@ nlohmann::json GameSetup::ReportFields() {
     j["Current_Max_Stage_Level"] = gm->Current_Max_Stage_Level;
     j["Current_Stage_Level"] = gm->Current_Stage_Level;
     j["Floating_Count"] = gm->Floating_Count;
+    j["boosts_by_button"] = gm->Stats.BoostsByButton;
+    j["review_requests"] = gm->Stats.ReviewRequests;
 
     nlohmann::json stages = nlohmann::json::array();
     for (int i = 0; i < GameManager::STAGE_COUNT; ++i)
