@@ -105,6 +105,32 @@ struct Checker {
     }
 };
 
+const std::set<std::string> SCENE_KEYS = {"name", "objects", "comment"};
+// Far more than any layout needs; a document with more is damaged, not designed.
+constexpr size_t MAX_SCENE_OBJECTS = 10000;
+
+// Reads a JSON file; on failure sets error to "<file>: <place>: <what>".
+bool ReadJsonFile(const std::string& file, const std::string& what, json& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": missing (" + what + ")";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    try {
+        out = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON (" + e.what() + ")";
+        return false;
+    } catch (const json::exception& e) { // a number too large for a double, for one
+        error = file + ": /: unreadable JSON (" + std::string(e.what()) + ")";
+        return false;
+    }
+    return true;
+}
+
 struct Builder {
     Builder(Scene& s, const TemplateDocument& d) : scene(s), doc(d) {
         resolver.find = [this](const json& j) -> GameObject* {
@@ -113,6 +139,7 @@ struct Builder {
                 return it == ids.end() ? nullptr : it->second;
             }
             std::string path = j["path"].get<std::string>();
+            if (doc.IsScene()) return scene.Find(path);
             if (path.empty() || path == ".") return root;
             Transform* t = root->transform()->Find(path);
             return t ? t->gameObject() : nullptr;
@@ -199,23 +226,38 @@ GameObject* Builder::Build(const json& n, Transform* parent, const std::string& 
 
 std::shared_ptr<TemplateDocument> TemplateDocument::FromFile(const std::string& file, const std::string& resourcePath,
                                                              std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": missing (template \"" + resourcePath + "\")";
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
     json root;
+    if (!ReadJsonFile(file, "template \"" + resourcePath + "\"", root, error)) return nullptr;
+    return FromJson(std::move(root), file, resourcePath, error);
+}
+
+std::shared_ptr<TemplateDocument> TemplateDocument::SceneFromFile(const std::string& file, std::string& error) {
+    json root;
+    if (!ReadJsonFile(file, "scene document", root, error)) return nullptr;
+    std::set<std::string> stack;
+    Checker check{file, {}, {}, &stack};
     try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON (" +
-                e.what() + ")";
+        if (!root.is_object()) check.Fail("", "a scene document must be a JSON object with \"objects\"");
+        for (auto& [k, v] : root.items())
+            if (!SCENE_KEYS.count(k)) check.Fail("", "unknown key \"" + k + "\" (a scene has name, objects)");
+        if (root.contains("name") && !root["name"].is_string()) check.Fail("/name", "expected a string");
+        if (!root.contains("objects") || !root["objects"].is_array())
+            check.Fail("/objects", "expected a list of objects");
+        const json& objects = root["objects"];
+        if (objects.size() > MAX_SCENE_OBJECTS)
+            check.Fail("/objects", "more than " + std::to_string(MAX_SCENE_OBJECTS) + " objects");
+        for (size_t i = 0; i < objects.size(); ++i) check.Node(objects[i], "/objects/" + std::to_string(i));
+        for (auto& [place, id] : check.refs)
+            if (!check.ids.count(id)) check.Fail(place, "no object with id \"" + id + "\" in this document");
+    } catch (const DocError& e) {
+        error = e.what();
         return nullptr;
     }
-    return FromJson(std::move(root), file, resourcePath, error);
+    auto doc = std::make_shared<TemplateDocument>();
+    doc->_root = std::move(root);
+    doc->_file = file;
+    doc->_isScene = true;
+    return doc;
 }
 
 std::shared_ptr<TemplateDocument> TemplateDocument::FromJson(json root, const std::string& file,
@@ -247,6 +289,20 @@ GameObject* TemplateDocument::Instantiate(Scene& scene, Transform* parent) const
     b.Resolve();
     scene.ReleaseAwake(root);
     return root;
+}
+
+void TemplateDocument::InstantiateScene(Scene& scene) const {
+    if (!_isScene) {
+        Log::Error("Template", _file + ": not a scene document");
+        return;
+    }
+    Builder b(scene, *this);
+    std::vector<GameObject*> roots;
+    const json& objects = _root["objects"];
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (GameObject* go = b.Build(objects[i], nullptr, "/objects/" + std::to_string(i))) roots.push_back(go);
+    b.Resolve();
+    for (GameObject* go : roots) scene.ReleaseAwake(go);
 }
 
 } // namespace kw
