@@ -7,9 +7,7 @@
 #include "platform/engine/Transform.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace kw {
 
@@ -59,25 +57,8 @@ bool SceneManager::BuildFromDocument(Scene& scene, const std::string& file, std:
 bool SceneManager::LoadBuildList(const std::string& file, std::string& error) {
     // Far more than a game ships; a longer list is a damaged file.
     constexpr size_t MAX_SCENES = 256;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": missing (the build list of scenes)";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
     nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON (" +
-                e.what() + ")";
-        return false;
-    } catch (const nlohmann::json::exception& e) { // a number too large for a double, for one
-        error = file + ": /: unreadable JSON (" + std::string(e.what()) + ")";
-        return false;
-    }
+    if (!ReadJsonFile(file, "the build list of scenes", root, error)) return false;
     auto fail = [&](const std::string& place, const std::string& what) {
         error = file + ": " + place + ": " + what;
         return false;

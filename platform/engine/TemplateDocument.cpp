@@ -109,28 +109,6 @@ const std::set<std::string> SCENE_KEYS = {"name", "objects", "comment"};
 // Far more than any layout needs; a document with more is damaged, not designed.
 constexpr size_t MAX_SCENE_OBJECTS = 10000;
 
-// Reads a JSON file; on failure sets error to "<file>: <place>: <what>".
-bool ReadJsonFile(const std::string& file, const std::string& what, json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": missing (" + what + ")";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-        out = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON (" + e.what() + ")";
-        return false;
-    } catch (const json::exception& e) { // a number too large for a double, for one
-        error = file + ": /: unreadable JSON (" + std::string(e.what()) + ")";
-        return false;
-    }
-    return true;
-}
-
 struct Builder {
     Builder(Scene& s, const TemplateDocument& d) : scene(s), doc(d) {
         resolver.find = [this](const json& j) -> GameObject* {
@@ -139,7 +117,7 @@ struct Builder {
                 return it == ids.end() ? nullptr : it->second;
             }
             std::string path = j["path"].get<std::string>();
-            if (doc.IsScene()) return scene.Find(path);
+            if (doc.IsScene()) return FindInScene(path);
             if (path.empty() || path == ".") return root;
             Transform* t = root->transform()->Find(path);
             return t ? t->gameObject() : nullptr;
@@ -149,7 +127,20 @@ struct Builder {
     const TemplateDocument& doc;
     std::map<std::string, GameObject*> ids;
     GameObject* root = nullptr;
+    // A scene document's objects, in order: its paths start at one of them, inactive ones included.
+    std::vector<GameObject*> sceneRoots;
     ReferenceResolver resolver;
+
+    GameObject* FindInScene(const std::string& path) const {
+        const size_t slash = path.find('/');
+        const std::string head = path.substr(0, slash);
+        for (GameObject* go : sceneRoots) {
+            if (go->Name() != head) continue;
+            if (slash == std::string::npos) return go;
+            if (Transform* t = go->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+        }
+        return nullptr;
+    }
     // A nested template resolves its references against its own tree.
     std::vector<std::unique_ptr<Builder>> nested;
 
@@ -297,12 +288,11 @@ void TemplateDocument::InstantiateScene(Scene& scene) const {
         return;
     }
     Builder b(scene, *this);
-    std::vector<GameObject*> roots;
     const json& objects = _root["objects"];
     for (size_t i = 0; i < objects.size(); ++i)
-        if (GameObject* go = b.Build(objects[i], nullptr, "/objects/" + std::to_string(i))) roots.push_back(go);
+        if (GameObject* go = b.Build(objects[i], nullptr, "/objects/" + std::to_string(i))) b.sceneRoots.push_back(go);
     b.Resolve();
-    for (GameObject* go : roots) scene.ReleaseAwake(go);
+    for (GameObject* go : b.sceneRoots) scene.ReleaseAwake(go);
 }
 
 } // namespace kw
