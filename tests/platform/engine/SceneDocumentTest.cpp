@@ -19,7 +19,7 @@ namespace {
 
 // Stands in for a controller that is handed objects elsewhere in its scene.
 class Wiring : public Component {
-public:
+  public:
     const char* TypeName() const override { return "Wiring"; }
     Ref<GameObject> Panel;
     Ref<Transform> Pivot;
@@ -36,7 +36,7 @@ public:
 };
 
 class SceneDocumentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ComponentRegistry::Register<Wiring>("Wiring")
             .Field("Panel", &Wiring::Panel)
@@ -67,7 +67,7 @@ protected:
     TempFolder assets;
     LogCapture log;
 
-private:
+  private:
     std::string _assetsBefore;
 };
 
@@ -87,7 +87,8 @@ TEST_F(SceneDocumentTest, ObjectsAreRootsInOrderAndReferencesAcrossThemAreSetBef
     ASSERT_TRUE(SceneManager::BuildFromDocument(scene, WriteScene("Machine", MACHINE), error)) << error;
 
     std::vector<std::string> roots;
-    for (GameObject* go : scene.RootObjects()) roots.push_back(go->Name());
+    for (GameObject* go : scene.RootObjects())
+        roots.push_back(go->Name());
     EXPECT_EQ(roots, (std::vector<std::string>{"Pivot", "Canvas", "Controller", "Helper"}));
     GameObject* camera = scene.Find("Pivot/Camera");
     ASSERT_NE(camera, nullptr);
@@ -124,11 +125,15 @@ TEST_F(SceneDocumentTest, DamagedSceneDocumentsNameTheFileAndThePlaceAndBuildNot
         {R"([{"name": "A"}])", ": /: a scene document must be a JSON object"},
         {R"({"objects": {"name": "A"}})", "/objects"},
         {R"({"name": "S", "objects": [], "layout": 1})", "unknown key \"layout\""},
-        {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Nope"}]}]})", "/objects/1/components/0/type"},
-        {R"({"objects": [{"components": [{"type": "Wiring", "Levle": 2}]}]})", "/objects/0/components/0: Wiring has no field \"Levle\""},
-        {R"({"objects": [{"components": [{"type": "Wiring", "Level": "two"}]}]})", "/objects/0/components/0/Level"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Nope"}]}]})",
+         "/objects/1/components/0/type"},
+        {R"({"objects": [{"components": [{"type": "Wiring", "Levle": 2}]}]})",
+         "/objects/0/components/0: Wiring has no field \"Levle\""},
+        {R"({"objects": [{"components": [{"type": "Wiring", "Level": "two"}]}]})",
+         "/objects/0/components/0/Level"},
         {R"({"objects": [{"children": [{"position": [1, 2]}]}]})", "/objects/0/children/0/position"},
-        {R"({"objects": [{"components": [{"type": "Wiring", "Panel": {"ref": "gone"}}]}]})", "no object with id \"gone\""},
+        {R"({"objects": [{"components": [{"type": "Wiring", "Panel": {"ref": "gone"}}]}]})",
+         "no object with id \"gone\""},
         {R"({"objects": [{"id": "a"}, {"id": "a"}]})", "/objects/1/id"},
     };
     for (const Case& c : cases) {
@@ -186,7 +191,8 @@ TEST_F(SceneDocumentTest, DamagedBuildListsAreRefusedAndTheListInUseIsKept) {
         {R"({"scenes": []})", "BuildList.json: /scenes: the build list is empty"},
         {R"({"scenes": ["Title", 2]})", "BuildList.json: /scenes/1"},
         {R"({"scenes": ["../Title"]})", "BuildList.json: /scenes/0"},
-        {R"({"scenes": ["Title", "Title"]})", "BuildList.json: /scenes/1: the scene \"Title\" is listed twice"},
+        {R"({"scenes": ["Title", "Title"]})",
+         "BuildList.json: /scenes/1: the scene \"Title\" is listed twice"},
         {R"({"scenes": ["Title", "Absent"]})", "Absent.json: missing"},
         {R"({"scenes": ["Bad"]})", "Bad.json: /objects/0/components/0/type"},
         {R"({"scene": ["Title"]})", "BuildList.json: /: unknown key \"scene\""},
@@ -197,7 +203,8 @@ TEST_F(SceneDocumentTest, DamagedBuildListsAreRefusedAndTheListInUseIsKept) {
         if (c.text) WriteList(c.text);
         error.clear();
         EXPECT_FALSE(SceneManager::LoadBuildList(file, error)) << (c.text ? c.text : "(no file)");
-        EXPECT_NE(error.find(c.expected), std::string::npos) << "expected \"" << c.expected << "\" in: " << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos)
+            << "expected \"" << c.expected << "\" in: " << error;
         EXPECT_EQ(SceneManager::SceneCountInBuildSettings(), 1) << error;
         EXPECT_EQ(SceneManager::BuildIndexOf("Title"), 0);
     }
