@@ -54,7 +54,9 @@ void RegisterUITypes() {
         .Field("fillOrigin", &UI::Image::fillOrigin)
         .Field("fillAmount", &UI::Image::fillAmount)
         .Field("fillClockwise", &UI::Image::fillClockwise)
-        .Field("preserveAspect", &UI::Image::preserveAspect);
+        .Field("preserveAspect", &UI::Image::preserveAspect)
+        // A document's "type" names the component, so the image's own type goes by this name there.
+        .Field("imageType", &UI::Image::type);
     GraphicFields<UI::RawImage>("RawImage").Field("texture", &UI::RawImage::texture).Field("uvRect", &UI::RawImage::uvRect);
     GraphicFields<UI::Text>("Text")
         .Field("text", &UI::Text::text)

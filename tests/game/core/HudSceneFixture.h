@@ -37,12 +37,10 @@ class HudSceneTest : public GameSceneTest {
         kw::Audio::SetBackend(nullptr);
     }
 
-    // Builds the scene, lets the test change scene values before the controller starts, and runs the
-    // first frame.
+    // Builds the scene, lets the test change scene values that the controller reads from its start on,
+    // and runs the first frame.
     game::GameManager* LaunchWith(const std::function<void(game::GameManager&)>& sceneValues) {
-        game::GameScene::Build(*kw::SceneManager::GetActiveScene());
-        gm = game::GameManager::instance.Get();
-        EXPECT_NE(gm, nullptr);
+        BuildScene();
         if (gm && sceneValues) sceneValues(*gm);
         Frame();
         return gm;
