@@ -1,6 +1,7 @@
 #pragma once
 // Root of a UI tree: drawn over the screen (scaled from a 1080 x 1920 portrait reference) or in the world.
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Vector2.h"
 #include "platform/ui/RectTransform.h"
 
@@ -18,7 +19,8 @@ public:
     // 0 overlay on the screen, 2 in the world (seen by worldCamera, or the main camera).
     int renderMode = 0;
     int sortingOrder = 0;
-    Camera* worldCamera = nullptr;
+    // Weak: a destroyed camera reads as none, and world canvases fall back to the main camera.
+    Ref<Camera> worldCamera;
     Vector2 referenceResolution{1080, 1920};
     // 0 matches the width, 1 the height; in between blends them on a log scale.
     float matchWidthOrHeight = 0.5f;

@@ -7,7 +7,7 @@ namespace kw::UI {
 
 void Toggle::SetIsOnWithoutNotify(bool on) {
     _isOn = on;
-    if (graphic) graphic->SetActive(on);
+    if (GameObject* g = graphic.Get()) g->SetActive(on);
 }
 
 void Toggle::SetIsOn(bool on) {

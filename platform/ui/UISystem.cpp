@@ -66,6 +66,20 @@ std::vector<Canvas*> UISystem::SortedOverlayCanvases() const {
     return out;
 }
 
+const Button* UISystem::TintingButton(const Graphic& g) const {
+    for (auto& [target, button] : _tints)
+        if (target == &g) return button;
+    auto* own = g.GetComponent<Button>();
+    return own && !own->targetGraphic ? own : nullptr;
+}
+
+void UISystem::CollectTints(const std::vector<Visit>& visits) {
+    _tints.clear();
+    for (const Visit& v : visits)
+        if (auto* b = v.go->GetComponent<Button>())
+            if (Graphic* target = b->targetGraphic.Get()) _tints.emplace_back(target, b);
+}
+
 void UISystem::Walk(GameObject* go, const UIRect& parentLayout, const Map& parentMap, float alpha, bool blocks,
                     Canvas* canvas, std::vector<Visit>& out) const {
     if (!go->activeSelf() || go->IsDestroying()) return;
@@ -253,7 +267,7 @@ void UISystem::Emit(RenderFrame& frame) {
         auto* g = v.go->GetComponent<Graphic>();
         if (!g || !g->enabled() || !v.go->activeInHierarchy()) return;
         Color color = g->color;
-        if (auto* btn = v.go->GetComponent<Button>(); btn && (!btn->targetGraphic || btn->targetGraphic == g)) {
+        if (const Button* btn = TintingButton(*g)) {
             Color t = btn->StateTint();
             color = {color.r * t.r, color.g * t.g, color.b * t.b, color.a * t.a};
         }
@@ -300,6 +314,7 @@ void UISystem::Emit(RenderFrame& frame) {
         for (Transform* c : canvas->transform()->Children())
             Walk(c->gameObject(), canvas->RootRect(), m, RootAlpha(canvas), RootBlocks(canvas), canvas, visits);
         OverlaySink sink{frame, pixelsPerPoint, s * pixelsPerPoint};
+        CollectTints(visits);
         for (auto& v : visits) emitGraphic(v, sink);
     }
 
@@ -324,7 +339,7 @@ void UISystem::Emit(RenderFrame& frame) {
     const auto& cams = RenderSystem::Instance().FrameCameras();
     for (Canvas* canvas : Canvas::All()) {
         if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled()) continue;
-        Camera* cam = canvas->worldCamera ? canvas->worldCamera : Camera::main();
+        Camera* cam = canvas->worldCamera ? canvas->worldCamera.Get() : Camera::main();
         auto it = std::find(cams.begin(), cams.end(), cam);
         if (it == cams.end()) continue;
         std::vector<Visit>& visits = _scratch;
@@ -335,6 +350,7 @@ void UISystem::Emit(RenderFrame& frame) {
         // World text is rasterised at a fixed density per canvas unit so it stays crisp at common zooms.
         const float density = 2.0f;
         WorldSink sink{frame, density, density, canvas, size_t(it - cams.begin())};
+        CollectTints(visits);
         for (auto& v : visits) emitGraphic(v, sink);
     }
 }

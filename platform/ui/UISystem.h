@@ -19,6 +19,7 @@ class FontLibrary;
 class GameObject;
 class IRenderer;
 namespace UI {
+class Button;
 class Graphic;
 class Text;
 } // namespace UI
@@ -65,6 +66,9 @@ private:
     void Walk(GameObject* go, const UIRect& parentLayout, const Map& parentMap, float alpha, bool blocks,
               Canvas* canvas, std::vector<Visit>& out) const;
     std::vector<Canvas*> SortedOverlayCanvases() const;
+    // The button whose state tints this graphic: the one targeting it, else its own untargeted one.
+    const UI::Button* TintingButton(const UI::Graphic& g) const;
+    void CollectTints(const std::vector<Visit>& visits);
     uint32_t SpriteTexture(const std::string& path, int& w, int& h);
     uint32_t TextTexture(UI::Text& text, int boxW, int boxH, float scale);
 
@@ -87,6 +91,7 @@ private:
     std::map<int, TextSlot> _texts;
     std::map<int, Ref<Component>> _pressed; // pointer id -> element that took the press
     mutable std::vector<Visit> _scratch;
+    std::vector<std::pair<const UI::Graphic*, const UI::Button*>> _tints;
     long long _frame = 0;
 };
 

@@ -34,7 +34,9 @@ void RegisterUITypes() {
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Property<Vector2>(
+            "anchoredPosition", [](const RectTransform& rt) { return rt.GetAnchoredPosition(); },
+            [](RectTransform& rt, Vector2 p) { rt.SetAnchoredPosition(p); })
         .Field("sizeDelta", &RectTransform::sizeDelta);
     ComponentRegistry::Register<Canvas>("Canvas")
         .Field("renderMode", &Canvas::renderMode)
