@@ -15,7 +15,7 @@ class Image;
 } // namespace UI
 
 class UITweens {
-public:
+  public:
     static TweenHandle DOAnchorPos(RectTransform* rt, Vector2 to, float duration);
     static TweenHandle DOAnchorPosX(RectTransform* rt, float to, float duration);
     static TweenHandle DOAnchorPosY(RectTransform* rt, float to, float duration);

@@ -1,9 +1,9 @@
 // UI tweens move, size, fill, tint and fade elements, and end with their element.
+#include "platform/ui/UITweens.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/UITweens.h"
 #include "tests/platform/ui/UITestFixture.h"
 
 #include <functional>
@@ -13,7 +13,7 @@ using namespace kw;
 namespace {
 
 class UITweensTest : public UITest {
-protected:
+  protected:
     void SetUp() override {
         UITest::SetUp();
         Tweens::Manager().KillAll();
@@ -41,16 +41,29 @@ TEST_F(UITweensTest, EachShortcutReachesHalfwayAndTheEnd) {
     };
     image->fillAmount = 0;
     const Case cases[] = {
-        {"anchored position", [&] { return UITweens::DOAnchorPos(rt, {417, -40}, 1); },
+        {"anchored position",
+         [&] {
+             return UITweens::DOAnchorPos(rt, {417, -40}, 1);
+         },
          [&] { return go->transform()->localPosition().x; }, 0, 417},
         {"anchored x", [&] { return UITweens::DOAnchorPosX(rt, 200, 1); },
          [&] { return Vector2(rt->anchoredPosition).x; }, 417, 200},
         {"anchored y", [&] { return UITweens::DOAnchorPosY(rt, 60, 1); },
          [&] { return go->transform()->localPosition().y; }, -40, 60},
-        {"size", [&] { return UITweens::DOSizeDelta(rt, {300, 50}, 1); }, [&] { return rt->sizeDelta.x; }, 100, 300},
-        {"fill", [&] { return UITweens::DOFillAmount(image, 1, 1); }, [&] { return image->fillAmount; }, 0, 1},
-        {"colour", [&] { return UITweens::DOColor(image, {0, 1, 0, 1}, 1); }, [&] { return image->color.r; }, 1, 0},
-        {"graphic alpha", [&] { return UITweens::DOFade(image, 0.2f, 1); }, [&] { return image->color.a; }, 1, 0.2f},
+        {"size",
+         [&] {
+             return UITweens::DOSizeDelta(rt, {300, 50}, 1);
+         },
+         [&] { return rt->sizeDelta.x; }, 100, 300},
+        {"fill", [&] { return UITweens::DOFillAmount(image, 1, 1); }, [&] { return image->fillAmount; }, 0,
+         1},
+        {"colour",
+         [&] {
+             return UITweens::DOColor(image, {0, 1, 0, 1}, 1);
+         },
+         [&] { return image->color.r; }, 1, 0},
+        {"graphic alpha", [&] { return UITweens::DOFade(image, 0.2f, 1); }, [&] { return image->color.a; }, 1,
+         0.2f},
         {"group alpha", [&] { return UITweens::DOFade(group, 0, 1); }, [&] { return group->alpha; }, 1, 0},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,106 @@
+// UI drawn by the GL renderer in a real (virtual) window, written to PNGs a person can open. Run with
+//   xvfb-run -a env SDL_VIDEODRIVER=x11 platform_ui_tests --gtest_filter='UIOnScreen.*'
+// The pictures go to ui_screens/ in the working directory.
+#include "platform/engine/tween/Tweens.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/PngWriter.h"
+#include "platform/render/SdlWindow.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "tests/platform/ui/UITestFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+using namespace kw;
+
+namespace {
+
+class UIOnScreen : public UITest {
+  protected:
+    static constexpr int W = 540, H = 960;
+
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver && std::strcmp(driver, "dummy") == 0) GTEST_SKIP() << "dummy video driver: no GL";
+        SdlWindow::Config c;
+        c.width = W;
+        c.height = H;
+        c.hidden = true;
+        c.highDpi = false;
+        std::string error;
+        window = SdlWindow::Create(c, error);
+        if (!window) GTEST_SKIP() << error;
+        gl = GlRenderer::Create(error);
+        ASSERT_NE(gl, nullptr) << error;
+        UITest::SetUp();
+        UISystem::Instance().SetRenderer(gl.get());
+        Tweens::Manager().KillAll();
+    }
+    void TearDown() override {
+        if (!gl) return;
+        Tweens::Manager().KillAll();
+        UITest::TearDown();
+        gl.reset(); // before its context goes
+        window.reset();
+    }
+    // Draws the UI over a plain background and saves it as ui_screens/<name>.png.
+    Image Shot(const std::string& name) {
+        RenderFrame frame;
+        frame.width = W;
+        frame.height = H;
+        frame.cameras.emplace_back();
+        frame.cameras[0].background = {0.98f, 0.84f, 0.66f};
+        UISystem::Instance().Emit(frame);
+        gl->Render(frame);
+        Image img;
+        EXPECT_TRUE(gl->ReadPixels(img));
+        std::filesystem::create_directories("ui_screens");
+        std::string error;
+        EXPECT_TRUE(PngWriter::Write("ui_screens/" + name + ".png", img, error)) << error;
+        return img;
+    }
+    // Mean x of the pixels near a colour, in image pixels; -1 when there are none.
+    static float MeanX(const Image& img, Color c, int tolerance = 12) {
+        double sx = 0, n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const uint8_t* p = img.Pixel(x, y);
+                if (std::abs(p[0] - int(c.r * 255)) < tolerance &&
+                    std::abs(p[1] - int(c.g * 255)) < tolerance &&
+                    std::abs(p[2] - int(c.b * 255)) < tolerance) {
+                    sx += x;
+                    ++n;
+                }
+            }
+        return n > 0 ? float(sx / n) : -1.0f;
+    }
+
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<GlRenderer> gl;
+};
+
+TEST_F(UIOnScreen, PanelSlides417UnitsByATweenOfItsLocalX) {
+    const Color face{0.16f, 0.55f, 0.86f};
+    GameObject* panel = Element("Order_Panel", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {-260, 200}, {420, 260});
+    panel->AddComponent<UI::Image>()->color = face;
+    GameObject* label = Element("label", panel, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* text = label->AddComponent<UI::Text>();
+    text->text = "点击 30 次";
+    text->fontSize = 56;
+
+    Image before = Shot("panel_before_slide");
+    float x0 = MeanX(before, face);
+    ASSERT_GT(x0, 0) << "the panel is not on screen";
+    Tweens::DOLocalMoveAxis(panel->transform(), 0, panel->transform()->localPosition().x + 417, 0.5f)
+        .SetEase(Ease::Linear);
+    for (int i = 0; i < 40; ++i)
+        Tweens::Manager().Update(1.0f / 60);
+    Image after = Shot("panel_after_slide");
+    float x1 = MeanX(after, face);
+    // 417 canvas units at half a point per unit, and one pixel per point.
+    EXPECT_NEAR(x1 - x0, 417 * canvas->scaleFactor(), 2.0f);
+}
+
+} // namespace
