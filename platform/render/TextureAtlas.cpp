@@ -38,6 +38,12 @@ TextureAtlas::~TextureAtlas() {
     if (_texture) _renderer.DestroyTexture(_texture);
 }
 
+void TextureAtlas::Detach() {
+    _texture = {};
+    _entries.clear();
+    _shelves.clear();
+}
+
 int TextureAtlas::LiveEntries() const {
     return int(std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return e.live; }));
 }
@@ -45,17 +51,11 @@ int TextureAtlas::LiveEntries() const {
 int TextureAtlas::Add(int w, int h, const uint8_t* rgba) {
     if (!_texture || w <= 0 || h <= 0 || !rgba) return -1;
     if (w + 2 * G > _size || h + 2 * G > _size) return -1;
-    int id;
-    if (!_freeIds.empty()) {
-        id = _freeIds.back();
-        _freeIds.pop_back();
-    } else {
-        id = int(_entries.size());
-        _entries.emplace_back();
-    }
+    // Ids are never handed out twice, so an owner holding a dropped id cannot read someone else's pixels.
+    int id = int(_entries.size());
+    _entries.emplace_back();
     if (!Place(id, w, h)) {
-        _entries[id] = Entry{};
-        _freeIds.push_back(id);
+        _entries.pop_back();
         return -1;
     }
     Write(_entries[id], rgba);
@@ -70,7 +70,6 @@ bool TextureAtlas::Update(int id, int w, int h, const uint8_t* rgba) {
         Release(e);
         if (w <= 0 || h <= 0 || w + 2 * G > _size || h + 2 * G > _size || !Place(id, w, h)) {
             _entries[id] = Entry{};
-            _freeIds.push_back(id);
             return false;
         }
     }
@@ -83,7 +82,6 @@ void TextureAtlas::Remove(int id) {
     if (!Contains(id) || id == _white) return;
     Release(_entries[id]);
     _entries[id] = Entry{};
-    _freeIds.push_back(id);
 }
 
 RenderRect TextureAtlas::Uv(int id) const {
@@ -188,7 +186,6 @@ void TextureAtlas::Repack() {
             Log::Error("render", "texture atlas: an entry of " + std::to_string(was.w) + " x " +
                                      std::to_string(was.h) + " no longer fits after packing");
             e = Entry{};
-            _freeIds.push_back(id);
             continue;
         }
         for (int row = -G; row < was.h + G; ++row)

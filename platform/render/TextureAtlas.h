@@ -24,6 +24,8 @@ class TextureAtlas {
     TextureAtlas& operator=(const TextureAtlas&) = delete;
 
     TextureHandle texture() const { return _texture; }
+    // Forgets the texture without asking the renderer to free it (the renderer may be gone already).
+    void Detach();
     int size() const { return _size; }
 
     // rgba: w * h * 4 bytes, row 0 at the top. The entry's id, or -1 when it cannot be placed.
@@ -72,7 +74,6 @@ class TextureAtlas {
     std::vector<uint8_t> _pixels; // what the texture holds, for packing again without the sources
     std::vector<uint8_t> _scratch;
     std::vector<Entry> _entries;
-    std::vector<int> _freeIds;
     std::vector<Shelf> _shelves;
     int _white = -1;
     RenderRect _whiteUv{0, 0, 0, 0};
