@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -84,8 +85,11 @@ class GameScreen {
         kw::Camera::SetScreenSize(540, 960);
         kw::RenderSystem::Instance().SetRenderer(&renderer);
         kw::UISystem::Instance().SetRenderer(&renderer);
-        kw::RenderSystem::Instance().AddFrameContributor(
-            [](kw::RenderFrame& f) { kw::UISystem::Instance().Emit(f); });
+        // The render system keeps its contributors for good: add the UI once however often the bench runs.
+        static bool uiAdded = false;
+        if (!std::exchange(uiAdded, true))
+            kw::RenderSystem::Instance().AddFrameContributor(
+                [](kw::RenderFrame& f) { kw::UISystem::Instance().Emit(f); });
         kw::Scene& scene = *kw::SceneManager::GetActiveScene();
         kw::GameObject* cam = scene.CreateGameObject("Main Camera");
         cam->SetTag("MainCamera");
