@@ -5,6 +5,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/SdlWindow.h"
+#include "platform/ui/BuiltinSprites.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "tests/platform/ui/UITestFixture.h"
@@ -83,12 +84,29 @@ class UIOnScreen : public UITest {
 
 TEST_F(UIOnScreen, PanelSlides417UnitsByATweenOfItsLocalX) {
     const Color face{0.16f, 0.55f, 0.86f};
+    // The order panel as the game draws it: a soft shadow, a rounded face, its task and a check ring.
     GameObject* panel = Element("Order_Panel", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {-260, 200}, {420, 260});
-    panel->AddComponent<UI::Image>()->color = face;
-    GameObject* label = Element("label", panel, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject* shadow = Element("shadow", panel, {0, 0}, {1, 1}, {0, -10}, {40, 40});
+    auto* shadowImage = shadow->AddComponent<UI::Image>();
+    shadowImage->sprite = BuiltinSprites::SHADOW;
+    shadowImage->type = 1;
+    GameObject* body = Element("face", panel, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* faceImage = body->AddComponent<UI::Image>();
+    faceImage->sprite = BuiltinSprites::ROUNDED;
+    faceImage->type = 1;
+    faceImage->color = face;
+    GameObject* label = Element("label", body, {0, 0.35f}, {1, 1}, {0, 0}, {-40, 0});
     auto* text = label->AddComponent<UI::Text>();
     text->text = "点击 30 次";
-    text->fontSize = 56;
+    text->fontSize = 60;
+    text->bold = true;
+    GameObject* ring = Element("check", body, {0.5f, 0}, {0.5f, 0}, {0, 60}, {90, 90});
+    auto* ringImage = ring->AddComponent<UI::Image>();
+    ringImage->sprite = BuiltinSprites::RING;
+    ringImage->type = 3;
+    ringImage->fillMethod = 4;
+    ringImage->fillAmount = 0.7f;
+    ringImage->color = {1, 0.82f, 0.25f};
 
     Image before = Shot("panel_before_slide");
     float x0 = MeanX(before, face);
