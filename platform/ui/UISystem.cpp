@@ -57,6 +57,15 @@ void UISystem::SetRenderer(IRenderer* renderer) {
     _texts.clear();
 }
 
+size_t UISystem::TexturesOutsideAtlas() const {
+    size_t n = 0;
+    for (auto& [path, s] : _sprites)
+        n += s.ownTexture != 0;
+    for (auto& [id, t] : _texts)
+        n += t.ownTexture != 0;
+    return n;
+}
+
 uint64_t UISystem::TextLayouts() const {
     return _cache ? _cache->Misses() : 0;
 }
@@ -390,6 +399,7 @@ bool UISystem::TextSource(UI::Text& text, int boxW, int boxH, float scale, Sourc
     if (!bmp || bmp->width <= 0 || bmp->height <= 0) return false;
     TextSlot& slot = _texts[text.GetInstanceID()];
     slot.life = text.LifeToken();
+    slot.lastDrawn = _frame;
     bool inAtlas = _atlas && _atlas->Contains(slot.atlasId);
     if (slot.bitmap != bmp.get() || (!inAtlas && !slot.ownTexture)) {
         // Only a changed string (a cache miss or another cached one) goes to the GPU again.
@@ -592,6 +602,12 @@ void UISystem::Emit(RenderFrame& frame) {
             if (_atlas) _atlas->Remove(kv.second.atlasId);
             return true;
         });
+    if (_atlas && _frame % 30 == 0)
+        for (auto& [id, slot] : _texts)
+            if (slot.atlasId >= 0 && _frame - slot.lastDrawn > IDLE_TEXT_FRAMES) {
+                _atlas->Remove(slot.atlasId);
+                slot.atlasId = -1;
+            }
     const size_t overlayStart = frame.overlay.size();
     const uint64_t generation = _atlas ? _atlas->Generation() : 0;
     std::vector<size_t>& worldStarts = _worldStarts;

@@ -71,8 +71,14 @@ class UISystem {
     // The canvas above all others, for fullscreen ads, the banner and the rating sheet: put a widget or a
     // canvas under its transform. Made on first use; it lives across scene loads.
     Canvas* TopLayer();
+    // Frames a text may go undrawn before its place in the atlas is given up (pooled texts waiting unseen);
+    // it comes back from the kept bitmap when it shows again.
+    static constexpr int IDLE_TEXT_FRAMES = 120;
     // The atlas every sprite and text is drawn from (null until the first draw).
     const TextureAtlas* Atlas() const { return _atlas.get(); }
+    // Sprites and texts drawn from a texture of their own because the atlas had no room: each costs a
+    // draw call.
+    size_t TexturesOutsideAtlas() const;
 
   private:
     UISystem();
@@ -142,6 +148,7 @@ class UISystem {
         uint32_t ownTexture = 0;
         const void* bitmap = nullptr;
         std::shared_ptr<const void> keep;
+        long long lastDrawn = 0;
     };
     std::map<int, TextSlot> _texts;
     std::map<int, Ref<Component>> _pressed; // pointer id -> element that took the press

@@ -62,6 +62,38 @@ TEST_F(UIDrawing, AWholeHudOfTextsSpritesAndPanelsIsOneDrawCall) {
     }
 }
 
+TEST_F(UIDrawing, APoolOfTextsShownInTurnNeverOverflowsTheAtlas) {
+    // Forty large pooled texts (floating money), four on screen at a time: together they are twice
+    // the atlas, so places of texts that went out of sight must be given back.
+    std::vector<GameObject*> pool;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* go = Element("Floating_Money", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                 {float(i % 4) * 10, 0}, {1000, 600});
+        go->AddComponent<UI::Text>()->text = std::string("+").append(std::to_string(1000 + i));
+        go->SetActive(false);
+        pool.push_back(go);
+    }
+    for (int group = 0; group < 10; ++group) {
+        for (int k = 0; k < 4; ++k)
+            pool[size_t(group * 4 + k)]->SetActive(true);
+        for (int f = 0; f < UISystem::IDLE_TEXT_FRAMES + 40; ++f) {
+            RenderFrame frame = Frame();
+            ASSERT_EQ(frame.overlay.size(), 4u);
+            if (f % 40 == 0) {
+                ASSERT_EQ(DrawCalls(frame), 1u) << "group " << group;
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            pool[size_t(group * 4 + k)]->SetActive(false);
+    }
+    EXPECT_EQ(UISystem::Instance().TexturesOutsideAtlas(), 0u);
+    // A text seen again comes back from its kept bitmap, without being laid out again.
+    uint64_t layouts = UISystem::Instance().TextLayouts();
+    pool[0]->SetActive(true);
+    EXPECT_EQ(DrawCalls(Frame()), 1u);
+    EXPECT_EQ(UISystem::Instance().TextLayouts(), layouts);
+}
+
 TEST_F(UIDrawing, SlicedImagesKeepTheirCornersAtAnySize) {
     GameObject* go = Element("panel", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
     auto* img = go->AddComponent<UI::Image>();
