@@ -23,7 +23,8 @@ void Toggle::OnPointerDown(const PointerEventData& e) {
 void Toggle::OnPointerUp(const PointerEventData& e) {
     if (_pressedBy != e.pointerId) return;
     _pressedBy = -1;
-    if (interactable && isActiveAndEnabled() && UISystem::Instance().IsOver(*this, e.position)) SetIsOn(!_isOn);
+    if (!e.canceled && interactable && isActiveAndEnabled() && UISystem::Instance().IsOver(*this, e.position))
+        SetIsOn(!_isOn);
 }
 
 } // namespace kw::UI

@@ -286,7 +286,7 @@ GameObject* UISystem::HitTest(Vector2 p) const {
 
 void UISystem::ProcessPointers(std::span<const PointerEvent> events) {
     for (const PointerEvent& e : events) {
-        PointerEventData data{e.pointerId, e.position};
+        PointerEventData data{e.pointerId, e.position, e.type == PointerEventType::Canceled};
         if (e.type == PointerEventType::Down) {
             GameObject* hit = HitTest(e.position);
             // The press goes to the first handler from the hit element up.

@@ -77,6 +77,11 @@ TEST_F(UITest, ClickNeedsPressAndReleaseOnTheTopmostInteractableButton) {
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(btn->pressed());
 
+    Press(0, centre, PointerEventType::Down);
+    Press(0, centre, PointerEventType::Canceled); // the system took the touch: no click either
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(btn->pressed());
+
     Press(1, offTop, PointerEventType::Down); // outside the top button, inside the lower one
     Press(1, offTop, PointerEventType::Up);
     EXPECT_EQ(underClicks, 1);
