@@ -1,12 +1,16 @@
 // UI drawn by the GL renderer in a real (virtual) window, written to PNGs a person can open. Run with
 //   xvfb-run -a env SDL_VIDEODRIVER=x11 platform_ui_tests --gtest_filter='UIOnScreen.*'
 // The pictures go to ui_screens/ in the working directory.
+#include "platform/engine/Scene.h"
 #include "platform/engine/tween/Tweens.h"
+#include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngWriter.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/SdlWindow.h"
 #include "platform/ui/BuiltinSprites.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/Text.h"
 #include "tests/platform/ui/UITestFixture.h"
 
@@ -21,6 +25,7 @@ namespace {
 class UIOnScreen : public UITest {
   protected:
     static constexpr int W = 540, H = 960;
+    static constexpr Color BACKGROUND{0.98f, 0.84f, 0.66f};
 
     void SetUp() override {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -46,14 +51,23 @@ class UIOnScreen : public UITest {
         gl.reset(); // before its context goes
         window.reset();
     }
-    // Draws the UI over a plain background and saves it as ui_screens/<name>.png.
+    // Draws the UI over a plain background (through the render system when the scene has a camera) and
+    // saves it as ui_screens/<name>.png.
     Image Shot(const std::string& name) {
         RenderFrame frame;
         frame.width = W;
         frame.height = H;
-        frame.cameras.emplace_back();
-        frame.cameras[0].background = {0.98f, 0.84f, 0.66f};
-        UISystem::Instance().Emit(frame);
+        if (Camera::AllCameras().empty()) {
+            frame.cameras.emplace_back();
+            frame.cameras[0].background = BACKGROUND;
+            UISystem::Instance().Emit(frame);
+        } else {
+            RenderSystem::Instance().SetRenderer(gl.get());
+            RenderSystem::Instance().Render(W, H);
+            frame = RenderSystem::Instance().LastFrame();
+            UISystem::Instance().Emit(frame);
+            RenderSystem::Instance().SetRenderer(nullptr);
+        }
         gl->Render(frame);
         Image img;
         EXPECT_TRUE(gl->ReadPixels(img));
@@ -61,6 +75,11 @@ class UIOnScreen : public UITest {
         std::string error;
         EXPECT_TRUE(PngWriter::Write("ui_screens/" + name + ".png", img, error)) << error;
         return img;
+    }
+    static bool Near(const Image& img, int x, int screenY, Color c, int tolerance = 12) {
+        const uint8_t* p = img.Pixel(x, img.height - 1 - screenY);
+        return std::abs(p[0] - int(c.r * 255)) < tolerance && std::abs(p[1] - int(c.g * 255)) < tolerance &&
+               std::abs(p[2] - int(c.b * 255)) < tolerance;
     }
     // Mean x of the pixels near a colour, in image pixels; -1 when there are none.
     static float MeanX(const Image& img, Color c, int tolerance = 12) {
@@ -119,6 +138,64 @@ TEST_F(UIOnScreen, PanelSlides417UnitsByATweenOfItsLocalX) {
     float x1 = MeanX(after, face);
     // 417 canvas units at half a point per unit, and one pixel per point.
     EXPECT_NEAR(x1 - x0, 417 * canvas->scaleFactor(), 2.0f);
+}
+
+TEST_F(UIOnScreen, SlicedMaskedTopLayerAndWorldCanvasesDrawWhereTheySay) {
+    GameObject* camGo = scene().CreateGameObject("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = BACKGROUND;
+    Camera::SetScreenSize(W, H);
+
+    // A wide sliced panel: square corners would fill the very corner pixel, rounded ones leave it.
+    const Color green{0.2f, 0.7f, 0.35f};
+    GameObject* panel = Element("panel", canvasGo, {0.5f, 1}, {0.5f, 1}, {0, -200}, {900, 200});
+    auto* face = panel->AddComponent<UI::Image>();
+    face->sprite = BuiltinSprites::ROUNDED;
+    face->type = 1;
+    face->color = green;
+    // A window masking a red bar that sticks out of it to the right.
+    const Color red{0.85f, 0.2f, 0.2f};
+    GameObject* window = Element("window", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {-100, 100}, {400, 200});
+    window->AddComponent<UI::Image>()->color = {1, 1, 1, 1};
+    window->AddComponent<UI::Mask>();
+    Element("bar", window, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 0}, {500, 80})
+        ->AddComponent<UI::Image>()
+        ->color = red;
+    // A sign in the world, seen by the camera.
+    const Color sky{0.25f, 0.45f, 0.9f};
+    GameObject* signGo = scene().CreateGameObject("sign");
+    signGo->AddComponent<RectTransform>();
+    auto* sign = signGo->AddComponent<Canvas>();
+    sign->renderMode = 2;
+    sign->worldSize = {300, 100};
+    signGo->transform()->SetPosition({0, -3, 0});
+    signGo->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+    Element("board", signGo, {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>()->color = sky;
+    auto* label = Element("label", signGo, {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Text>();
+    label->text = "爆米花";
+    label->fontSize = 60;
+    // The top layer's sheet covers the lower left corner even over a canvas of higher order.
+    canvas->sortingOrder = 500;
+    const Color ink{0.15f, 0.1f, 0.3f};
+    GameObject* sheet = Element("sheet", UISystem::Instance().TopLayer()->gameObject(), {0, 0}, {0, 0},
+                                {150, 150}, {300, 300});
+    sheet->AddComponent<UI::Image>()->color = ink;
+    GameObject* under = Element("under", canvasGo, {0, 0}, {0, 0}, {150, 150}, {300, 300});
+    under->AddComponent<UI::Image>()->color = red;
+
+    Image img = Shot("sliced_masked_layers_world");
+    // Panel: 450 x 100 points from x 45 and y 810.
+    EXPECT_TRUE(Near(img, 270, 860, green));
+    EXPECT_FALSE(Near(img, 46, 811, green)) << "the corner is not rounded";
+    EXPECT_TRUE(Near(img, 46, 860, green));
+    // Window spans x 120..320 points; the bar is cut at its right edge.
+    EXPECT_TRUE(Near(img, 300, 530, red));
+    EXPECT_FALSE(Near(img, 340, 530, red)) << "the mask let the bar through";
+    Vector3 signCentre = cam->WorldToScreenPoint({-1.2f, -3, 0});
+    EXPECT_TRUE(Near(img, int(signCentre.x), int(signCentre.y), sky)) << "no world canvas";
+    EXPECT_TRUE(Near(img, 75, 75, ink)) << "the top layer is not on top";
 }
 
 } // namespace
