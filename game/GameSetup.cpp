@@ -2,6 +2,7 @@
 
 #include "game/core/GameCoreTypes.h"
 #include "game/core/GameManager.h"
+#include "game/core/HudSprites.h"
 #include "game/core/StageManager.h"
 #include "game/machine/GameMachineTypes.h"
 #include "game/machine/Spawner.h"
@@ -122,6 +123,7 @@ void GameSetup::Install(kw::FrameLoop& loop) {
     RegisterGameMachineTypes();
 
     StartPartners(loop);
+    HudSprites::Register();
 
     // The store's rating sheet and the phone's pulses, as this desktop build can give them: a sheet drawn
     // over the game, and a rumble on a game controller when one is plugged in (none in headless runs).

@@ -180,7 +180,8 @@ void RegisterGameCoreTypes() {
         .Field("isStore_Hide", &G::isStore_Hide)
         .Field("_storemanager", &G::_storemanager)
         .Field("Store_ads", &G::Store_ads)
-        .Field("_audioLogoCnt", &G::_audioLogoCnt);
+        .Field("_audioLogoCnt", &G::_audioLogoCnt)
+        .Field("Ripple_Pool", &G::Ripple_Pool);
 }
 
 } // namespace game

@@ -87,6 +87,12 @@ void GameManager::Init() {
             .SetRelative()
             .SetEase(kw::Ease::Linear)
             .SetLoops(-1, kw::LoopType::Yoyo);
+    // The fever button breathes, so a full gauge is hard to miss.
+    if (Auto_Button)
+        kw::Tweens::DOScale(Auto_Button->transform(), FEVER_BUTTON_PULSE, FEVER_BUTTON_PULSE_TIME)
+            .SetRelative()
+            .SetEase(kw::Ease::InOutSine)
+            .SetLoops(-1, kw::LoopType::Yoyo);
     // Where the boost buttons and the order panel are parked, out of view.
     if (RV_Button_Group[0]) RV_x = hud::LocalX(RV_Button_Group[0]->gameObject());
     if (Order_Panel) Order_x = hud::LocalX(Order_Panel.Get());

@@ -45,6 +45,8 @@ class GameManager : public kw::Component {
     static constexpr float DRAG_DEGREES_PER_PIXEL = 0.1f;
     static constexpr float TAP_HINT_PULSE = 0.2f;
     static constexpr float TAP_HINT_PULSE_TIME = 0.25f;
+    static constexpr float FEVER_BUTTON_PULSE = 0.08f;
+    static constexpr float FEVER_BUTTON_PULSE_TIME = 0.45f;
 
     // Piece states as the goal and the colour changer pass them to ManagerAddMoney.
     static constexpr int PIECE_TYPE0 = 0;
@@ -202,6 +204,8 @@ class GameManager : public kw::Component {
     kw::Ref<StoreManager> _storemanager;
     kw::Ref<kw::GameObject> Store_ads;
     int _audioLogoCnt = 0;
+    // Rings under the HUD canvas that spread where a finger lands, taken in turn.
+    kw::Ref<kw::Transform> Ripple_Pool;
 
     // The device's impact feedback; with none installed no pulse is felt (the pause still applies).
     inline static std::shared_ptr<kw::IHaptics> Haptics;
@@ -305,6 +309,11 @@ class GameManager : public kw::Component {
     void LookUpOrderPanel();
     void Setting_OnOff();
     void Cam_Rot();
+    // A ring spreading and fading where each touch of this frame began.
+    void ShowRipples();
+    int _nextRipple = 0;
+    // Every floating money text back to the waiting pool, so none hangs over a stage no longer shown.
+    void ClearFloatingTexts();
     // The sounds named in _clips, loaded once.
     const kw::AudioClip& Clip(int _num);
     std::vector<kw::AudioClip> _clipCache;

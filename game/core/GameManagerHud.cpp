@@ -8,6 +8,9 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/tween/Tweens.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UITweens.h"
 
 #include <filesystem>
 
@@ -21,6 +24,7 @@ constexpr int PLAYER_COUNT = 3;
 constexpr int TAKEN_TURNS_PLAYER = 2; // plays only when it is not already playing
 constexpr int SETTING_CLOSE = 1, SETTING_SOUND = 2, SETTING_VIBE = 3;
 constexpr int RV_LABEL = 0;
+constexpr float RIPPLE_START = 0.3f, RIPPLE_TIME = 0.4f, RIPPLE_ALPHA = 0.85f;
 
 using hud::ChildComponent;
 
@@ -248,6 +252,49 @@ void GameManager::Cam_Rot() {
     const bool show = !Rot_Cam->activeSelf();
     Rot_Cam->SetActive(show);
     if (!show && Mouse_Rot) Mouse_Rot->SetEulerAngles({0, 0, 0});
+}
+
+void GameManager::ShowRipples() {
+    kw::Transform* pool = Ripple_Pool.Get();
+    if (!pool || pool->childCount() == 0) return;
+    const kw::Canvas* canvas = nullptr;
+    for (kw::Transform* t = pool; t && !canvas; t = t->parent())
+        canvas = t->gameObject()->GetComponent<kw::Canvas>();
+    if (!canvas || !canvas->IsShown()) return;
+    const float scale = canvas->scaleFactor();
+    const kw::UIRect area = canvas->ScreenArea();
+    for (int i = 0; i < kw::Input::TouchCount(); ++i) {
+        const kw::Touch touch = kw::Input::GetTouch(i);
+        if (touch.phase != kw::TouchPhase::Began || scale <= 0) continue;
+        kw::Transform* ring = pool->GetChild(_nextRipple++ % pool->childCount());
+        auto* image = ring->gameObject()->GetComponent<kw::UI::Image>();
+        kw::Tweens::Kill(ring);
+        if (image) kw::Tweens::Kill(image);
+        ring->gameObject()->SetActive(true);
+        ring->SetLocalPosition({(touch.position.x - area.x) / scale, (touch.position.y - area.y) / scale, 0});
+        ring->SetLocalScale({RIPPLE_START, RIPPLE_START, 1});
+        kw::Tweens::DOScale(ring, kw::Vector3{1, 1, 1}, RIPPLE_TIME).SetEase(kw::Ease::OutQuad);
+        if (!image) continue;
+        image->color.a = RIPPLE_ALPHA;
+        const kw::Ref<kw::GameObject> go(ring->gameObject());
+        kw::UITweens::DOFade(image, 0, RIPPLE_TIME).SetEase(kw::Ease::InQuad).OnComplete([go] {
+            if (go) go->SetActive(false);
+        });
+    }
+}
+
+void GameManager::ClearFloatingTexts() {
+    kw::Transform* using_ = Floating_Using_Pool.Get();
+    kw::Transform* waiting = Floating_Waiting_Pool.Get();
+    if (!using_ || !waiting) return;
+    while (using_->childCount() > 0) {
+        kw::Transform* text = using_->GetChild(using_->childCount() - 1);
+        kw::Tweens::Kill(text);
+        for (kw::UI::Graphic* g : text->gameObject()->GetComponentsInChildren<kw::UI::Graphic>(true))
+            kw::Tweens::Kill(g);
+        text->SetParent(waiting);
+        text->gameObject()->SetActive(false);
+    }
 }
 
 void GameManager::StoreCam_OnOff(bool isOn) {

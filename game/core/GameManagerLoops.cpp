@@ -57,6 +57,7 @@ kw::Routine GameManager::Cor_Update() {
         RefreshBoostLabels();
         RefreshOrderText();
         Check_Button();
+        ShowRipples();
         InputKeyFunc();
         co_await kw::NextFrame{};
     }

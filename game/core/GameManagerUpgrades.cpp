@@ -23,7 +23,7 @@ constexpr int INCOME_LINE = 1;
 
 void SetFace(kw::UI::Button* button, const std::string& sprite) {
     if (!button) return;
-    auto* image = dynamic_cast<kw::UI::Image*>(button->targetGraphic);
+    auto* image = dynamic_cast<kw::UI::Image*>(button->targetGraphic.Get());
     if (!image) image = button->GetComponent<kw::UI::Image>();
     if (image && image->sprite != sprite) image->sprite = sprite;
 }

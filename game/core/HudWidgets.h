@@ -5,7 +5,6 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/tween/Tweens.h"
-#include "platform/ui/RectTransform.h"
 
 namespace game::hud {
 
@@ -40,32 +39,14 @@ template <class T> void SetActive(const kw::Ref<T>& ref, bool active) {
     }
 }
 
-// A widget's x in its parent: the anchored position of a UI element, else the local position.
+// A widget's x in its parent (for a UI element, its anchored x).
 inline float LocalX(const kw::GameObject* go) {
-    if (!go) return 0;
-    if (auto* rt = go->GetComponent<kw::RectTransform>()) return rt->anchoredPosition.x;
-    return go->transform()->localPosition().x;
-}
-
-inline void SetLocalX(kw::GameObject* go, float x) {
-    if (!go) return;
-    if (auto* rt = go->GetComponent<kw::RectTransform>()) {
-        rt->anchoredPosition.x = x;
-        return;
-    }
-    kw::Vector3 p = go->transform()->localPosition();
-    p.x = x;
-    go->transform()->SetLocalPosition(p);
+    return go ? go->transform()->localPosition().x : 0;
 }
 
 // Slides go to local x over duration seconds at an even speed; the tween ends with the widget.
 inline void SlideX(kw::GameObject* go, float x, float duration) {
-    if (!go) return;
-    kw::Ref<kw::GameObject> ref(go);
-    kw::Tweens::DOFloat(
-        go->transform(), [ref] { return LocalX(ref.Get()); }, [ref](float v) { SetLocalX(ref.Get(), v); }, x,
-        duration)
-        .SetEase(kw::Ease::Linear);
+    if (go) kw::Tweens::DOLocalMoveAxis(go->transform(), 0, x, duration).SetEase(kw::Ease::Linear);
 }
 
 } // namespace game::hud

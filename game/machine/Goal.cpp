@@ -10,6 +10,7 @@
 #include "platform/engine/tween/Tweens.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UITweens.h"
 
 namespace game {
 
@@ -119,7 +120,6 @@ bool Goal::ShowFloatingText(GameManager& gm, Popcorn& piece, double amount) {
     kw::Transform* text = waiting->GetChild(0);
     text->SetParent(using_);
     text->SetPosition(piece.transform()->position() + FLOATING_TEXT_OFFSET);
-    text->SetLocalScale({FLOATING_TEXT_SCALE, FLOATING_TEXT_SCALE, FLOATING_TEXT_SCALE});
     text->gameObject()->SetActive(true);
 
     kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;
@@ -129,10 +129,22 @@ bool Goal::ShowFloatingText(GameManager& gm, Popcorn& piece, double amount) {
         ReportOnce(NO_FLOATING_TEXT,
                    "Floating_Money: its child 1 has no text widget; the amount is not shown");
 
+    // It pops up, rises and fades; the last part of the rise is already see-through.
+    text->SetLocalScale(kw::Vector3{1, 1, 1} * (FLOATING_TEXT_SCALE * FLOATING_TEXT_POP_FROM));
+    kw::Tweens::DOScale(text, kw::Vector3{1, 1, 1} * FLOATING_TEXT_SCALE, FLOATING_TEXT_POP_TIME)
+        .SetEase(kw::Ease::OutBack);
+    for (kw::UI::Graphic* g : text->gameObject()->GetComponentsInChildren<kw::UI::Graphic>(true)) {
+        kw::Tweens::Kill(g);
+        g->color.a = 1;
+        kw::UITweens::DOFade(g, 0, FLOATING_TEXT_RISE_TIME - FLOATING_TEXT_FADE_DELAY)
+            .SetDelay(FLOATING_TEXT_FADE_DELAY)
+            .SetEase(kw::Ease::InQuad);
+    }
     kw::Ref<kw::Transform> textRef(text);
     kw::Ref<kw::Transform> home(waiting);
     kw::Tweens::Sequence(text)
-        .Append(kw::Tweens::DOMove(text, text->position() + Floating_End_Offset, FLOATING_TEXT_RISE_TIME))
+        .Append(kw::Tweens::DOMove(text, text->position() + Floating_End_Offset, FLOATING_TEXT_RISE_TIME)
+                    .SetEase(kw::Ease::OutQuad))
         .OnComplete([textRef, home] {
             kw::Transform* t = textRef.Get();
             if (!t) return;

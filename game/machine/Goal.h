@@ -25,6 +25,9 @@ class Goal : public kw::Component {
     static constexpr kw::Vector3 FLOATING_TEXT_OFFSET{0, 2, -3};
     static constexpr float FLOATING_TEXT_SCALE = 0.01f;
     static constexpr float FLOATING_TEXT_RISE_TIME = 0.75f;
+    static constexpr float FLOATING_TEXT_POP_FROM = 0.4f; // share of the full size it pops up from
+    static constexpr float FLOATING_TEXT_POP_TIME = 0.18f;
+    static constexpr float FLOATING_TEXT_FADE_DELAY = 0.35f;
 
     kw::Color Base_Mat = kw::Color::White();
     // Empty: recycled pieces keep their mesh (the spawner restores it on release anyway).

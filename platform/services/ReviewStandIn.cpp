@@ -4,13 +4,13 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Scene.h"
-#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 
 #include <algorithm>
 #include <string>
@@ -37,6 +37,14 @@ GameObject* Node(Scene& scene, const std::string& name, Transform* parent, Vecto
     rt->anchoredPosition = position;
     rt->sizeDelta = size;
     return go;
+}
+
+UI::Image* Sliced(GameObject* go, const char* sprite, Color color) {
+    auto* image = go->AddComponent<UI::Image>();
+    image->sprite = sprite;
+    image->type = 1;
+    image->color = color;
+    return image;
 }
 
 UI::Text* Label(GameObject* go, const std::string& text, int size, Color color) {
@@ -124,23 +132,24 @@ GameObject* ReviewStandIn::Sheet() const {
 void ReviewStandIn::BuildSheet() {
     _sheet = std::make_shared<SheetState>();
     _stars = 0;
-    Scene* scene = SceneManager::GetActiveScene();
+    // On the top layer, above every canvas of the game, and across scene loads like the store's sheet.
+    Canvas* layer = UISystem::Instance().TopLayer();
+    Scene* scene = layer ? layer->gameObject()->scene() : nullptr;
     if (!scene) {
-        Log::Warning(TAG, "no scene to show the rating sheet in; the launch completes at once");
+        Log::Warning(TAG, "no layer to show the rating sheet on; the launch completes at once");
         _sheet->closed = true;
         return;
     }
-    GameObject* root = scene->CreateGameObject(SHEET_NAME);
-    root->AddComponent<RectTransform>();
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->sortingOrder = SHEET_SORTING_ORDER;
+    GameObject* root = Node(*scene, SHEET_NAME, layer->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
     _sheet->root = root;
     Transform* top = root->transform();
 
     // The dim layer catches presses, so the sheet is answered before the game's HUD is used again.
     Node(*scene, "Dim", top, {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>()->color = DIM;
+    Sliced(Node(*scene, "Shadow", top, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -58}, {960, 760}), "UI/Shadow",
+           {0, 0, 0, 0.45f});
     GameObject* card = Node(*scene, "Card", top, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {900, 700});
-    card->AddComponent<UI::Image>()->color = CARD;
+    Sliced(card, "UI/Rounded", CARD);
     Transform* c = card->transform();
     Label(Node(*scene, "Title", c, {0.5f, 1}, {0.5f, 1}, {0, -90}, {820, 90}), "Enjoying the game?", 60, INK)
         ->bold = true;
@@ -163,7 +172,7 @@ void ReviewStandIn::BuildSheet() {
     }
 
     GameObject* notNow = Node(*scene, "Not_Now", c, {0.5f, 0}, {0.5f, 0}, {-210, 110}, {360, 120});
-    notNow->AddComponent<UI::Image>()->color = {0.93f, 0.93f, 0.95f};
+    Sliced(notNow, "UI/Rounded", {0.93f, 0.93f, 0.95f});
     auto* notNowButton = notNow->AddComponent<UI::Button>();
     notNowButton->onClick.AddListener([self] {
         if (auto s = self.lock()) s->NotNow();
@@ -171,7 +180,7 @@ void ReviewStandIn::BuildSheet() {
     Label(Node(*scene, "Text", notNow->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}), "Not now", 44, ACCENT);
 
     GameObject* submit = Node(*scene, "Submit", c, {0.5f, 0}, {0.5f, 0}, {210, 110}, {360, 120});
-    submit->AddComponent<UI::Image>()->color = ACCENT;
+    Sliced(submit, "UI/Rounded", ACCENT);
     auto* submitButton = submit->AddComponent<UI::Button>();
     submitButton->interactable = false; // nothing to send until a star is chosen
     submitButton->onClick.AddListener([self] {

@@ -19,7 +19,6 @@ struct ReviewStandInSettings {
 class ReviewStandIn : public IReviewService, public std::enable_shared_from_this<ReviewStandIn> {
   public:
     static constexpr int STAR_COUNT = 5;
-    static constexpr int SHEET_SORTING_ORDER = 30000; // above every canvas of the game
     static constexpr const char* SHEET_NAME = "Review_Sheet";
 
     explicit ReviewStandIn(ReviewStandInSettings settings = {}) : _settings(settings) {}

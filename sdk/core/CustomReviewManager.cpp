@@ -25,10 +25,14 @@ kw::Routine CustomReviewManager::requireRate() {
     if (!client) co_return;
     std::shared_ptr<const kw::ReviewOperation> request = client->RequestReviewFlow();
     if (!request) co_return;
-    co_await kw::WaitUntil{[request] { return request->IsDone(); }};
+    // Named awaiters: under g++ 12 a temporary awaiter holding this capture inside the co_await expression
+    // was released twice when the routine was stopped mid-wait (the address sanitizer shows it).
+    kw::WaitUntil requested([request] { return request->IsDone(); });
+    co_await requested;
     // A failed request ends the run quietly: the game is not told and nothing is retried.
     if (request->ErrorCode() != 0) co_return;
     std::shared_ptr<const kw::ReviewOperation> launch = client->LaunchReviewFlow(request->Info());
     if (!launch) co_return;
-    co_await kw::WaitUntil{[launch] { return launch->IsDone(); }};
+    kw::WaitUntil launched([launch] { return launch->IsDone(); });
+    co_await launched;
 }

@@ -177,13 +177,20 @@ TEST_F(RecyclingTest, AGoalPaysByStateShowsTheAmountAndRecyclesThePiece) {
         EXPECT_EQ(sold.back(), static_cast<int>(c.state));
         sold.clear();
 
-        // The text appears above and in front of the piece, tiny, and rises by Floating_End_Offset.
+        // The text appears above and in front of the piece, pops up to its tiny size, fades as it rises by
+        // Floating_End_Offset.
         ASSERT_EQ(TextsShowing().size(), 1u);
         kw::Transform* text = TextsShowing()[0];
         EXPECT_TRUE(text->gameObject()->activeSelf());
         EXPECT_EQ(text->GetChild(1)->gameObject()->GetComponent<kw::UI::Text>()->text, c.text);
         EXPECT_NEAR(kw::Vector3::Distance(text->position(), at + kw::Vector3{0, 2, -3}), 0, 1e-4);
-        EXPECT_EQ(text->localScale(), (kw::Vector3{0.01f, 0.01f, 0.01f}));
+        EXPECT_LT(text->localScale().x, 0.01f);
+        auto* amount = text->GetChild(1)->gameObject()->GetComponent<kw::UI::Text>();
+        EXPECT_FLOAT_EQ(amount->color.a, 1);
+        Run(0.25f);
+        EXPECT_NEAR(text->localScale().x, 0.01f, 1e-4);
+        Run(0.3f);
+        EXPECT_LT(amount->color.a, 0.9f) << "fading";
 
         // Recycled: inactive in the spawner's pool with the goal's look.
         EXPECT_FALSE(piece->gameObject()->activeSelf());
@@ -191,7 +198,7 @@ TEST_F(RecyclingTest, AGoalPaysByStateShowsTheAmountAndRecyclesThePiece) {
         EXPECT_EQ(piece->Mat(), GOAL_MAT);
         EXPECT_EQ(piece->Mesh(), "Popcorn");
 
-        Run(0.8f);
+        Run(0.25f);
         EXPECT_TRUE(TextsShowing().empty());
         EXPECT_FALSE(text->gameObject()->activeSelf());
         EXPECT_EQ(text->parent(), gm->Floating_Waiting_Pool.Get());
