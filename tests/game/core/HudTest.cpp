@@ -3,9 +3,11 @@
 #include "tests/game/core/HudSceneFixture.h"
 
 #include "game/GameSetup.h"
+#include "platform/ui/Canvas.h"
 
 #include <cmath>
 
+using game::GameData;
 using game::GameManager;
 using game_test::HudSceneTest;
 using kw::HapticImpact;
@@ -199,6 +201,41 @@ TEST_F(HudTest, TheRunReportCountsLevelsFeversBoostsAndOrdersPerStage) {
     EXPECT_EQ(first.at("orders_done"), 1);
     EXPECT_FALSE(report.at("stages").at(1).contains("popcorn_level")) << "stage 1 was not made";
     EXPECT_EQ(report.at("boosts_by_button"), nlohmann::json::array({1, 0, 0, 0}));
+}
+
+// Floating money belongs to the machine it rose from: a stage switch takes every text off the screen.
+TEST_F(HudTest, AStageSwitchClearsTheFloatingMoney) {
+    UseShippedAssets();
+    GameData record;
+    record.Max_Stage_Level = 1;
+    StoreRecord(record);
+    Launch();
+    loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
+    for (int k = 0; k < 600 && gm->Floating_Using_Pool->childCount() == 0; ++k)
+        Frame();
+    ASSERT_GT(gm->Floating_Using_Pool->childCount(), 0) << "the machine paid something";
+    Press(gm->MPS_Button[0]);
+    EXPECT_EQ(gm->Floating_Using_Pool->childCount(), 0);
+    for (int i = 0; i < gm->Floating_Waiting_Pool->childCount(); ++i)
+        EXPECT_FALSE(gm->Floating_Waiting_Pool->GetChild(i)->gameObject()->activeSelf());
+}
+
+TEST_F(HudTest, ARingSpreadsAndFadesWhereAFingerLands) {
+    Launch();
+    kw::Canvas::SetScreenSize(540, 960);
+    input.SetScreenSize(540, 960);
+    input.TouchDown(0, {135, 240});
+    Frame();
+    kw::Transform* pool = gm->Ripple_Pool.Get();
+    ASSERT_NE(pool, nullptr);
+    kw::Transform* ring = pool->GetChild(0);
+    ASSERT_TRUE(ring->gameObject()->activeSelf());
+    // A quarter of the way across and up: a quarter of the 1080 x 1920 canvas.
+    EXPECT_NEAR(ring->localPosition().x, 270, 1);
+    EXPECT_NEAR(ring->localPosition().y, 480, 1);
+    input.TouchUp(0);
+    Run(0.5f);
+    EXPECT_FALSE(ring->gameObject()->activeSelf());
 }
 
 } // namespace
