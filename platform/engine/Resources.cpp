@@ -135,17 +135,9 @@ void Resources::ReportRecordError(const std::string& resourcePath, const std::st
 }
 
 std::optional<nlohmann::json> Resources::LoadTyped(const std::string& resourcePath, std::string_view type) {
-    if (!SafeResourcePath(resourcePath)) {
-        Fail("\"" + resourcePath + "\" is not a resource path");
-        return std::nullopt;
-    }
-    nlohmann::json doc;
-    std::string error;
-    if (!ParseJsonFile(FileFor(resourcePath), doc, error)) {
-        Fail(error + " (resource \"" + resourcePath + "\")");
-        return std::nullopt;
-    }
-    std::string declared = DeclaredType(doc);
+    auto doc = LoadJson(resourcePath);
+    if (!doc) return std::nullopt;
+    std::string declared = DeclaredType(*doc);
     if (declared != type) {
         Fail(FileFor(resourcePath) + ": is " + (declared.empty() ? "not a settings record" : "a " + declared) +
              ", not a " + std::string(type) + " (its \"type\" field)");
