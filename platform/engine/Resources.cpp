@@ -47,6 +47,8 @@ std::string DescribeJsonPosition(const std::string& text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+bool Resources::IsResourcePath(const std::string& resourcePath) { return SafeResourcePath(resourcePath); }
+
 std::string Resources::FileFor(const std::string& resourcePath) {
     return (std::filesystem::path(Application::assetsPath()) / "Resources" / (resourcePath + ".json")).string();
 }

@@ -54,6 +54,8 @@ public:
     // A plain JSON asset (settings and lists); nullopt and a logged error when missing or malformed.
     static std::optional<nlohmann::json> LoadJson(const std::string& resourcePath);
     static std::string FileFor(const std::string& resourcePath);
+    // A name inside the asset folder: not empty, not absolute, no "..", no backslash.
+    static bool IsResourcePath(const std::string& resourcePath);
     static bool Exists(const std::string& resourcePath);
 
     // Instantiates a template into the active scene.

@@ -274,7 +274,10 @@ void UISystem::Emit(RenderFrame& frame) {
             }
         } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
             int w = 0, h = 0;
-            if (!raw->texture.empty()) q.texture = TextureHandle{SpriteTexture(raw->texture, w, h)};
+            if (raw->liveTexture)
+                q.texture = raw->liveTexture;
+            else if (!raw->texture.empty())
+                q.texture = TextureHandle{SpriteTexture(raw->texture, w, h)};
             q.uv = {raw->uvRect.x, raw->uvRect.y, raw->uvRect.width, raw->uvRect.height};
         } else if (auto* text = dynamic_cast<Text*>(g)) {
             float scale = sink.pixelScale;
