@@ -99,6 +99,8 @@ public:
     // back); nullptr puts the default logger back. Every logger ever installed is kept alive until the
     // process ends, so a thread still inside the old one when the swap happens finishes safely.
     static std::shared_ptr<ILogger> SetLogger(std::shared_ptr<ILogger> logger);
+    // The global logger, shared: what a wrapping logger keeps as the one it writes into.
+    static std::shared_ptr<ILogger> CurrentLogger();
     // The logger the program starts with, over the standard error and log file handler.
     static std::shared_ptr<ILogger> DefaultLogger();
 

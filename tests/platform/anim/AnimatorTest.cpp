@@ -12,13 +12,13 @@
 #include "platform/ui/Image.h"
 
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace kw;
 
@@ -256,7 +256,8 @@ TEST_F(AnimatorTest, ControllersThatCannotRunAreRefusedNamingTheProblem) {
 }
 
 TEST_F(AnimatorTest, ADocumentSetsUpTheAnimatorAndTheFrameLoopDrivesIt) {
-    auto dir = std::filesystem::temp_directory_path() / ("kw-anim-" + std::to_string(::getpid()));
+    TempFolder temp;
+    auto dir = temp.Path();
     std::filesystem::create_directories(dir / "Resources" / "Anim");
     std::string previous = Application::assetsPath();
     Application::SetAssetsPath(dir.string());
@@ -290,5 +291,4 @@ TEST_F(AnimatorTest, ADocumentSetsUpTheAnimatorAndTheFrameLoopDrivesIt) {
 
     Application::SetAssetsPath(previous);
     Resources::ClearCache();
-    std::filesystem::remove_all(dir);
 }

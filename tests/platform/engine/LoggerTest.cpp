@@ -139,34 +139,40 @@ TEST(Logger, FormatsLinesLongerThanItsStackBuffer) {
 
 TEST(Logger, AGateInstalledOverThePreviousLoggerDropsEverythingUntilOpened) {
     LogCapture capture; // the handler under the default logger
-    auto gate = std::make_shared<Gate>(Log::DefaultLogger());
+    // The gate writes into an engine logger over the global logger as it was before the swap.
+    auto engineLogger = std::make_shared<Logger>(Log::CurrentLogger());
+    auto gate = std::make_shared<Gate>(engineLogger);
+    engineLogger->Log(LogLevel::Message, "T", "before the swap");
     auto previous = Log::SetLogger(gate);
     EXPECT_EQ(previous, Log::DefaultLogger());
     EXPECT_EQ(&Log::GlobalLogger(), gate.get());
+    EXPECT_EQ(Log::CurrentLogger(), gate);
+    engineLogger->Log(LogLevel::Message, "T", "past the gate");
+    ASSERT_EQ(capture.Lines().size(), 2u) << capture.Joined();
 
     WriteOneOfEach();
-    EXPECT_TRUE(capture.Lines().empty()) << capture.Joined();
+    EXPECT_EQ(capture.Lines().size(), 2u) << capture.Joined();
     for (LogLevel l : {LogLevel::Message, LogLevel::Warning, LogLevel::Error, LogLevel::Exception})
         EXPECT_FALSE(Log::GlobalLogger().IsLogTypeAllowed(l));
 
     gate->open = true;
     Log::GlobalLogger().LogError("Tag", "visible");
     auto lines = capture.Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].level, LogLevel::Error);
-    EXPECT_EQ(lines[0].tag, "Tag");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].level, LogLevel::Error);
+    EXPECT_EQ(lines[2].tag, "Tag");
 
     // The static shortcuts reach the handler through the gate; the filter is the wrapped logger's.
     Log::SetMinimumLevel(LogLevel::Error);
-    EXPECT_EQ(Log::DefaultLogger()->filterLogType(), LogLevel::Error);
+    EXPECT_EQ(engineLogger->filterLogType(), LogLevel::Error);
     Log::Warning("T", "filtered below");
-    EXPECT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines().size(), 3u);
     Log::SetMinimumLevel(LogLevel::Message);
 
     EXPECT_EQ(Log::SetLogger(previous), gate);
     EXPECT_EQ(&Log::GlobalLogger(), Log::DefaultLogger().get());
     Log::Message("T", "after");
-    EXPECT_EQ(capture.Lines().size(), 2u);
+    EXPECT_EQ(capture.Lines().size(), 4u);
 }
 
 TEST(Logger, SetHandlerNullRestoresTheDefaultHandler) {
