@@ -53,13 +53,13 @@ template <DescribedRecord T> const RecordFields<T>& FieldsOf() {
 }
 
 // Fields a document leaves out keep the record's initial values; a field the record does not have is an
-// error. skipKey is left alone (a document's "type" line).
+// error. "comment" is for people and is left alone, and so is skipKey (a document's "type" line).
 template <DescribedRecord T>
 void ReadRecord(T& out, const nlohmann::json& j, ReferenceResolver& r, const char* skipKey = nullptr) {
     if (!j.is_object()) throw FieldError("expected an object {\"field\": value, ...}, got " + j.dump());
     const RecordFields<T>& fields = FieldsOf<T>();
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (skipKey && it.key() == skipKey) continue;
+        if ((skipKey && it.key() == skipKey) || it.key() == "comment") continue;
         const auto* entry = fields.Find(it.key());
         if (!entry) throw FieldError("unknown field \"" + it.key() + "\"");
         try {

@@ -67,7 +67,8 @@ private:
 } // namespace
 
 TEST_F(SettingsAssetTest, ReadsNestedRecordsAndListsAndKeepsDefaultsForFieldsLeftOut) {
-    Write("TestSettings", R"({"type": "TestSettings", "verboseLogging": true, "inner": {"bannerId": "b-1"},
+    Write("TestSettings", R"({"type": "TestSettings", "comment": "for people", "verboseLogging": true,
+                             "inner": {"bannerId": "b-1", "comment": "also here"},
                              "list": [{"name": "A"}, {"name": "B", "weight": 3}]})");
     auto s = Resources::Load<Settings>("TestSettings");
     ASSERT_NE(s, nullptr) << Resources::LastError();
