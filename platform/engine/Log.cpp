@@ -121,20 +121,27 @@ ILogger& Log::GlobalLogger() { return *G().current.load(std::memory_order_acquir
 
 std::shared_ptr<ILogger> Log::DefaultLogger() { return G().defaultLogger; }
 
-std::shared_ptr<ILogger> Log::CurrentLogger() {
-    Globals& g = G();
-    std::lock_guard lock(g.swapMutex);
+namespace {
+// The installed logger that is current; the caller holds the swap mutex.
+std::shared_ptr<ILogger> CurrentLocked(Globals& g) {
     ILogger* current = g.current.load();
     for (auto& l : g.installed)
         if (l.get() == current) return l;
     return g.defaultLogger;
 }
+} // namespace
+
+std::shared_ptr<ILogger> Log::CurrentLogger() {
+    Globals& g = G();
+    std::lock_guard lock(g.swapMutex);
+    return CurrentLocked(g);
+}
 
 std::shared_ptr<ILogger> Log::SetLogger(std::shared_ptr<ILogger> logger) {
     Globals& g = G();
     if (!logger) logger = g.defaultLogger;
-    std::shared_ptr<ILogger> previous = CurrentLogger();
     std::lock_guard lock(g.swapMutex);
+    std::shared_ptr<ILogger> previous = CurrentLocked(g);
     bool known = false;
     for (auto& l : g.installed) known = known || l == logger;
     if (!known) g.installed.push_back(logger);

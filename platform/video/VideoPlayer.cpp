@@ -25,7 +25,8 @@ UI::RawImage* VideoPlayer::Target() const {
     return gameObject() ? gameObject()->GetComponent<UI::RawImage>() : nullptr;
 }
 
-void VideoPlayer::Awake() {
+// Shown again, a player that starts on its own starts again (a panel that was hidden and comes back).
+void VideoPlayer::OnEnable() {
     if (playOnAwake && !clip.empty()) Play();
 }
 

@@ -24,7 +24,7 @@ public:
     const char* TypeName() const override { return "VideoPlayer"; }
     std::string clip; // resource path, "Video/PopPile"
     bool isLooping = true;
-    bool playOnAwake = true;
+    bool playOnAwake = true; // and again each time it is enabled
     bool muted = false;
     float volume = 1.0f;
     // Where the frames go; unset: the raw image on this object.
@@ -50,7 +50,7 @@ public:
 
     VideoPlayer();
     ~VideoPlayer() override;
-    void Awake() override;
+    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;

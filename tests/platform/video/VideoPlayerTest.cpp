@@ -230,5 +230,12 @@ TEST_F(VideoPlayerTest, ADocumentSetsUpAPlayerThatStartsOnItsOwn) {
     EXPECT_TRUE(go->GetComponent<UI::RawImage>()->liveTexture.IsValid());
     ASSERT_FALSE(audio.Plays().empty());
     EXPECT_FLOAT_EQ(audio.Plays().back().volume, 0.0f) << "muted";
+    // Hidden, it stops; shown again, it starts from the beginning.
+    for (int i = 0; i < 30; ++i) loop.RunFrame(1.0f / 60);
+    go->SetActive(false);
+    EXPECT_FALSE(p->isPlaying());
+    go->SetActive(true);
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(p->frame(), 0);
     Resources::ClearCache();
 }
