@@ -15,7 +15,7 @@ struct NullSink : LogHandler {
 
 // A closed gate over the default logger, as a publisher layer installs with its verbose switch off.
 class ClosedGate : public Logger {
-public:
+  public:
     explicit ClosedGate(std::shared_ptr<LogHandler> h) : Logger(std::move(h)) {}
     std::atomic<bool> open{false};
     bool IsLogTypeAllowed(LogLevel) const override { return open.load(std::memory_order_relaxed); }

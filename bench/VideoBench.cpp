@@ -34,7 +34,8 @@ void BM_VideoPlayerMainThreadPerPicture(benchmark::State& state) {
         return;
     }
     Time::deltaTime = 1.0f / 24;
-    for (auto _ : state) player->Update();
+    for (auto _ : state)
+        player->Update();
     state.SetItemsProcessed(state.iterations());
     SceneManager::UnloadAll();
     RenderSystem::Instance().SetRenderer(nullptr);

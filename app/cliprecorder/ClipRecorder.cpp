@@ -102,23 +102,25 @@ Camera* MakeCamera(Scene& scene, Vector3 pos, Vector3 euler, Color background) {
 
 // Pieces rain into a bowl a handful at a time.
 class Rain : public Component {
-public:
+  public:
     float every = 0.25f;
     void Update() override {
         _timer += Time::deltaTime;
         if (_timer < every) return;
         _timer = 0;
-        static const Color colors[] = {{1, 0.93f, 0.7f}, {0.3f, 0.75f, 1}, {1, 0.78f, 0.2f}, {0.95f, 0.3f, 0.35f}};
+        static const Color colors[] = {
+            {1, 0.93f, 0.7f}, {0.3f, 0.75f, 1}, {1, 0.78f, 0.2f}, {0.95f, 0.3f, 0.35f}};
         for (int i = 0; i < 5; ++i) {
-            GameObject* go = Shape(*gameObject()->scene(), "Piece", "Popcorn",
-                                   {Random::Range(-0.8f, 0.8f), 4.5f + Random::Range(0.0f, 0.6f), Random::Range(-0.4f, 0.4f)},
-                                   {1, 1, 1}, colors[_n++ % 4]);
+            GameObject* go = Shape(
+                *gameObject()->scene(), "Piece", "Popcorn",
+                {Random::Range(-0.8f, 0.8f), 4.5f + Random::Range(0.0f, 0.6f), Random::Range(-0.4f, 0.4f)},
+                {1, 1, 1}, colors[_n++ % 4]);
             go->AddComponent<SphereCollider>()->radius = 0.14f;
             go->AddComponent<Rigidbody>()->mass = 0.05f;
         }
     }
 
-private:
+  private:
     float _timer = 1;
     int _n = 0;
 };
@@ -126,7 +128,9 @@ private:
 void PopPile(Scene& scene) {
     MakeCamera(scene, {0, 3.3f, -6.4f}, {20, 0, 0}, {0.98f, 0.72f, 0.45f});
     const Color wall{0.93f, 0.36f, 0.3f};
-    auto block = [&](Vector3 p, Vector3 s, Color c) { Shape(scene, "Block", "Box", p, s, c)->AddComponent<BoxCollider>(); };
+    auto block = [&](Vector3 p, Vector3 s, Color c) {
+        Shape(scene, "Block", "Box", p, s, c)->AddComponent<BoxCollider>();
+    };
     block({0, -0.25f, 0}, {3.2f, 0.5f, 2}, {0.82f, 0.55f, 0.33f});
     block({-1.7f, 0.6f, 0}, {0.2f, 2.2f, 2}, wall);
     block({1.7f, 0.6f, 0}, {0.2f, 2.2f, 2}, wall);
@@ -138,7 +142,7 @@ void PopPile(Scene& scene) {
 
 // The sample figure walks past trees that slide by.
 class Scroll : public Component {
-public:
+  public:
     float speed = 1.6f;
     void Update() override {
         Vector3 p = transform()->localPosition();
@@ -154,8 +158,10 @@ void StrollTown(Scene& scene) {
     for (int i = 0; i < 4; ++i) {
         GameObject* tree = scene.CreateGameObject("Tree");
         tree->transform()->SetPosition({-3.0f + 2.0f * i, 0, 1.6f});
-        Shape(scene, "Trunk", "Cylinder", {0, 0.5f, 0}, {0.18f, 0.5f, 0.18f}, {0.5f, 0.33f, 0.2f}, tree->transform());
-        Shape(scene, "Crown", "Sphere", {0, 1.3f, 0}, {0.9f, 0.9f, 0.9f}, {0.2f, 0.6f, 0.3f}, tree->transform());
+        Shape(scene, "Trunk", "Cylinder", {0, 0.5f, 0}, {0.18f, 0.5f, 0.18f}, {0.5f, 0.33f, 0.2f},
+              tree->transform());
+        Shape(scene, "Crown", "Sphere", {0, 1.3f, 0}, {0.9f, 0.9f, 0.9f}, {0.2f, 0.6f, 0.3f},
+              tree->transform());
         tree->AddComponent<Scroll>();
     }
     GameObject* walker = Resources::Instantiate("Prefab/Sample/Walker");
@@ -168,7 +174,7 @@ void StrollTown(Scene& scene) {
 
 // Gems circle, spin and pulse.
 class Orbit : public Component {
-public:
+  public:
     float angle = 0;
     void Update() override {
         angle += 60 * Time::deltaTime;
@@ -182,7 +188,8 @@ public:
 
 void GemSpin(Scene& scene) {
     MakeCamera(scene, {0, 1.5f, -5.2f}, {0, 0, 0}, {0.22f, 0.16f, 0.38f});
-    static const Color colors[] = {{0.3f, 0.75f, 1}, {0.95f, 0.3f, 0.55f}, {0.4f, 0.95f, 0.5f}, {1, 0.8f, 0.25f}};
+    static const Color colors[] = {
+        {0.3f, 0.75f, 1}, {0.95f, 0.3f, 0.55f}, {0.4f, 0.95f, 0.5f}, {1, 0.8f, 0.25f}};
     for (int i = 0; i < 8; ++i) {
         GameObject* gem = Shape(scene, "Gem", "Gem", {0, 0, 0}, {2.2f, 2.2f, 2.2f}, colors[i % 4]);
         gem->AddComponent<Orbit>()->angle = 45.0f * i;
@@ -199,27 +206,36 @@ AudioClip Soundtrack(const std::string& game, float seconds) {
         auto s = clip.Samples();
         int ch = clip.Channels();
         size_t start = size_t(at * rate);
-        for (size_t i = 0; i * ch < s.size() && start + i < mix.size(); ++i) mix[start + i] += gain * s[i * ch] / 32768.0f;
+        for (size_t i = 0; i * ch < s.size() && start + i < mix.size(); ++i)
+            mix[start + i] += gain * s[i * ch] / 32768.0f;
     };
     if (game == "PopPile") {
-        for (float t = 0; t < seconds; t += 0.25f) put(ToneSynth::Pop(), t, 0.7f);
-        for (float t = 0; t < seconds; t += 1.0f) put(ToneSynth::Coin(), t + 0.5f, 0.5f);
+        for (float t = 0; t < seconds; t += 0.25f)
+            put(ToneSynth::Pop(), t, 0.7f);
+        for (float t = 0; t < seconds; t += 1.0f)
+            put(ToneSynth::Coin(), t + 0.5f, 0.5f);
     } else if (game == "StrollTown") {
         static const float notes[] = {523.3f, 659.3f, 784.0f, 659.3f, 587.3f, 698.5f, 880.0f, 698.5f};
-        for (int i = 0; i * 0.375f < seconds; ++i) put(ToneSynth::Tone(notes[i % 8], 0.3f, 0.35f, "note"), i * 0.375f, 1);
-        for (float t = 0; t < seconds; t += 0.5f) put(ToneSynth::Tone(140, 0.05f, 0.5f, "step"), t, 1);
+        for (int i = 0; i * 0.375f < seconds; ++i)
+            put(ToneSynth::Tone(notes[i % 8], 0.3f, 0.35f, "note"), i * 0.375f, 1);
+        for (float t = 0; t < seconds; t += 0.5f)
+            put(ToneSynth::Tone(140, 0.05f, 0.5f, "step"), t, 1);
     } else {
-        for (float t = 0; t < seconds; t += 1.0f) put(ToneSynth::Chime(), t, 0.6f);
+        for (float t = 0; t < seconds; t += 1.0f)
+            put(ToneSynth::Chime(), t, 0.6f);
         put(ToneSynth::Whoosh(), 0.0f, 0.4f);
     }
     std::vector<int16_t> pcm(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i) pcm[i] = int16_t(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767));
+    for (size_t i = 0; i < mix.size(); ++i)
+        pcm[i] = int16_t(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767));
     return AudioClip::FromSamples(std::move(pcm), 1, rate, game);
 }
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "kernelworks_cliprec: %s\nusage: kernelworks_cliprec --game PopPile|StrollTown|GemSpin "
-                         "--frames FILE --wav FILE [--size WxH] [--fps N] [--seconds S]\n", why);
+    std::fprintf(stderr,
+                 "kernelworks_cliprec: %s\nusage: kernelworks_cliprec --game PopPile|StrollTown|GemSpin "
+                 "--frames FILE --wav FILE [--size WxH] [--fps N] [--seconds S]\n",
+                 why);
     return 2;
 }
 
@@ -233,19 +249,26 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (i + 1 >= argc) return Usage(("missing value after " + a).c_str());
         std::string v = argv[++i];
-        if (a == "--game") game = v;
-        else if (a == "--frames") framesFile = v;
-        else if (a == "--wav") wavFile = v;
-        else if (a == "--size" && std::sscanf(v.c_str(), "%dx%d", &width, &height) == 2) {}
-        else if (a == "--fps") fps = std::atoi(v.c_str());
-        else if (a == "--seconds") seconds = std::strtof(v.c_str(), nullptr);
-        else return Usage(("unknown or bad option " + a + " " + v).c_str());
+        if (a == "--game")
+            game = v;
+        else if (a == "--frames")
+            framesFile = v;
+        else if (a == "--wav")
+            wavFile = v;
+        else if (a == "--size" && std::sscanf(v.c_str(), "%dx%d", &width, &height) == 2) {
+        } else if (a == "--fps")
+            fps = std::atoi(v.c_str());
+        else if (a == "--seconds")
+            seconds = std::strtof(v.c_str(), nullptr);
+        else
+            return Usage(("unknown or bad option " + a + " " + v).c_str());
     }
     const std::map<std::string, std::function<void(Scene&)>> games = {
         {"PopPile", PopPile}, {"StrollTown", StrollTown}, {"GemSpin", GemSpin}};
     if (!games.count(game)) return Usage("--game must be PopPile, StrollTown or GemSpin");
     if (framesFile.empty() || wavFile.empty()) return Usage("--frames and --wav are needed");
-    if (width < 16 || height < 16 || width > 2048 || height > 2048 || fps < 1 || fps > 60 || !(seconds > 0 && seconds <= 30))
+    if (width < 16 || height < 16 || width > 2048 || height > 2048 || fps < 1 || fps > 60 ||
+        !(seconds > 0 && seconds <= 30))
         return Usage("size, fps or seconds out of range");
 
     SdlWindow::Config config;
@@ -285,7 +308,8 @@ int main(int argc, char** argv) {
              std::fwrite(img.rgba.data(), 1, img.rgba.size(), out) == img.rgba.size();
     };
     int frames = int(std::lround(seconds * fps));
-    for (int i = 0; i < frames && ok; ++i) loop.RunFrame(1.0f / float(fps));
+    for (int i = 0; i < frames && ok; ++i)
+        loop.RunFrame(1.0f / float(fps));
     ok = std::fclose(out) == 0 && ok;
     if (!ok) {
         std::fprintf(stderr, "kernelworks_cliprec: writing %s failed\n", framesFile.c_str());
@@ -298,6 +322,7 @@ int main(int argc, char** argv) {
     SceneManager::UnloadAll();
     UISystem::Instance().SetRenderer(nullptr);
     RenderSystem::Instance().SetRenderer(nullptr);
-    std::fprintf(stderr, "kernelworks_cliprec: %s: %d frames of %d x %d\n", game.c_str(), frames, width, height);
+    std::fprintf(stderr, "kernelworks_cliprec: %s: %d frames of %d x %d\n", game.c_str(), frames, width,
+                 height);
     return 0;
 }

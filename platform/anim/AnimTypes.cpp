@@ -6,7 +6,9 @@
 namespace kw {
 
 void RegisterAnimTypes() {
-    ComponentRegistry::Register<Animator>("Animator").Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+    ComponentRegistry::Register<Animator>("Animator")
+        .Field("controller", &Animator::controller)
+        .Field("speed", &Animator::speed);
 }
 
 } // namespace kw

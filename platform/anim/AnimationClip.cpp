@@ -31,7 +31,9 @@ void AnimationClip::Describe(RecordFields<AnimationClip>& f) {
 }
 
 namespace {
-bool Finite(float v) { return std::isfinite(v); }
+bool Finite(float v) {
+    return std::isfinite(v);
+}
 constexpr size_t MAX_TRACKS = 256, MAX_EVENTS = 64;
 constexpr float MAX_LENGTH = 3600.0f;
 } // namespace
@@ -41,9 +43,9 @@ std::string AnimationClip::Check() {
         return "length " + std::to_string(length) + " is not between 0 and 3600 seconds";
     if (tracks.size() > MAX_TRACKS) return std::to_string(tracks.size()) + " tracks, more than 256";
     if (events.size() > MAX_EVENTS) return std::to_string(events.size()) + " events, more than 64";
-    static const std::pair<const char*, TrackKind> kinds[] = {{"bob", TrackKind::Bob},       {"swing", TrackKind::Swing},
-                                                              {"wave", TrackKind::Wave},     {"pulse", TrackKind::Pulse},
-                                                              {"squash", TrackKind::Squash}, {"fade", TrackKind::Fade}};
+    static const std::pair<const char*, TrackKind> kinds[] = {
+        {"bob", TrackKind::Bob},     {"swing", TrackKind::Swing},   {"wave", TrackKind::Wave},
+        {"pulse", TrackKind::Pulse}, {"squash", TrackKind::Squash}, {"fade", TrackKind::Fade}};
     for (size_t i = 0; i < tracks.size(); ++i) {
         AnimationTrack& t = tracks[i];
         std::string where = "track " + std::to_string(i) + " (\"" + t.target + "\")";
@@ -53,9 +55,10 @@ std::string AnimationClip::Check() {
                 t.parsedKind = kind;
                 known = true;
             }
-        if (!known) return where + ": unknown kind \"" + t.kind + "\" (bob, swing, wave, pulse, squash or fade)";
-        for (float v : {t.axis.x, t.axis.y, t.axis.z, t.amplitude, t.frequency, t.phase, t.offset, t.from, t.to, t.start,
-                        t.duration})
+        if (!known)
+            return where + ": unknown kind \"" + t.kind + "\" (bob, swing, wave, pulse, squash or fade)";
+        for (float v : {t.axis.x, t.axis.y, t.axis.z, t.amplitude, t.frequency, t.phase, t.offset, t.from,
+                        t.to, t.start, t.duration})
             if (!Finite(v)) return where + ": a value is not a finite number";
         if (t.start < 0 || t.duration < 0) return where + ": start and duration must not be negative";
     }
@@ -92,17 +95,24 @@ void ApplyTrack(const AnimationTrack& track, float clipLength, float t, PoseDelt
     constexpr float TWO_PI = 6.28318530718f;
     float s = std::sin(TWO_PI * track.frequency * local + track.phase * (TWO_PI / 360.0f));
     switch (track.parsedKind) {
-    case TrackKind::Bob: delta.position = delta.position + track.axis * (track.offset + track.amplitude * s); break;
+    case TrackKind::Bob:
+        delta.position = delta.position + track.axis * (track.offset + track.amplitude * s);
+        break;
     case TrackKind::Swing:
-    case TrackKind::Wave: delta.euler = delta.euler + track.axis * (track.offset + track.amplitude * s); break;
-    case TrackKind::Pulse: delta.scale = delta.scale * (1 + track.offset + track.amplitude * s); break;
+    case TrackKind::Wave:
+        delta.euler = delta.euler + track.axis * (track.offset + track.amplitude * s);
+        break;
+    case TrackKind::Pulse:
+        delta.scale = delta.scale * (1 + track.offset + track.amplitude * s);
+        break;
     case TrackKind::Squash: {
         float sy = std::max(0.05f, 1 + track.amplitude * s);
         float sxz = 1 / std::sqrt(sy);
         delta.scale = {delta.scale.x * sxz, delta.scale.y * sy, delta.scale.z * sxz};
         break;
     }
-    case TrackKind::Fade: break;
+    case TrackKind::Fade:
+        break;
     }
 }
 

@@ -21,7 +21,8 @@ void Animator::Awake() {
     if (_controller || controller.empty()) return;
     auto c = Resources::Load<AnimatorController>(controller);
     if (!c) {
-        Log::Error(TAG, "controller \"" + controller + "\" could not be loaded; the animator stays still", Path());
+        Log::Error(TAG, "controller \"" + controller + "\" could not be loaded; the animator stays still",
+                   Path());
         return;
     }
     SetController(c, Resources::FileFor(controller));
@@ -44,7 +45,9 @@ bool Animator::SetController(std::shared_ptr<const AnimatorController> c, const 
         for (auto& track : state.clip.tracks) {
             Transform* t = track.target.empty() ? transform() : transform()->Find(track.target);
             if (!t) {
-                Log::Error(TAG, source + ": state \"" + state.name + "\": no child \"" + track.target + "\"; that track does nothing",
+                Log::Error(TAG,
+                           source + ": state \"" + state.name + "\": no child \"" + track.target +
+                               "\"; that track does nothing",
                            Path());
                 ids.push_back(-1);
                 continue;
@@ -60,7 +63,8 @@ bool Animator::SetController(std::shared_ptr<const AnimatorController> c, const 
                 target.restScale = t->localScale();
                 target.group = Ref<CanvasGroup>(t->gameObject()->GetComponent<CanvasGroup>());
                 target.graphic = Ref<UI::Graphic>(t->gameObject()->GetComponent<UI::Graphic>());
-                target.restAlpha = target.group ? target.group->alpha : (target.graphic ? target.graphic->color.a : 1.0f);
+                target.restAlpha =
+                    target.group ? target.group->alpha : (target.graphic ? target.graphic->color.a : 1.0f);
                 _targets.push_back(target);
                 index = int(_targets.size()) - 1;
             }
@@ -69,7 +73,8 @@ bool Animator::SetController(std::shared_ptr<const AnimatorController> c, const 
         }
     }
     _values.clear();
-    for (auto& p : _controller->parameters) _values.push_back(p.value);
+    for (auto& p : _controller->parameters)
+        _values.push_back(p.value);
     _from.assign(_targets.size(), PoseDelta{});
     int first = _controller->defaultState.empty() ? 0 : _controller->StateIndex(_controller->defaultState);
     Enter(first, 0);
@@ -112,7 +117,9 @@ void Animator::Enter(int state, float blend) {
     _blendDuration = blend;
 }
 
-void Animator::Update() { Step(Time::deltaTime * speed); }
+void Animator::Update() {
+    Step(Time::deltaTime * speed);
+}
 
 void Animator::Step(float dt) {
     if (!_controller || _state < 0) return;
@@ -121,7 +128,8 @@ void Animator::Step(float dt) {
         int to = _controller->StateIndex(t.to);
         if (to == _state || (t.from != "*" && _controller->StateIndex(t.from) != _state)) continue;
         bool holds = true;
-        for (auto& c : t.conditions) holds = holds && _values[size_t(_controller->ParameterIndex(c.parameter))] == c.value;
+        for (auto& c : t.conditions)
+            holds = holds && _values[size_t(_controller->ParameterIndex(c.parameter))] == c.value;
         if (holds) {
             Enter(to, t.duration);
             break;
@@ -147,7 +155,8 @@ void Animator::Step(float dt) {
     if (IsInTransition()) {
         float w = _blendElapsed / _blendDuration;
         _pose.resize(_targets.size());
-        for (size_t i = 0; i < _targets.size(); ++i) _pose[i] = Lerp(_from[i], _live[i], w, _targets[i].restAlpha);
+        for (size_t i = 0; i < _targets.size(); ++i)
+            _pose[i] = Lerp(_from[i], _live[i], w, _targets[i].restAlpha);
     } else {
         _pose = _live;
     }
@@ -188,7 +197,9 @@ void Animator::SendEvents(const AnimationClip& clip, float from, float to, bool 
         for (const AnimationEvent& e : clip.events) {
             if (!(e.time > lo && e.time <= hi)) continue;
             if (AnimationEvents::Send(*gameObject(), e.function) == 0)
-                Log::Error(TAG, "event \"" + e.function + "\" at " + std::to_string(e.time) + " s has no receiver", Path());
+                Log::Error(TAG,
+                           "event \"" + e.function + "\" at " + std::to_string(e.time) + " s has no receiver",
+                           Path());
         }
     };
     if (wrapped) {

@@ -21,7 +21,7 @@ class Graphic;
 }
 
 class Animator : public Component {
-public:
+  public:
     const char* TypeName() const override { return "Animator"; }
     // Resource path of an AnimatorController document ("Anim/Walker"); read when the animator awakes.
     std::string controller;
@@ -47,7 +47,7 @@ public:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     struct Target {
         Ref<Transform> transform;
         Vector3 restPosition, restScale;

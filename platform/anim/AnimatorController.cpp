@@ -51,7 +51,8 @@ std::string AnimatorController::Check() {
     names.clear();
     for (auto& p : parameters)
         if (!names.insert(p.name).second) return "two parameters named \"" + p.name + "\"";
-    if (!defaultState.empty() && StateIndex(defaultState) < 0) return "no default state \"" + defaultState + "\"";
+    if (!defaultState.empty() && StateIndex(defaultState) < 0)
+        return "no default state \"" + defaultState + "\"";
     for (size_t i = 0; i < transitions.size(); ++i) {
         auto& t = transitions[i];
         std::string where = "transition " + std::to_string(i) + " (" + t.from + " to " + t.to + ")";

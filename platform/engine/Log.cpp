@@ -26,10 +26,14 @@ Globals& G() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Message: return "message";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Exception: return "exception";
+    case LogLevel::Message:
+        return "message";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Exception:
+        return "exception";
     }
     return "?";
 }
@@ -65,7 +69,8 @@ void Logger::SetFilterLogType(LogLevel level) {
 }
 
 void Logger::UpdateLowestAllowed() {
-    _lowestAllowed.store(_enabled.load() ? _filter.load() : int(LogLevel::Exception) + 1, std::memory_order_relaxed);
+    _lowestAllowed.store(_enabled.load() ? _filter.load() : int(LogLevel::Exception) + 1,
+                         std::memory_order_relaxed);
 }
 
 void Logger::Write(LogLevel level, std::string_view tag, std::string_view message, std::string_view context) {
@@ -93,7 +98,9 @@ void Logger::LogWarning(std::string_view tag, std::string_view message, LogConte
 void Logger::LogError(std::string_view tag, std::string_view message, LogContext context) {
     Write(LogLevel::Error, tag, message, context.text);
 }
-void Logger::LogException(const std::exception& e, LogContext context) { WriteException(e, context.text); }
+void Logger::LogException(const std::exception& e, LogContext context) {
+    WriteException(e, context.text);
+}
 
 void Logger::LogFormatV(LogLevel level, LogContext context, const char* format, std::va_list args) {
     if (!IsLogTypeAllowed(level) || !format) return;
@@ -117,9 +124,13 @@ void Logger::LogFormatV(LogLevel level, LogContext context, const char* format, 
     Write(level, {}, big, context.text);
 }
 
-ILogger& Log::GlobalLogger() { return *G().current.load(std::memory_order_acquire); }
+ILogger& Log::GlobalLogger() {
+    return *G().current.load(std::memory_order_acquire);
+}
 
-std::shared_ptr<ILogger> Log::DefaultLogger() { return G().defaultLogger; }
+std::shared_ptr<ILogger> Log::DefaultLogger() {
+    return G().defaultLogger;
+}
 
 namespace {
 // The installed logger that is current; the caller holds the swap mutex.
@@ -143,7 +154,8 @@ std::shared_ptr<ILogger> Log::SetLogger(std::shared_ptr<ILogger> logger) {
     std::lock_guard lock(g.swapMutex);
     std::shared_ptr<ILogger> previous = CurrentLocked(g);
     bool known = false;
-    for (auto& l : g.installed) known = known || l == logger;
+    for (auto& l : g.installed)
+        known = known || l == logger;
     if (!known) g.installed.push_back(logger);
     g.current.store(logger.get(), std::memory_order_release);
     return previous;
@@ -153,9 +165,15 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view msg, std:
     GlobalLogger().Log(level, tag, msg, LogContext{context});
 }
 
-void Log::Message(std::string_view t, std::string_view m, std::string_view c) { Write(LogLevel::Message, t, m, c); }
-void Log::Warning(std::string_view t, std::string_view m, std::string_view c) { Write(LogLevel::Warning, t, m, c); }
-void Log::Error(std::string_view t, std::string_view m, std::string_view c) { Write(LogLevel::Error, t, m, c); }
+void Log::Message(std::string_view t, std::string_view m, std::string_view c) {
+    Write(LogLevel::Message, t, m, c);
+}
+void Log::Warning(std::string_view t, std::string_view m, std::string_view c) {
+    Write(LogLevel::Warning, t, m, c);
+}
+void Log::Error(std::string_view t, std::string_view m, std::string_view c) {
+    Write(LogLevel::Error, t, m, c);
+}
 void Log::Exception(std::string_view t, std::string_view m, std::string_view c) {
     Write(LogLevel::Exception, t, m, c);
 }
@@ -167,10 +185,16 @@ std::shared_ptr<LogHandler> Log::SetHandler(std::shared_ptr<LogHandler> handler)
     return old;
 }
 
-std::shared_ptr<LogHandler> Log::Handler() { return GlobalLogger().logHandler(); }
+std::shared_ptr<LogHandler> Log::Handler() {
+    return GlobalLogger().logHandler();
+}
 
-void Log::SetMinimumLevel(LogLevel level) { GlobalLogger().SetFilterLogType(level); }
+void Log::SetMinimumLevel(LogLevel level) {
+    GlobalLogger().SetFilterLogType(level);
+}
 
-void Log::SetLogFile(const std::string& path) { G().defaultHandler->OpenFile(path); }
+void Log::SetLogFile(const std::string& path) {
+    G().defaultHandler->OpenFile(path);
+}
 
 } // namespace kw

@@ -25,7 +25,7 @@ struct LogContext {
 
 // The operations of a logger. A logger is also a handler, so one logger can write into another.
 class ILogger : public LogHandler {
-public:
+  public:
     virtual std::shared_ptr<LogHandler> logHandler() const = 0;
     virtual void SetLogHandler(std::shared_ptr<LogHandler> handler) = 0;
     virtual bool logEnabled() const = 0;
@@ -36,7 +36,8 @@ public:
     virtual bool IsLogTypeAllowed(LogLevel level) const = 0;
 
     virtual void Log(LogLevel level, std::string_view message, LogContext context = {}) = 0;
-    virtual void Log(LogLevel level, std::string_view tag, std::string_view message, LogContext context = {}) = 0;
+    virtual void Log(LogLevel level, std::string_view tag, std::string_view message,
+                     LogContext context = {}) = 0;
     virtual void Log(std::string_view tag, std::string_view message, LogContext context = {}) = 0;
     virtual void LogWarning(std::string_view tag, std::string_view message, LogContext context = {}) = 0;
     virtual void LogError(std::string_view tag, std::string_view message, LogContext context = {}) = 0;
@@ -51,7 +52,7 @@ public:
 // The engine's logger: an enabled flag and a filter in front of a handler. Checking both costs one
 // atomic read, so a dropped line takes no lock and formats nothing.
 class Logger : public ILogger {
-public:
+  public:
     explicit Logger(std::shared_ptr<LogHandler> handler);
 
     std::shared_ptr<LogHandler> logHandler() const override { return _handler.load(); }
@@ -65,7 +66,8 @@ public:
     }
 
     void Log(LogLevel level, std::string_view message, LogContext context = {}) override;
-    void Log(LogLevel level, std::string_view tag, std::string_view message, LogContext context = {}) override;
+    void Log(LogLevel level, std::string_view tag, std::string_view message,
+             LogContext context = {}) override;
     void Log(std::string_view tag, std::string_view message, LogContext context = {}) override;
     void LogWarning(std::string_view tag, std::string_view message, LogContext context = {}) override;
     void LogError(std::string_view tag, std::string_view message, LogContext context = {}) override;
@@ -74,10 +76,11 @@ public:
     using ILogger::LogFormat;
 
     // As a handler (a logger under another logger), the same gate applies.
-    void Write(LogLevel level, std::string_view tag, std::string_view message, std::string_view context) override;
+    void Write(LogLevel level, std::string_view tag, std::string_view message,
+               std::string_view context) override;
     void WriteException(const std::exception& e, std::string_view context) override;
 
-private:
+  private:
     void UpdateLowestAllowed();
     std::atomic<std::shared_ptr<LogHandler>> _handler;
     std::atomic<bool> _enabled{true};
@@ -86,12 +89,13 @@ private:
 };
 
 class Log {
-public:
+  public:
     static void Message(std::string_view tag, std::string_view msg, std::string_view context = {});
     static void Warning(std::string_view tag, std::string_view msg, std::string_view context = {});
     static void Error(std::string_view tag, std::string_view msg, std::string_view context = {});
     static void Exception(std::string_view tag, std::string_view msg, std::string_view context = {});
-    static void Write(LogLevel level, std::string_view tag, std::string_view msg, std::string_view context = {});
+    static void Write(LogLevel level, std::string_view tag, std::string_view msg,
+                      std::string_view context = {});
 
     // The global logger every line goes through.
     static ILogger& GlobalLogger();

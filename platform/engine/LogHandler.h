@@ -18,10 +18,11 @@ using LogType = LogLevel;
 const char* LogLevelName(LogLevel level);
 
 class LogHandler {
-public:
+  public:
     virtual ~LogHandler() = default;
     // context names the object or subsystem the line is about; it may be empty.
-    virtual void Write(LogLevel level, std::string_view tag, std::string_view message, std::string_view context) = 0;
+    virtual void Write(LogLevel level, std::string_view tag, std::string_view message,
+                       std::string_view context) = 0;
     // An exception caught by the caller; by default one line of the Exception level with its what().
     virtual void WriteException(const std::exception& e, std::string_view context);
 };

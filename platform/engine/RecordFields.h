@@ -4,7 +4,8 @@
 //
 //   struct AdSettings { std::string bannerId; bool initializeOnLoad = true;
 //       static void Describe(RecordFields<AdSettings>& f) {
-//           f.Field("bannerId", &AdSettings::bannerId).Field("initializeOnLoad", &AdSettings::initializeOnLoad); } };
+//           f.Field("bannerId", &AdSettings::bannerId).Field("initializeOnLoad",
+//           &AdSettings::initializeOnLoad); } };
 //
 // A described record can be a field of another record or of a component, alone or in a list.
 #include "platform/engine/FieldCodec.h"
@@ -17,16 +18,18 @@
 namespace kw {
 
 template <class T> class RecordFields {
-public:
+  public:
     struct Entry {
         std::string name;
         std::function<void(T&, const nlohmann::json&, ReferenceResolver&)> read;
         std::function<nlohmann::json(const T&)> write;
     };
     template <class F> RecordFields& Field(const std::string& name, F T::*member) {
-        _entries.push_back(Entry{
-            name, [member](T& t, const nlohmann::json& j, ReferenceResolver& r) { FieldCodec<F>::Read(t.*member, j, r); },
-            [member](const T& t) { return FieldCodec<F>::Write(t.*member); }});
+        _entries.push_back(Entry{name,
+                                 [member](T& t, const nlohmann::json& j, ReferenceResolver& r) {
+                                     FieldCodec<F>::Read(t.*member, j, r);
+                                 },
+                                 [member](const T& t) { return FieldCodec<F>::Write(t.*member); }});
         return *this;
     }
     const Entry* Find(const std::string& name) const {
@@ -36,12 +39,14 @@ public:
     }
     const std::vector<Entry>& Entries() const { return _entries; }
 
-private:
+  private:
     std::vector<Entry> _entries;
 };
 
 template <class T>
-concept DescribedRecord = std::is_class_v<T> && requires(RecordFields<T>& f) { T::Describe(f); };
+concept DescribedRecord = std::is_class_v<T> && requires(RecordFields<T>& f) {
+    T::Describe(f);
+};
 
 template <DescribedRecord T> const RecordFields<T>& FieldsOf() {
     static const RecordFields<T> fields = [] {
@@ -74,7 +79,8 @@ template <DescribedRecord T> struct FieldCodec<T, void> {
     static void Read(T& out, const nlohmann::json& j, ReferenceResolver& r) { ReadRecord(out, j, r); }
     static nlohmann::json Write(const T& v) {
         nlohmann::json o = nlohmann::json::object();
-        for (auto& e : FieldsOf<T>().Entries()) o[e.name] = e.write(v);
+        for (auto& e : FieldsOf<T>().Entries())
+            o[e.name] = e.write(v);
         return o;
     }
 };

@@ -17,7 +17,7 @@ namespace kw {
 class VideoDecoder;
 
 class FrameStream {
-public:
+  public:
     // framesPerLoop: how many frames one pass of the clip has (the first pass may find fewer: it ends
     // where the file does).
     FrameStream(std::unique_ptr<VideoDecoder> decoder, bool loop);
@@ -29,7 +29,7 @@ public:
     // with error set, when decoding failed; frames before the failure were still delivered.
     bool Take(long long index, Image& out, std::string& error);
 
-private:
+  private:
     struct Frame {
         long long index;
         Image image;
@@ -42,8 +42,8 @@ private:
     std::mutex _mutex;
     std::condition_variable _changed;
     std::deque<Frame> _ready;
-    std::vector<Image> _spare;  // buffers handed back, reused so steady play does not allocate
-    long long _wanted = 0;      // the consumer has asked for this frame
+    std::vector<Image> _spare; // buffers handed back, reused so steady play does not allocate
+    long long _wanted = 0;     // the consumer has asked for this frame
     bool _ended = false, _stop = false;
     std::string _error;
     std::thread _thread; // last: it starts once everything above exists

@@ -20,7 +20,8 @@ std::map<std::string, std::shared_ptr<const VideoClip>>& Cache() {
 } // namespace
 
 std::string VideoClip::FileFor(const std::string& resourcePath) {
-    return (std::filesystem::path(Application::assetsPath()) / "Resources" / (resourcePath + ".mp4")).string();
+    return (std::filesystem::path(Application::assetsPath()) / "Resources" / (resourcePath + ".mp4"))
+        .string();
 }
 
 void VideoClip::ClearCache() {

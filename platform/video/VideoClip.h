@@ -9,7 +9,7 @@
 namespace kw {
 
 class VideoClip {
-public:
+  public:
     // The clip, checked by decoding its first frame; nothing, and error naming the file and what is
     // wrong, when it is missing or damaged. Loaded once per process.
     static std::shared_ptr<const VideoClip> Load(const std::string& resourcePath, std::string& error);
@@ -25,7 +25,7 @@ public:
     double length() const { return _frameCount / _frameRate; }
     const AudioClip& audio() const { return _audio; }
 
-private:
+  private:
     std::string _resourcePath, _file;
     int _width = 0, _height = 0, _frameCount = 0;
     double _frameRate = 30;

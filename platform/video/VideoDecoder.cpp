@@ -114,9 +114,15 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& file, std::s
     return std::make_unique<VideoDecoder>(std::move(impl));
 }
 
-int VideoDecoder::Width() const { return _impl->video->width; }
-int VideoDecoder::Height() const { return _impl->video->height; }
-bool VideoDecoder::HasAudio() const { return _impl->audio != nullptr; }
+int VideoDecoder::Width() const {
+    return _impl->video->width;
+}
+int VideoDecoder::Height() const {
+    return _impl->video->height;
+}
+bool VideoDecoder::HasAudio() const {
+    return _impl->audio != nullptr;
+}
 
 double VideoDecoder::FrameRate() const {
     AVStream* s = _impl->format->streams[_impl->videoStream];
@@ -217,8 +223,8 @@ bool VideoDecoder::DecodeAudio(AudioClip& out, std::string& error) {
     if (!d.audio) return true;
     SwrContext* swr = nullptr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    int rc = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, OUT_RATE, &d.audio->ch_layout, d.audio->sample_fmt,
-                                 d.audio->sample_rate, 0, nullptr);
+    int rc = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, OUT_RATE, &d.audio->ch_layout,
+                                 d.audio->sample_fmt, d.audio->sample_rate, 0, nullptr);
     if (rc < 0 || swr_init(swr) < 0) {
         swr_free(&swr);
         error = d.Fail("its sound cannot be converted", rc);

@@ -10,7 +10,7 @@
 namespace kw {
 
 class VideoDecoder {
-public:
+  public:
     // Nothing, and error naming the file and what is wrong, when the file cannot be read or has no video.
     static std::unique_ptr<VideoDecoder> Open(const std::string& file, std::string& error);
     ~VideoDecoder();
@@ -35,7 +35,7 @@ public:
     struct Impl;
     explicit VideoDecoder(std::unique_ptr<Impl> impl);
 
-private:
+  private:
     std::unique_ptr<Impl> _impl;
 };
 

@@ -18,7 +18,9 @@ constexpr const char* TAG = "VideoPlayer";
 }
 
 VideoPlayer::VideoPlayer() = default;
-VideoPlayer::~VideoPlayer() { ReleaseTexture(); }
+VideoPlayer::~VideoPlayer() {
+    ReleaseTexture();
+}
 
 UI::RawImage* VideoPlayer::Target() const {
     if (UI::RawImage* r = targetRawImage.Get()) return r;
@@ -86,7 +88,9 @@ void VideoPlayer::Stop() {
     if (UI::RawImage* target = Target()) target->liveTexture = {};
 }
 
-void VideoPlayer::OnDisable() { Stop(); }
+void VideoPlayer::OnDisable() {
+    Stop();
+}
 
 void VideoPlayer::OnDestroy() {
     Stop();
@@ -108,7 +112,8 @@ void VideoPlayer::StartSound(double at) {
     }
     if (from >= audio.SampleFrames()) return;
     auto rest = audio.Samples().subspan(size_t(from) * size_t(audio.Channels()));
-    _sound.Play(AudioClip::FromSamples({rest.begin(), rest.end()}, audio.Channels(), audio.Frequency(), audio.Name()));
+    _sound.Play(AudioClip::FromSamples({rest.begin(), rest.end()}, audio.Channels(), audio.Frequency(),
+                                       audio.Name()));
 }
 
 void VideoPlayer::Update() {

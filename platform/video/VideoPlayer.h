@@ -20,7 +20,7 @@ class RawImage;
 }
 
 class VideoPlayer : public Component {
-public:
+  public:
     const char* TypeName() const override { return "VideoPlayer"; }
     std::string clip; // resource path, "Video/PopPile"
     bool isLooping = true;
@@ -55,7 +55,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     UI::RawImage* Target() const;
     void ShowFrame(long long index);
     void StartSound(double at);

@@ -20,7 +20,7 @@ using namespace kw;
 namespace {
 
 class AnimatorOnScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::string why = screen.Open(270, 360); !why.empty()) GTEST_SKIP() << why;
         SceneManager::UnloadAll();
@@ -39,7 +39,8 @@ protected:
         return img;
     }
     void Run(float seconds) {
-        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) loop.RunFrame(1.0f / 60);
+        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i)
+            loop.RunFrame(1.0f / 60);
     }
     test::OnScreen screen;
     FrameLoop loop;
@@ -85,5 +86,6 @@ TEST_F(AnimatorOnScreen, TheFigureWalksAndStandsStillAgain) {
     int strode = test::OnScreen::PixelsThatDiffer(idle, walking);
     int settled = test::OnScreen::PixelsThatDiffer(idle, idleAgain);
     EXPECT_GT(strode, 800) << "the walk should move legs and arms visibly";
-    EXPECT_LT(settled * 4, strode) << "standing again should look like standing: " << settled << " vs " << strode;
+    EXPECT_LT(settled * 4, strode) << "standing again should look like standing: " << settled << " vs "
+                                   << strode;
 }

@@ -1,6 +1,6 @@
+#include "platform/anim/Animator.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationEvents.h"
-#include "platform/anim/Animator.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Resources.h"
@@ -27,13 +27,14 @@ namespace {
 std::vector<std::string> g_calls;
 
 class Splash : public Component {
-public:
+  public:
     const char* TypeName() const override { return "TestSplash"; }
     void OnFadeComplete() { g_calls.push_back("OnFadeComplete"); }
     void DestroyCanvas() { g_calls.push_back("DestroyCanvas"); }
 };
 
-AnimationTrack Track(std::string target, std::string kind, float amplitude, float frequency = 1, Vector3 axis = {1, 0, 0}) {
+AnimationTrack Track(std::string target, std::string kind, float amplitude, float frequency = 1,
+                     Vector3 axis = {1, 0, 0}) {
     AnimationTrack t;
     t.target = std::move(target);
     t.kind = std::move(kind);
@@ -51,12 +52,13 @@ std::shared_ptr<AnimatorController> Walker() {
     idle.clip.length = 2;
     walk.clip.tracks = {Track("Leg", "swing", 30)};
     c->states = {idle, walk};
-    c->transitions = {{"Idle", "Walking", {{"Walking", true}}, 0.2f}, {"Walking", "Idle", {{"Walking", false}}, 0.2f}};
+    c->transitions = {{"Idle", "Walking", {{"Walking", true}}, 0.2f},
+                      {"Walking", "Idle", {{"Walking", false}}, 0.2f}};
     return c;
 }
 
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SceneManager::UnloadAll();
         Time::Reset();
@@ -130,7 +132,10 @@ TEST_F(AnimatorTest, EachKindOfTrackMovesItsTargetByItsFormula) {
          [&] { EXPECT_NEAR(leg->transform()->localEulerAngles().y, 30, 0.01f); }},
         {wave, [&] { EXPECT_NEAR(leg->transform()->localEulerAngles().z, 160, 0.01f); }},
         {Track("Leg", "pulse", 0.25f),
-         [&] { EXPECT_NEAR(leg->transform()->localScale().x, 1.25f, 1e-4); EXPECT_NEAR(leg->transform()->localScale().z, 1.25f, 1e-4); }},
+         [&] {
+             EXPECT_NEAR(leg->transform()->localScale().x, 1.25f, 1e-4);
+             EXPECT_NEAR(leg->transform()->localScale().z, 1.25f, 1e-4);
+         }},
         {Track("Leg", "squash", 0.44f),
          [&] {
              Vector3 s = leg->transform()->localScale();
@@ -182,7 +187,8 @@ TEST_F(AnimatorTest, AFadeOnAGraphicAndItsEventsFireOnceEachInOrder) {
     animator->Step(0.75f); // to 1.5: the fade-out ends and its event comes
     EXPECT_NEAR(image->color.a, 0.0f, 1e-4);
     EXPECT_EQ(g_calls, std::vector<std::string>{"OnFadeComplete"});
-    for (int i = 0; i < 10; ++i) animator->Step(0.2f); // the clip holds at its end
+    for (int i = 0; i < 10; ++i)
+        animator->Step(0.2f); // the clip holds at its end
     EXPECT_EQ(g_calls, (std::vector<std::string>{"OnFadeComplete", "DestroyCanvas"}));
 }
 
@@ -192,7 +198,8 @@ TEST_F(AnimatorTest, EventsOfALoopingClipFireEveryLoopAndWithoutAReceiverAreRepo
     c->states[1].clip.events = {{0.0f, "OnFadeComplete"}, {0.5f, "DestroyCanvas"}};
     ASSERT_TRUE(animator->SetController(c));
     animator->SetBool("Walking", true);
-    for (int i = 0; i < 30; ++i) animator->Step(0.1f); // 3 s of a 1 s loop, from its time 0
+    for (int i = 0; i < 30; ++i)
+        animator->Step(0.1f); // 3 s of a 1 s loop, from its time 0
     int starts = int(std::count(g_calls.begin(), g_calls.end(), "OnFadeComplete"));
     int halves = int(std::count(g_calls.begin(), g_calls.end(), "DestroyCanvas"));
     EXPECT_EQ(halves, 3);
@@ -221,11 +228,16 @@ TEST_F(AnimatorTest, ControllersThatCannotRunAreRefusedNamingTheProblem) {
         {[](AnimatorController& c) { c.states[1].clip.tracks[0].kind = "spin"; }, "unknown kind \"spin\""},
         {[](AnimatorController& c) { c.states[1].clip.length = 0; }, "state \"Walking\": length"},
         {[](AnimatorController& c) { c.states[1].clip.length = NAN; }, "length"},
-        {[](AnimatorController& c) { c.states[1].clip.tracks[0].amplitude = INFINITY; }, "not a finite number"},
-        {[](AnimatorController& c) { c.states[1].clip.events = {{5, "OnFadeComplete"}}; }, "outside the clip"},
+        {[](AnimatorController& c) { c.states[1].clip.tracks[0].amplitude = INFINITY; },
+         "not a finite number"},
+        {[](AnimatorController& c) {
+             c.states[1].clip.events = {{5, "OnFadeComplete"}};
+         },
+         "outside the clip"},
         {[](AnimatorController& c) { c.states[1].name = "Idle"; }, "two states named \"Idle\""},
         {[](AnimatorController& c) { c.transitions[0].to = "Run"; }, "no state \"Run\""},
-        {[](AnimatorController& c) { c.transitions[0].conditions[0].parameter = "Running"; }, "no parameter \"Running\""},
+        {[](AnimatorController& c) { c.transitions[0].conditions[0].parameter = "Running"; },
+         "no parameter \"Running\""},
         {[](AnimatorController& c) { c.defaultState = "Sleep"; }, "no default state"},
     };
     for (const Case& c : cases) {
@@ -281,13 +293,15 @@ TEST_F(AnimatorTest, ADocumentSetsUpTheAnimatorAndTheFrameLoopDrivesIt) {
     EXPECT_NEAR(x, 30, 0.05f);
 
     // A controller document with a wrong field is an error naming the file; the animator stays still.
-    std::ofstream(dir / "Resources" / "Anim" / "Walk.json") << R"({"type": "AnimatorController", "state": []})";
+    std::ofstream(dir / "Resources" / "Anim" / "Walk.json")
+        << R"({"type": "AnimatorController", "state": []})";
     Resources::ClearCache();
     LogCapture capture;
     GameObject* still = Resources::Instantiate("Figure");
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->GetComponent<Animator>()->Controller(), nullptr);
-    EXPECT_NE(capture.Joined().find("Walk.json: unknown field \"state\""), std::string::npos) << capture.Joined();
+    EXPECT_NE(capture.Joined().find("Walk.json: unknown field \"state\""), std::string::npos)
+        << capture.Joined();
 
     Application::SetAssetsPath(previous);
     Resources::ClearCache();

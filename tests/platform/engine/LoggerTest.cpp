@@ -20,7 +20,7 @@ struct Counting : LogHandler {
 // A gate over the logger it replaces, the way a publisher layer installs one: every operation is forwarded
 // to the wrapped logger while the switch is on, and dropped before any formatting while it is off.
 class Gate : public ILogger {
-public:
+  public:
     explicit Gate(std::shared_ptr<ILogger> inner) : _inner(std::move(inner)) {}
     std::atomic<bool> open{false};
 
@@ -59,7 +59,7 @@ public:
         if (open) _inner->WriteException(e, c);
     }
 
-private:
+  private:
     std::shared_ptr<ILogger> _inner;
 };
 
@@ -87,10 +87,14 @@ TEST(Logger, EnabledFlagAndFilterDecideWhatReachesTheHandler) {
         bool reaches;
     };
     const Case cases[] = {
-        {true, LogLevel::Message, LogLevel::Message, true},      {true, LogLevel::Warning, LogLevel::Message, false},
-        {true, LogLevel::Warning, LogLevel::Warning, true},      {true, LogLevel::Error, LogLevel::Warning, false},
-        {true, LogLevel::Exception, LogLevel::Error, false},     {true, LogLevel::Exception, LogLevel::Exception, true},
-        {false, LogLevel::Message, LogLevel::Exception, false},  {false, LogLevel::Message, LogLevel::Message, false},
+        {true, LogLevel::Message, LogLevel::Message, true},
+        {true, LogLevel::Warning, LogLevel::Message, false},
+        {true, LogLevel::Warning, LogLevel::Warning, true},
+        {true, LogLevel::Error, LogLevel::Warning, false},
+        {true, LogLevel::Exception, LogLevel::Error, false},
+        {true, LogLevel::Exception, LogLevel::Exception, true},
+        {false, LogLevel::Message, LogLevel::Exception, false},
+        {false, LogLevel::Message, LogLevel::Message, false},
     };
     for (const Case& c : cases) {
         auto sink = std::make_shared<Counting>();
@@ -194,7 +198,8 @@ TEST(Logger, SwapsWhileAnotherThreadLogsLoseNoLineAndFreeNothingInUse) {
     constexpr int LINES = 20000;
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        for (int i = 0; i < LINES; ++i) Log::Message("worker", "line");
+        for (int i = 0; i < LINES; ++i)
+            Log::Message("worker", "line");
         done = true;
     });
     for (int i = 0; !done; ++i) {

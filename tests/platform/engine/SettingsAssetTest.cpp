@@ -15,7 +15,9 @@ namespace {
 struct Entry {
     std::string name;
     float weight = 1.0f;
-    static void Describe(RecordFields<Entry>& f) { f.Field("name", &Entry::name).Field("weight", &Entry::weight); }
+    static void Describe(RecordFields<Entry>& f) {
+        f.Field("name", &Entry::name).Field("weight", &Entry::weight);
+    }
 };
 
 struct Inner {
@@ -32,7 +34,9 @@ struct Settings {
     Inner inner;
     std::vector<Entry> list;
     static void Describe(RecordFields<Settings>& f) {
-        f.Field("verboseLogging", &Settings::verboseLogging).Field("inner", &Settings::inner).Field("list", &Settings::list);
+        f.Field("verboseLogging", &Settings::verboseLogging)
+            .Field("inner", &Settings::inner)
+            .Field("list", &Settings::list);
     }
 };
 
@@ -43,7 +47,7 @@ struct Other {
 };
 
 class SettingsAssetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _previousAssets = Application::assetsPath();
         Application::SetAssetsPath(dir.Path().string());
@@ -60,7 +64,7 @@ protected:
     }
     TempFolder dir;
 
-private:
+  private:
     std::string _previousAssets;
 };
 
@@ -122,7 +126,8 @@ TEST_F(SettingsAssetTest, BrokenDocumentsAreReportedWithTheirFile) {
         {R"({"type": "TestSettings", "verboseLogging": "yes"})", "verboseLogging: expected true or false"},
         {R"({"type": "TestSettings", "inner": {"bannerId": 5}})", "inner: bannerId: expected a string"},
         {R"({"type": "TestSettings", "list": {"name": "A"}})", "list: expected a list"},
-        {R"({"type": "TestSettings", "list": [{"name": "A", "weight": "x"}]})", "list: weight: expected a number"},
+        {R"({"type": "TestSettings", "list": [{"name": "A", "weight": "x"}]})",
+         "list: weight: expected a number"},
         {R"({"type": "OtherList"})", "is a OtherList, not a TestSettings"},
         {R"([1, 2])", "not a settings record"},
         {"\xff\xfe", "malformed JSON"},

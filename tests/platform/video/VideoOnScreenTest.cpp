@@ -20,7 +20,7 @@ using namespace kw;
 namespace {
 
 class VideoOnScreen : public ::testing::Test {
-protected:
+  protected:
     static constexpr int W = 270, H = 480;
     void SetUp() override {
         if (std::string why = screen.Open(W, H); !why.empty()) GTEST_SKIP() << why;
@@ -28,7 +28,9 @@ protected:
         Time::Reset();
         UISystem::Instance().SetRenderer(screen.Renderer());
         static bool contributing = false;
-        if (!contributing) RenderSystem::Instance().AddFrameContributor([](RenderFrame& f) { UISystem::Instance().Emit(f); });
+        if (!contributing)
+            RenderSystem::Instance().AddFrameContributor(
+                [](RenderFrame& f) { UISystem::Instance().Emit(f); });
         contributing = true;
         Camera::SetScreenSize(W, H);
         Canvas::SetScreenSize(W, H);
@@ -43,7 +45,8 @@ protected:
         if (a.width != b.width || a.height != b.height) return 255;
         double sum = 0;
         for (size_t i = 0; i < a.rgba.size(); i += 4)
-            for (int c = 0; c < 3; ++c) sum += std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c]));
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c]));
         return sum / (double(a.width) * a.height * 3);
     }
     test::OnScreen screen;
@@ -76,7 +79,8 @@ TEST_F(VideoOnScreen, TheClipIsOnScreenTheRightWayUpAndMovesOn) {
     ASSERT_FALSE(first.IsEmpty()) << error;
     EXPECT_LT(MeanDifference(first, player->currentImage()), 6.0) << "the decoded picture, unflipped";
 
-    for (int i = 0; i < 60; ++i) loop.RunFrame(1.0f / 60);
+    for (int i = 0; i < 60; ++i)
+        loop.RunFrame(1.0f / 60);
     ASSERT_EQ(player->frame(), 24);
     Image later = screen.Shot("video_frame_24.png", error);
     ASSERT_FALSE(later.IsEmpty()) << error;

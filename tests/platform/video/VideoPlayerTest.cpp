@@ -1,3 +1,4 @@
+#include "platform/video/VideoPlayer.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/engine/Application.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/UITypes.h"
 #include "platform/video/VideoClip.h"
-#include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoTypes.h"
 
 #include "support/LogCapture.h"
@@ -29,7 +29,7 @@ namespace {
 constexpr const char* CLIP = "Video/PopPile";
 
 class VideoPlayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SceneManager::UnloadAll();
         Time::Reset();
@@ -54,7 +54,8 @@ protected:
         return p;
     }
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) loop.RunFrame(1.0f / 60);
+        for (int i = 0; i < frames; ++i)
+            loop.RunFrame(1.0f / 60);
     }
     // A copy of the shipped assets' clip folder in a temp folder, with extra files written in.
     void UseTempAssets() {
@@ -75,7 +76,7 @@ protected:
     TempFolder dir;
     UI::RawImage* image = nullptr;
 
-private:
+  private:
     std::string _assets = Application::assetsPath();
 };
 
@@ -172,7 +173,8 @@ TEST_F(VideoPlayerTest, MissingAndDamagedClipsAreReportedWithTheFileAndNothingCr
     WriteClip("Text", "this is not a video\n");
     WriteClip("Head", good.substr(0, 2000)); // the index is cut off
     std::string noise = good;
-    for (size_t i = 0; i < noise.size(); i += 7) noise[i] = char(noise[i] ^ 0x5a);
+    for (size_t i = 0; i < noise.size(); i += 7)
+        noise[i] = char(noise[i] ^ 0x5a);
     WriteClip("Noise", noise);
     struct Case {
         const char* clip;
@@ -231,7 +233,8 @@ TEST_F(VideoPlayerTest, ADocumentSetsUpAPlayerThatStartsOnItsOwn) {
     ASSERT_FALSE(audio.Plays().empty());
     EXPECT_FLOAT_EQ(audio.Plays().back().volume, 0.0f) << "muted";
     // Hidden, it stops; shown again, it starts from the beginning.
-    for (int i = 0; i < 30; ++i) loop.RunFrame(1.0f / 60);
+    for (int i = 0; i < 30; ++i)
+        loop.RunFrame(1.0f / 60);
     go->SetActive(false);
     EXPECT_FALSE(p->isPlaying());
     go->SetActive(true);
