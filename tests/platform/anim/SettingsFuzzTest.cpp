@@ -9,6 +9,7 @@
 #include "platform/render/RenderTypes.h"
 
 #include "support/LogCapture.h"
+#include "support/VideoListRecord.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Entry {
-    std::string name, videoClip, iosUrl, androidUrl;
-    float weight = 1;
-    static void Describe(RecordFields<Entry>& f) {
-        f.Field("name", &Entry::name)
-            .Field("videoClip", &Entry::videoClip)
-            .Field("weight", &Entry::weight)
-            .Field("iosUrl", &Entry::iosUrl)
-            .Field("androidUrl", &Entry::androidUrl);
-    }
-};
-struct List {
-    static constexpr const char* SETTINGS_TYPE = "CPVideoList";
-    std::vector<Entry> list;
-    static void Describe(RecordFields<List>& f) { f.Field("list", &List::list); }
-};
+using List = test::VideoListRecord;
+using Entry = test::VideoListEntry;
 
 const char* const HOSTILE[] = {"1e400",   "-1e400",
                                "-1",      "0",

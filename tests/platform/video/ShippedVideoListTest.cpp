@@ -2,31 +2,14 @@
 #include "platform/engine/Resources.h"
 #include "platform/video/VideoClip.h"
 
+#include "support/VideoListRecord.h"
+
 #include <gtest/gtest.h>
 
 using namespace kw;
 
-namespace {
-
-// The fields the list's document holds, read the way its settings record reads them.
-struct Entry {
-    std::string name, videoClip, iosUrl, androidUrl;
-    float weight = 1;
-    static void Describe(RecordFields<Entry>& f) {
-        f.Field("name", &Entry::name)
-            .Field("videoClip", &Entry::videoClip)
-            .Field("weight", &Entry::weight)
-            .Field("iosUrl", &Entry::iosUrl)
-            .Field("androidUrl", &Entry::androidUrl);
-    }
-};
-struct List {
-    static constexpr const char* SETTINGS_TYPE = "CPVideoList";
-    std::vector<Entry> list;
-    static void Describe(RecordFields<List>& f) { f.Field("list", &List::list); }
-};
-
-} // namespace
+using List = test::VideoListRecord;
+using Entry = test::VideoListEntry;
 
 TEST(ShippedVideoList, EveryEntryHasAStoreLinkAndAClipThatLoads) {
     Resources::ClearCache();
