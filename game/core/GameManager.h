@@ -319,6 +319,10 @@ class GameManager : public kw::Component {
     std::vector<kw::AudioClip> _clipCache;
 
     // --- Upgrades (GameManagerUpgrades.cpp) ---
+    // One level bought when below the maximum and affordable (lastCoin: money equal to the price will do),
+    // on the controller and the stage alike. False when nothing was bought.
+    bool BuyLevel(int& level, int maxLevel, double base, float scope, bool lastCoin,
+                  int StageManager::*stageLevel);
     void Check_Level_Price();
     void Check_Button();
     void AskForReview();
