@@ -77,7 +77,7 @@ class RecyclingTest : public ::testing::Test {
 
         goalObject = Object("Goal", root, false);
         goalObject->transform()->SetLocalScale({4, 1, 4});
-        goalObject->AddComponent<kw::BoxCollider>()->isTrigger = true;
+        goalObject->AddComponent<kw::BoxCollider>()->SetTrigger(true);
         goal = goalObject->AddComponent<Goal>();
         goal->_waiting_Pool = spawner->Waiting_Pool;
         goal->Base_Mat = GOAL_MAT;
@@ -225,7 +225,7 @@ TEST_F(RecyclingTest, AStreamOfPiecesPaysEachButShowsOneTextAndSellsOnePiecePerT
 TEST_F(RecyclingTest, DroppedPiecesFallIntoTheGoalAndOtherBodiesPassThroughUnpaid) {
     kw::GameObject* stone = Object("Stone", nullptr, true);
     stone->transform()->SetPosition({1, 3, 1});
-    stone->AddComponent<kw::SphereCollider>()->radius = 0.15f;
+    stone->AddComponent<kw::SphereCollider>()->SetRadius(0.15f);
     stone->AddComponent<kw::Rigidbody>();
     stone->AddComponent<Popcorn>(); // it is the tag that makes a piece, not the component
 
