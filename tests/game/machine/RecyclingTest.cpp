@@ -242,6 +242,28 @@ TEST_F(RecyclingTest, DroppedPiecesFallIntoTheGoalAndOtherBodiesPassThroughUnpai
     EXPECT_EQ(stone->transform()->parent(), nullptr);
 }
 
+TEST_F(RecyclingTest, APieceInsideTwoGoalsAtOnceIsPaidOnce) {
+    // A second goal over the same volume: the piece enters both in one step, and the first to hear it
+    // recycles it before the other's turn.
+    kw::GameObject* twin = Object("Goal_Twin", goalObject->transform()->parent()->gameObject(), false);
+    twin->transform()->SetLocalScale({4, 1, 4});
+    twin->AddComponent<kw::BoxCollider>()->SetTrigger(true);
+    Goal* second = twin->AddComponent<Goal>();
+    second->_waiting_Pool = spawner->Waiting_Pool;
+    second->add_size = 0;
+    twin->SetActive(true);
+    Frame();
+
+    Popcorn* piece = Release();
+    HoldStill(piece);
+    const double money = gm->Money;
+    piece->transform()->SetPosition({0, 0, 0});
+    Run(0.2f);
+    EXPECT_DOUBLE_EQ(gm->Money - money, 10);
+    EXPECT_EQ(goal->Current_Count + second->Current_Count, 1);
+    EXPECT_EQ(spawner->Stats.Paid, 1);
+}
+
 TEST_F(RecyclingTest, AFullGoalKeepsItsPiecesActiveAndAsTheyAre) {
     goal->isFull = true;
     Popcorn* piece = Release();
