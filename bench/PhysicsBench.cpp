@@ -153,6 +153,14 @@ class NoSleeping {
     bool _was;
 };
 
+// The pieces' angular drag, and the damping fraction the world makes of it, for the bare bodies to match.
+constexpr float ANGULAR_DRAG = 0.0513f;
+float PieceAngularDamping() {
+    kw::Rigidbody probe;
+    probe.SetAngularDrag(ANGULAR_DRAG);
+    return probe.AngularDamping();
+}
+
 // The same bin through the world the game uses, with the work the game does after each step.
 class WorldBin {
   public:
@@ -171,6 +179,7 @@ class WorldBin {
                                    : kw::ColliderShape::ConvexHull(l.hulls[p.hull])};
             d.position = p.position;
             d.mass = PIECE_MASS;
+            d.angularDamping = PieceAngularDamping();
             d.userData = i;
             _pieces.push_back(_world.CreateBody(d));
         }
@@ -267,7 +276,9 @@ class ComponentBin {
                 go->AddComponent<HullCollider>()->points = l.hulls[p.hull];
             auto* rb = go->AddComponent<kw::Rigidbody>();
             rb->SetMass(PIECE_MASS);
-            rb->SetAngularDrag(-std::log(1.0f - 0.05f)); // the bare bodies' damping of 0.05
+            rb->SetAngularDrag(ANGULAR_DRAG);
+            // The cap is checked every step but set out of reach, so both worlds simulate the same.
+            rb->SetMaxAngularVelocity(1e4f);
             if (l.piecesListen)
                 go->AddComponent<PieceLogic>();
             else
@@ -304,20 +315,25 @@ class BareBin {
             Add(shape.get(), 0, {b.center.x, b.center.y, b.center.z});
             _shapes.push_back(std::move(shape));
         }
-        // One shape object per piece, built as the world builds them.
+        // One shape for the spheres and one per hull kind, shared by the pieces as the world shares them,
+        // built as the world builds them.
+        std::map<int, btCollisionShape*> shared;
         for (const Piece& p : l.pieces) {
-            if (p.hull < 0) {
-                _shapes.push_back(std::make_unique<btSphereShape>(l.radius));
-            } else {
-                auto hull = std::make_unique<btConvexHullShape>();
-                for (const kw::Vector3& v : l.hulls[p.hull])
-                    hull->addPoint(btVector3(v.x, v.y, v.z), false);
-                hull->recalcLocalAabb();
-                hull->optimizeConvexHull();
-                hull->setMargin(kw::BulletShape::HULL_MARGIN);
-                _shapes.push_back(std::move(hull));
+            btCollisionShape*& shape = shared[p.hull];
+            if (!shape) {
+                if (p.hull < 0) {
+                    _shapes.push_back(std::make_unique<btSphereShape>(l.radius));
+                } else {
+                    auto hull = std::make_unique<btConvexHullShape>();
+                    for (const kw::Vector3& v : l.hulls[p.hull])
+                        hull->addPoint(btVector3(v.x, v.y, v.z), false);
+                    hull->recalcLocalAabb();
+                    hull->optimizeConvexHull();
+                    hull->setMargin(kw::BulletShape::HULL_MARGIN);
+                    _shapes.push_back(std::move(hull));
+                }
+                shape = _shapes.back().get();
             }
-            btCollisionShape* shape = _shapes.back().get();
             Add(shape, PIECE_MASS, {p.position.x, p.position.y, p.position.z});
         }
     }
@@ -353,7 +369,7 @@ class BareBin {
         ci.m_friction = 0.5f;
         ci.m_restitution = 0;
         ci.m_linearDamping = 0;
-        ci.m_angularDamping = 0.05f;
+        ci.m_angularDamping = PieceAngularDamping();
         _bodies.push_back(std::make_unique<btRigidBody>(ci));
         _world.addRigidBody(_bodies.back().get());
     }
