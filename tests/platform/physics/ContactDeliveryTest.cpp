@@ -192,6 +192,23 @@ TEST_F(ContactDeliveryTest, AColliderDisabledWhileTouchingEndsItsContactsAsDeact
     EXPECT_EQ(Count("zone.TriggerStay:ball"), 0);
 }
 
+TEST_F(ContactDeliveryTest, ASurfaceTurnedTriggerEndsItsCollisionsAndStartsOverlaps) {
+    GameObject* floor = S().CreateGameObject("floor");
+    floor->transform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
+    GameObject* ball = Ball("ball", {0, 0.25f, 0});
+    ball->GetComponent<Rigidbody>()->SetUseGravity(true);
+    ball->AddComponent<Ears>();
+    Steps(20);
+    EXPECT_EQ(Count("ball.CollisionEnter:floor"), 1);
+    g_heard.clear();
+    floor->GetComponent<BoxCollider>()->SetTrigger(true);
+    Steps(2);
+    EXPECT_EQ(Count("ball.CollisionExit:floor"), 1);
+    EXPECT_EQ(Count("ball.TriggerEnter:floor"), 1);
+    EXPECT_EQ(Count("ball.CollisionStay:floor"), 0);
+}
+
 TEST_F(ContactDeliveryTest, APooledObjectComesBackInItsOwnBodyAndEqualShapesAreShared) {
     GameObject* a = Ball("a", {0, 0, 0});
     GameObject* b = Ball("b", {3, 0, 0});
