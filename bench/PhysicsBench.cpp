@@ -504,13 +504,45 @@ std::shared_ptr<kw::TemplateDocument> PieceTemplate() {
     return doc;
 }
 
+// What any way back into the world costs at the least: bare Bullet adding the same 1000 bodies again.
+double BareReaddMicroseconds() {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    btSphereShape sphere(0.15f);
+    btCylinderShape cylinder(btVector3(0.12f, 0.04f, 0.12f));
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < POOL; ++i) {
+        btCollisionShape* shape = i % 2 ? static_cast<btCollisionShape*>(&cylinder) : &sphere;
+        btVector3 inertia;
+        shape->calculateLocalInertia(PIECE_MASS, inertia);
+        btRigidBody::btRigidBodyConstructionInfo ci(PIECE_MASS, nullptr, shape, inertia);
+        const kw::Vector3 p = PiecePosition(i);
+        ci.m_startWorldTransform.setOrigin({p.x, p.y, p.z});
+        bodies.push_back(std::make_unique<btRigidBody>(ci));
+        world.addRigidBody(bodies.back().get());
+    }
+    for (auto& b : bodies)
+        world.removeRigidBody(b.get());
+    const auto t0 = Clock::now();
+    for (auto& b : bodies)
+        world.addRigidBody(b.get());
+    const double us = Microseconds(t0, Clock::now());
+    for (auto& b : bodies)
+        world.removeRigidBody(b.get());
+    return us;
+}
+
 // Making 1000 pieces with their bodies, from the template as the game's pool grows and built in code,
 // against bringing the same 1000 back from the pool after they have played.
 void PoolReactivateVsCreate(benchmark::State& state) {
     auto& physics = kw::PhysicsSystem::Instance();
     auto doc = PieceTemplate();
-    double codeUs = 0, templateUs = 0, reactivateUs = 0;
+    double codeUs = 0, templateUs = 0, reactivateUs = 0, bareUs = 0;
     for (auto _ : state) {
+        bareUs += BareReaddMicroseconds();
         ResetEngine();
         kw::Scene* scene = kw::SceneManager::GetActiveScene();
         kw::Transform* pool = scene->CreateGameObject("pool")->transform();
@@ -557,6 +589,7 @@ void PoolReactivateVsCreate(benchmark::State& state) {
     state.counters["reactivate_us"] = reactivateUs / n;
     state.counters["ratio"] = reactivateUs / templateUs;
     state.counters["ratio_code"] = reactivateUs / codeUs;
+    state.counters["bare_readd_us"] = bareUs / n;
 }
 
 // Two stages of 20 static walls and 500 pieces each, 300 in play and 200 waiting in the pool; one switch
