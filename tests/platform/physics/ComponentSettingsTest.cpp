@@ -1,8 +1,6 @@
 // Rigidbody and collider settings changed after the body exists reach the body; documents set them too.
-#include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TemplateDocument.h"
-#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -12,6 +10,7 @@
 #include "platform/physics/SphereCollider.h"
 
 #include "LogCapture.h"
+#include "PhysicsSceneTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +21,10 @@ using namespace kw;
 
 namespace {
 
-class ComponentSettingsTest : public ::testing::Test {
+class ComponentSettingsTest : public test::PhysicsSceneTest {
   public:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        PhysicsSystem::Instance().Reset();
-        Time::Reset();
-        loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
+        PhysicsSceneTest::SetUp();
         floor = SceneManager::GetActiveScene()->CreateGameObject("floor");
         floor->transform()->SetPosition({0, -0.5f, 0});
         floor->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
@@ -37,19 +33,10 @@ class ComponentSettingsTest : public ::testing::Test {
         ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
         rb = ball->AddComponent<Rigidbody>();
     }
-    void TearDown() override {
-        SceneManager::UnloadAll();
-        PhysicsSystem::Instance().Reset();
-    }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            loop.RunFrame(0.02f);
-    }
     float Height() const { return ball->transform()->position().y; }
     PhysicsWorld& World() { return PhysicsSystem::Instance().World(); }
     BodyId BallBody() const { return PhysicsSystem::Instance().BodyOf(ball); }
 
-    FrameLoop loop;
     GameObject* floor = nullptr;
     GameObject* ball = nullptr;
     Rigidbody* rb = nullptr;

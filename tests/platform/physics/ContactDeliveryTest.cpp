@@ -1,15 +1,13 @@
 // Who hears contact events when objects leave mid-step, which components are called, and bodies that come
 // back from a pool.
-#include "platform/engine/FrameLoop.h"
-#include "platform/engine/SceneManager.h"
-#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+
+#include "PhysicsSceneTest.h"
 
 #include <gtest/gtest.h>
 
@@ -56,20 +54,12 @@ class EnterOnly : public Component {
     void OnTriggerEnter(Collider* o) override { Note(*this, "EnterOnly", o->gameObject()); }
 };
 
-class ContactDeliveryTest : public ::testing::Test {
+class ContactDeliveryTest : public test::PhysicsSceneTest {
   protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        PhysicsSystem::Instance().Reset();
-        Time::Reset();
+        PhysicsSceneTest::SetUp();
         g_heard.clear();
-        loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
     }
-    void TearDown() override {
-        SceneManager::UnloadAll();
-        PhysicsSystem::Instance().Reset();
-    }
-    Scene& S() { return *SceneManager::GetActiveScene(); }
     GameObject* Zone(const char* name, Vector3 at) {
         GameObject* go = S().CreateGameObject(name);
         go->transform()->SetPosition(at);
@@ -91,11 +81,6 @@ class ContactDeliveryTest : public ::testing::Test {
         return int(std::count_if(g_heard.begin(), g_heard.end(),
                                  [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
     }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            loop.RunFrame(0.02f);
-    }
-    FrameLoop loop;
 };
 
 TEST_F(ContactDeliveryTest, AnObjectTakenOutOfPlayMidStepHearsNothingMoreAndItsPartnerHearsItsExit) {
