@@ -8,6 +8,7 @@ namespace kw {
 Component::~Component() = default;
 
 bool IsDestroyingComponent(const Component* c) { return c->IsDestroying(); }
+void StampComponentEvents(Component* c, unsigned mask) { c->_events = mask; }
 
 Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
 const std::string& Component::tag() const { return _gameObject->tag(); }

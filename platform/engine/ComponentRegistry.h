@@ -69,7 +69,11 @@ public:
         ComponentTypeInfo& info = Slot(name);
         if (!info.create) {
             if constexpr (std::is_default_constructible_v<T>)
-                info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+                info.create = [] {
+                    auto c = std::make_unique<T>();
+                    StampComponentEvents(c.get(), ComponentEventsOf<T>());
+                    return std::unique_ptr<Component>(std::move(c));
+                };
             info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
         }
         return ComponentTypeBuilder<T>(info);

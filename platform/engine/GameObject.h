@@ -15,6 +15,9 @@ class Scene;
 
 // Defined with Component; lets the templates below stay independent of the include order.
 bool IsDestroyingComponent(const Component* c);
+// Records which event functions the component's concrete type overrides (see ComponentEvent).
+void StampComponentEvents(Component* c, unsigned mask);
+template <class T> constexpr unsigned ComponentEventsOf();
 
 class GameObject : public Object {
 public:
@@ -36,6 +39,7 @@ public:
     template <class T, class... Args> T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        StampComponentEvents(raw, ComponentEventsOf<T>());
         Attach(std::move(c));
         return raw;
     }
