@@ -4,6 +4,7 @@
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
+#include "app/kernelworks/ServiceStandIns.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -153,7 +154,10 @@ int RunGame(const CommandLine& opt) {
         UISystem::Instance().ProcessPointers(Input::PointerEvents());
     };
     loop.stepTweens = [](float dt) { Tweens::Manager().Update(dt); };
-    loop.endOfFrame = [] { Audio::Backend().Update(Time::realtimeSinceStartup); };
+    loop.endOfFrame = [] {
+        Audio::Backend().Update(Time::realtimeSinceStartup);
+        ServiceStandIns::Update();
+    };
     loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.render = [&] {
@@ -162,8 +166,10 @@ int RunGame(const CommandLine& opt) {
     };
 
 #ifdef KERNELWORKS_GAME_SCENE
-    game::GameSetup::Install(loop);
-    RunReport::AddContributor([](nlohmann::json& j) { j.update(game::GameSetup::ReportFields()); });
+    game::GameSetup::Install();
+    RunReport::AddContributor([](nlohmann::json& j) {
+        j.update(game::GameSetup::ReportFields(ServiceStandIns::AnalyticsEventsOfThisRun()));
+    });
 #endif
     RegisterSandboxTypes();
     // The scenes and their layouts are documents; a damaged one stops the run before anything opens.
@@ -178,6 +184,8 @@ int RunGame(const CommandLine& opt) {
         j["sandbox_pile_hash"] = std::to_string(SandboxPileHash());
     });
 
+    // The outside SDKs of this build; the SDK layer starts them from its own start-up hooks.
+    ServiceStandIns::Install();
     StartupHooks::Run(StartupPhase::BeforeSceneLoad);
     int sceneIndex = opt.scene.value_or(0);
     if (!SceneManager::LoadSceneImmediate(sceneIndex)) {
@@ -242,6 +250,7 @@ int RunGame(const CommandLine& opt) {
         }
     }
     SceneManager::UnloadAll();
+    ServiceStandIns::Uninstall();
     Tweens::Manager().KillAll();
     UISystem::Instance().SetRenderer(nullptr);
     RenderSystem::Instance().SetRenderer(nullptr);

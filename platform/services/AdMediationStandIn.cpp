@@ -44,7 +44,12 @@ AdInfo AdMediationStandIn::Info(const std::string& adUnitId, const char* format,
 }
 
 void AdMediationStandIn::InitializeSdk() {
-    if (_initialized || _initializing) return;
+    if (_initializing) return;
+    if (_initialized) {
+        // Asked again once up: it answers again, as the real SDK calls every new listener back.
+        _timeline.After(0, [this] { OnSdkInitializedEvent.Raise(SdkConfiguration{"US", true}); });
+        return;
+    }
     if (_sdkKey.empty()) Log::Warning(TAG, "initialising without an SDK key; the real SDK would refuse");
     _initializing = true;
     _timeline.After(_sim.initLatency, [this] {

@@ -17,6 +17,7 @@
 #include "sdk/core/TavlinLogger.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +95,9 @@ void Tavlin::SetVerboseLogging(bool isVerbose) {
 }
 
 void Tavlin::AfterAssembliesLoaded() {
+    // The ad objects go before the engine's and the registry's statics do, so none outlives what it uses.
+    static const bool cleanup = std::atexit([] { AdsManager::ResetState(); }) == 0;
+    (void)cleanup;
     LoadTavlinSettings();
     PrepareLogger();
     UseTavlinLogger();
