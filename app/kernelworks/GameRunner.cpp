@@ -5,6 +5,8 @@
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
 #include "app/kernelworks/ServiceStandIns.h"
+#include "platform/services/AdNetworkControls.h"
+#include "sdk/adtest/TavlinAdTestScript.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -172,12 +174,21 @@ int RunGame(const CommandLine& opt) {
     });
 #endif
     RegisterSandboxTypes();
+    Quillfen::RegisterAdTestTypes();
+    RegisterAdNetworkControlsType();
     // The scenes and their layouts are documents; a damaged one stops the run before anything opens.
     const std::string buildList = (std::filesystem::path(Application::assetsPath()) / "Scenes" / "BuildList.json").string();
     if (std::string error; !SceneManager::LoadBuildList(buildList, error)) {
         std::fprintf(stderr, "kernelworks: %s\n", error.c_str());
         return 2;
     }
+    RunReport::AddContributor([](nlohmann::json& j) {
+        if (SceneManager::GetActiveScene()->Name() != "AdTest") return;
+        if (const EventStore* events = ServiceStandIns::Events())
+            j["ad_revenue_rows"] = events->Count("attribution", "ad_revenue");
+        if (const AdMediationStandIn* mediation = ServiceStandIns::Mediation())
+            j["ad_impressions"] = mediation->Impressions();
+    });
     RunReport::AddContributor([](nlohmann::json& j) {
         if (SceneManager::GetActiveScene()->Name() != "Sandbox") return;
         j["sandbox_pieces_made"] = SandboxPiecesMade();

@@ -9,7 +9,6 @@ class AttributionSdkObject : public Component {
   public:
     static inline Ref<AttributionSdkObject> instance;
     const char* TypeName() const override { return "AttributionSdkObject"; }
-    bool WantsUpdate() const override { return false; }
     void Awake() override;
 };
 

@@ -13,7 +13,6 @@ class AudioLogoAd : public AdTypeBase {
     class ApplicationLifecycleTracker : public kw::Component {
       public:
         const char* TypeName() const override { return "ApplicationLifecycleTracker"; }
-        bool WantsUpdate() const override { return false; }
         void OnApplicationPause(bool paused) override;
     };
 

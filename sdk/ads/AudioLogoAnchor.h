@@ -12,7 +12,6 @@ namespace Quillfen {
 class AudioLogoAnchor : public kw::Component {
   public:
     const char* TypeName() const override { return "AudioLogoAnchor"; }
-    bool WantsUpdate() const override { return false; }
 
     kw::AudioLogoPosition _anchor = kw::AudioLogoPosition::TopLeft;
 
