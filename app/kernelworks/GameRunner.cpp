@@ -6,6 +6,7 @@
 #include "app/kernelworks/SandboxScene.h"
 #include "app/kernelworks/ServiceStandIns.h"
 #include "platform/services/AdNetworkControls.h"
+#include "platform/services/InGameAdBoard.h"
 #include "sdk/adtest/TavlinAdTestScript.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
@@ -176,6 +177,7 @@ int RunGame(const CommandLine& opt) {
     RegisterSandboxTypes();
     Quillfen::RegisterAdTestTypes();
     RegisterAdNetworkControlsType();
+    RegisterInGameAdBoardType();
     // The scenes and their layouts are documents; a damaged one stops the run before anything opens.
     const std::string buildList = (std::filesystem::path(Application::assetsPath()) / "Scenes" / "BuildList.json").string();
     if (std::string error; !SceneManager::LoadBuildList(buildList, error)) {

@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/services/AnalyticsStandIn.h"
 #include "platform/services/AttributionStandIn.h"
 #include "platform/services/MainThreadDispatcher.h"
@@ -91,6 +92,9 @@ void ServiceStandIns::Install() {
     ServiceRegistry::SetAudioAds(std::shared_ptr<IAudioAdService>(g_bundle, &g_bundle->audio));
     ServiceRegistry::SetInGameAds(std::shared_ptr<IInGameAdService>(g_bundle, &g_bundle->inGame));
     ServiceRegistry::SetJavaBridge(std::shared_ptr<JavaBridge>(g_bundle, &g_bundle->bridge));
+    // What a person sees of the ads, headless too (the close button and the logo's place work the same).
+    AdOverlay::Create(std::shared_ptr<AdMediationStandIn>(g_bundle, &g_bundle->mediation),
+                      std::shared_ptr<AudioAdStandIn>(g_bundle, &g_bundle->audio));
 }
 
 void ServiceStandIns::Uninstall() {
