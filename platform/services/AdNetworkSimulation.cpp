@@ -47,7 +47,7 @@ std::optional<AdNetworkSimulation> AdNetworkSimulation::FromJson(const nlohmann:
     static const char* const KNOWN[] = {"seed",           "initLatency",   "loadLatency",         "fillRate",
                                         "displayFailureRate", "adDuration", "rewardTiming",        "rewardDelay",
                                         "interstitialRevenue", "rewardedRevenue", "bannerRevenue", "bannerRefresh",
-                                        "audioLogoDuration", "autoClose"};
+                                        "audioLogoDuration", "autoClose", "comment"};
     for (const auto& [key, value] : doc.items()) {
         bool known = false;
         for (const char* k : KNOWN) known = known || key == k;

@@ -60,6 +60,7 @@ bool ReadObject(const json& doc, const std::map<std::string, Reader>& fields, co
                 std::string& error) {
     if (!doc.is_object()) return error = where + " must be an object", false;
     for (const auto& [key, value] : doc.items()) {
+        if (key == "comment") continue; // a note for whoever edits the document
         auto it = fields.find(key);
         if (it == fields.end()) return error = where + ": unknown field \"" + key + "\"", false;
         std::string why;

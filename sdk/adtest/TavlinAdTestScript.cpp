@@ -9,7 +9,6 @@
 #include "sdk/ads/AdsManager.h"
 #include "sdk/ads/AudioLogoAnchor.h"
 #include "sdk/core/EventTracker.h"
-#include "sdk/core/TavlinLogger.h"
 
 #include <cstdlib>
 #include <functional>
@@ -22,15 +21,14 @@ constexpr const char* TAG = "TavlinAdTestScript";
 constexpr const char* STAGE_NAME = "Stage";
 } // namespace
 
-// Sits in front of the global logger while the scene is open: every line goes on as before, and the ones
-// the SDK's gate lets through are kept for the panel. Lines come from the analytics worker too.
+// The global logger's handler while the scene is open, behind the SDK's gate: every line that passes goes
+// on as before and is kept for the panel. Lines come from the analytics worker too.
 class TavlinAdTestScript::LogTap : public kw::LogHandler {
   public:
     LogTap(std::shared_ptr<kw::LogHandler> next, int keep) : _next(std::move(next)), _keep(keep) {}
     void Write(kw::LogLevel level, std::string_view tag, std::string_view message,
                std::string_view context) override {
         if (_next) _next->Write(level, tag, message, context);
-        if (_next == Tavlin::Logger() && !Tavlin::Logger()->IsLogTypeAllowed(level)) return;
         std::string line(message);
         if (line.rfind("[TAVLIN] ", 0) == 0) line.erase(0, 9);
         for (char& c : line)

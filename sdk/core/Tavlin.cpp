@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/StartupHooks.h"
 #include "platform/services/AttributionSdkObject.h"
@@ -16,11 +17,7 @@
 #include "sdk/core/TavlinBuildSettings.h"
 #include "sdk/core/TavlinLogger.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace Quillfen {
 
@@ -41,37 +38,19 @@ struct Record {
     nlohmann::json doc;
 };
 
-// Every settings record of a type under a resources path ("" is all of them): the documents whose "type"
-// names it. A document that does not parse is reported and skipped.
+// Every settings record of a type under a resources path ("" is all of them), found by the engine's typed
+// search; a document that does not parse is reported and passed over.
 std::vector<Record> LoadRecords(const std::string& type, const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path root = fs::path(kw::Application::assetsPath()) / "Resources";
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (!path.empty() && fs::is_regular_file(root / (path + ".json"), ec)) files.push_back(root / (path + ".json"));
-    const fs::path dir = path.empty() ? root : root / path;
-    if (fs::is_directory(dir, ec))
-        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-
     std::vector<Record> out;
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+    for (const std::string& resource : kw::Resources::FindDocuments(path, type)) {
+        const std::string file = kw::Resources::FileFor(resource);
         nlohmann::json doc;
-        try {
-            doc = nlohmann::json::parse(text.str());
-        } catch (const nlohmann::json::exception& e) {
-            // Only a document that says it is of this type would matter; one that cannot be read might.
-            if (text.str().find("\"" + type + "\"") != std::string::npos)
-                kw::Log::Error(TAG, file.string() + ": not readable as a settings record: " + e.what());
+        std::string error;
+        if (!kw::Resources::ParseJsonFile(file, doc, error)) {
+            kw::Log::Error(TAG, error);
             continue;
         }
-        if (doc.is_object() && doc.contains("type") && doc["type"] == type) out.push_back({file.string(), doc});
+        out.push_back({file, std::move(doc)});
     }
     return out;
 }
@@ -127,14 +106,20 @@ void Tavlin::LoadTavlinSettings() {
     _settings = settings.get();
 }
 
-void Tavlin::PrepareLogger() { _engineLogger = kw::Log::Handler(); }
+void Tavlin::PrepareLogger() {
+    // Its handler is the global logger as it is now, so what passes the gate takes the engine's own path.
+    _engineLogger = std::make_shared<kw::Logger>(kw::Log::CurrentLogger());
+}
 
 void Tavlin::UseTavlinLogger() {
-    if (_engineLogger) _engineLogger->Write(kw::LogLevel::Message, TAG, "[TAVLIN] Using Tavlin logger", {});
+    _engineLogger->Log(kw::LogLevel::Message, TAG, "[TAVLIN] Using Tavlin logger");
     AssignLogger(LoggerSlot());
 }
 
-void Tavlin::AssignLogger(std::shared_ptr<kw::LogHandler> logger) { kw::Log::SetHandler(std::move(logger)); }
+void Tavlin::AssignLogger(std::shared_ptr<kw::ILogger> logger) {
+    auto previous = kw::Log::SetLogger(std::move(logger));
+    if (!_replacedLogger) _replacedLogger = previous;
+}
 
 void Tavlin::AfterSceneLoad() {
     kw::Log::Message(TAG, "[TAVLIN] Initialize..");
@@ -193,22 +178,69 @@ void Tavlin::OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfigurat
 }
 
 void Tavlin::ResetState() {
-    if (kw::Log::Handler() == LoggerSlot() && _engineLogger) kw::Log::SetHandler(_engineLogger);
+    if (kw::Log::CurrentLogger() == LoggerSlot()) kw::Log::SetLogger(_replacedLogger);
+    _replacedLogger.reset();
     if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->OnSdkInitializedEvent.Remove(&INITIALIZED_KEY);
     _settings = nullptr;
     _settingsOwner.reset();
     _engineLogger.reset();
 }
 
-void Tavlin::TavlinLogger::Write(kw::LogLevel level, std::string_view tag, std::string_view message,
-                                 std::string_view context) {
-    if (!IsLogTypeAllowed(level)) return;
-    if (auto& engine = Tavlin::_engineLogger) engine->Write(level, tag, message, context);
-}
-
 bool Tavlin::TavlinLogger::IsLogTypeAllowed(kw::LogLevel) const {
     const TavlinSettings* settings = Tavlin::_settings.load(std::memory_order_acquire);
     return !settings || settings->verboseLogging.load(std::memory_order_relaxed);
+}
+
+kw::ILogger* Tavlin::TavlinLogger::Pass() const {
+    return IsLogTypeAllowed(kw::LogLevel::Message) ? Tavlin::_engineLogger.get() : nullptr;
+}
+
+std::shared_ptr<kw::LogHandler> Tavlin::TavlinLogger::logHandler() const {
+    return _engineLogger ? _engineLogger->logHandler() : nullptr;
+}
+void Tavlin::TavlinLogger::SetLogHandler(std::shared_ptr<kw::LogHandler> handler) {
+    if (_engineLogger) _engineLogger->SetLogHandler(std::move(handler));
+}
+bool Tavlin::TavlinLogger::logEnabled() const { return _engineLogger && _engineLogger->logEnabled(); }
+void Tavlin::TavlinLogger::SetLogEnabled(bool enabled) {
+    if (_engineLogger) _engineLogger->SetLogEnabled(enabled);
+}
+kw::LogLevel Tavlin::TavlinLogger::filterLogType() const {
+    return _engineLogger ? _engineLogger->filterLogType() : kw::LogLevel::Message;
+}
+void Tavlin::TavlinLogger::SetFilterLogType(kw::LogLevel level) {
+    if (_engineLogger) _engineLogger->SetFilterLogType(level);
+}
+
+void Tavlin::TavlinLogger::Log(kw::LogLevel level, std::string_view message, kw::LogContext context) {
+    if (auto* engine = Pass()) engine->Log(level, message, context);
+}
+void Tavlin::TavlinLogger::Log(kw::LogLevel level, std::string_view tag, std::string_view message,
+                               kw::LogContext context) {
+    if (auto* engine = Pass()) engine->Log(level, tag, message, context);
+}
+void Tavlin::TavlinLogger::Log(std::string_view tag, std::string_view message, kw::LogContext context) {
+    if (auto* engine = Pass()) engine->Log(tag, message, context);
+}
+void Tavlin::TavlinLogger::LogWarning(std::string_view tag, std::string_view message, kw::LogContext context) {
+    if (auto* engine = Pass()) engine->LogWarning(tag, message, context);
+}
+void Tavlin::TavlinLogger::LogError(std::string_view tag, std::string_view message, kw::LogContext context) {
+    if (auto* engine = Pass()) engine->LogError(tag, message, context);
+}
+void Tavlin::TavlinLogger::LogException(const std::exception& e, kw::LogContext context) {
+    if (auto* engine = Pass()) engine->LogException(e, context);
+}
+void Tavlin::TavlinLogger::LogFormatV(kw::LogLevel level, kw::LogContext context, const char* format,
+                                      std::va_list args) {
+    if (auto* engine = Pass()) engine->LogFormatV(level, context, format, args);
+}
+void Tavlin::TavlinLogger::Write(kw::LogLevel level, std::string_view tag, std::string_view message,
+                                 std::string_view context) {
+    if (auto* engine = Pass()) engine->Write(level, tag, message, context);
+}
+void Tavlin::TavlinLogger::WriteException(const std::exception& e, std::string_view context) {
+    if (auto* engine = Pass()) engine->WriteException(e, context);
 }
 
 } // namespace Quillfen

@@ -2,7 +2,7 @@
 // The SDK's bootstrap. It starts itself from the engine's start-up hooks: before the first scene it loads
 // its settings record and puts its gate logger in front of all logging; after the first scene it starts the
 // ad mediation SDK, and once that has initialised the partner SDKs, the ad facade and analytics.
-#include "platform/engine/LogHandler.h"
+#include "platform/engine/Log.h"
 #include "platform/services/IAdMediationService.h"
 #include "sdk/core/TavlinSettings.h"
 
@@ -38,7 +38,7 @@ class Tavlin {
 
     // What the start-up found, for tests and the ad test scene.
     static std::shared_ptr<TavlinSettings> Settings() { return _settingsOwner; }
-    static std::shared_ptr<kw::LogHandler> EngineLogger() { return _engineLogger; }
+    static std::shared_ptr<kw::ILogger> EngineLogger() { return _engineLogger; }
     static std::shared_ptr<TavlinLogger> Logger();
 
     // Back to the state of first use (no settings, logger not installed); puts the engine's logger back.
@@ -50,7 +50,7 @@ class Tavlin {
     static void LoadTavlinSettings();
     static void PrepareLogger();
     static void UseTavlinLogger();
-    static void AssignLogger(std::shared_ptr<kw::LogHandler> logger);
+    static void AssignLogger(std::shared_ptr<kw::ILogger> logger);
     static void Initialize();
     static void OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfiguration);
     static void PrepareSettings(const kw::SdkConfiguration& sdkConfiguration);
@@ -58,7 +58,9 @@ class Tavlin {
     // Set once during start-up; the gate reads the plain pointer, the owner keeps it alive.
     static inline std::shared_ptr<TavlinSettings> _settingsOwner;
     static inline std::atomic<TavlinSettings*> _settings{nullptr};
-    static inline std::shared_ptr<kw::LogHandler> _engineLogger;
+    static inline std::shared_ptr<kw::ILogger> _engineLogger;
+    // The global logger the gate replaced, put back by ResetState.
+    static inline std::shared_ptr<kw::ILogger> _replacedLogger;
 };
 
 } // namespace Quillfen

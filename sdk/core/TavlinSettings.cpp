@@ -10,6 +10,7 @@ std::shared_ptr<TavlinSettings> TavlinSettings::FromJson(const nlohmann::json& d
     }
     auto settings = std::make_shared<TavlinSettings>();
     for (const auto& [key, value] : doc.items()) {
+        if (key == "comment") continue; // a note for whoever edits the document
         if (key == "type") {
             if (value != TYPE) {
                 error = source + ": \"type\" is " + value.dump() + ", not \"" + TYPE + "\"";
