@@ -23,7 +23,8 @@ constexpr const char* TAG = "ServiceStandIns";
 // shares ownership of the whole bundle, so no service outlives the store it writes to.
 struct Bundle {
     Bundle(const std::string& path, const AdNetworkSimulation& sim)
-        : store(path), attribution(store), social(store, dispatcher), analytics(store), mediation(sim), audio(sim) {}
+        : store(path), attribution(store), social(store, dispatcher), analytics(store), mediation(sim),
+          audio(sim) {}
     EventStore store;
     MainThreadDispatcher dispatcher;
     AttributionStandIn attribution;
@@ -45,21 +46,21 @@ void RegisterJavaClasses(JavaBridge& bridge, EventStore& store) {
     for (const char* method : {"setHtmlInterstitialSkipOffset", "setVideoInterstitialSkipOffset"})
         bridge.RegisterStaticMethod(network, method, [&store, method](const std::vector<JavaValue>& args) {
             const int* seconds = args.size() == 1 ? std::get_if<int>(&args[0]) : nullptr;
-            if (!seconds) throw JavaBridgeException(JavaBridgeException::NO_SUCH_METHOD, std::string(method) + "(?)");
+            if (!seconds)
+                throw JavaBridgeException(JavaBridgeException::NO_SUCH_METHOD, std::string(method) + "(?)");
             store.Record("java", method, {{"seconds", *seconds}});
             return JavaValue{};
         });
-    bridge.RegisterStaticMethod(Quillfen::TavlinBuildSettings::PRIVACY_JAVA_CLASS, "setDataProcessingOptions",
-                                [&store](const std::vector<JavaValue>& args) {
-                                    const auto* options =
-                                        args.empty() ? nullptr : std::get_if<std::vector<std::string>>(&args[0]);
-                                    if (!options)
-                                        throw JavaBridgeException(JavaBridgeException::NO_SUCH_METHOD,
-                                                                  "setDataProcessingOptions(?)");
-                                    store.Record("java", "setDataProcessingOptions",
-                                                 {{"options", *options}, {"arguments", args.size()}});
-                                    return JavaValue{};
-                                });
+    bridge.RegisterStaticMethod(
+        Quillfen::TavlinBuildSettings::PRIVACY_JAVA_CLASS, "setDataProcessingOptions",
+        [&store](const std::vector<JavaValue>& args) {
+            const auto* options = args.empty() ? nullptr : std::get_if<std::vector<std::string>>(&args[0]);
+            if (!options)
+                throw JavaBridgeException(JavaBridgeException::NO_SUCH_METHOD, "setDataProcessingOptions(?)");
+            store.Record("java", "setDataProcessingOptions",
+                         {{"options", *options}, {"arguments", args.size()}});
+            return JavaValue{};
+        });
 }
 
 } // namespace
@@ -81,7 +82,8 @@ AdNetworkSimulation ServiceStandIns::LoadSimulation() {
 }
 
 void ServiceStandIns::Install() {
-    const std::string path = (std::filesystem::path(Application::persistentDataPath()) / EVENT_STORE_FILE).string();
+    const std::string path =
+        (std::filesystem::path(Application::persistentDataPath()) / EVENT_STORE_FILE).string();
     g_bundle = std::make_shared<Bundle>(path, LoadSimulation());
     g_bundle->analyticsBefore = g_bundle->store.Events(AnalyticsStandIn::SERVICE).size();
     RegisterJavaClasses(g_bundle->bridge, g_bundle->store);
@@ -109,10 +111,18 @@ void ServiceStandIns::Update() {
     g_bundle->audio.Update();
 }
 
-AdMediationStandIn* ServiceStandIns::Mediation() { return g_bundle ? &g_bundle->mediation : nullptr; }
-AudioAdStandIn* ServiceStandIns::AudioAds() { return g_bundle ? &g_bundle->audio : nullptr; }
-InGameAdStandIn* ServiceStandIns::InGameAds() { return g_bundle ? &g_bundle->inGame : nullptr; }
-EventStore* ServiceStandIns::Events() { return g_bundle ? &g_bundle->store : nullptr; }
+AdMediationStandIn* ServiceStandIns::Mediation() {
+    return g_bundle ? &g_bundle->mediation : nullptr;
+}
+AudioAdStandIn* ServiceStandIns::AudioAds() {
+    return g_bundle ? &g_bundle->audio : nullptr;
+}
+InGameAdStandIn* ServiceStandIns::InGameAds() {
+    return g_bundle ? &g_bundle->inGame : nullptr;
+}
+EventStore* ServiceStandIns::Events() {
+    return g_bundle ? &g_bundle->store : nullptr;
+}
 
 std::vector<StoredEvent> ServiceStandIns::AnalyticsEventsOfThisRun() {
     if (!g_bundle) return {};
@@ -127,6 +137,8 @@ void ServiceStandIns::SetSimulation(const AdNetworkSimulation& simulation) {
     g_bundle->audio.SetSimulation(simulation);
 }
 
-AdNetworkSimulation ServiceStandIns::Simulation() { return g_bundle ? g_bundle->mediation.Simulation() : AdNetworkSimulation{}; }
+AdNetworkSimulation ServiceStandIns::Simulation() {
+    return g_bundle ? g_bundle->mediation.Simulation() : AdNetworkSimulation{};
+}
 
 } // namespace kw

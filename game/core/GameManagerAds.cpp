@@ -10,8 +10,8 @@ void GameManager::SubscribeInterstitialNotifications() {
     if (!sdk) return; // a build without the ad SDK: nothing to follow
     auto& events = sdk->Interstitial;
     events.OnAdHiddenEvent.Remove(this);
-    events.OnAdHiddenEvent.Add(this, [this](const std::string&, const kw::AdInfo&) { OnInterstitialHidden(); },
-                               LifeToken());
+    events.OnAdHiddenEvent.Add(
+        this, [this](const std::string&, const kw::AdInfo&) { OnInterstitialHidden(); }, LifeToken());
     events.OnAdDisplayedEvent.Remove(this);
     events.OnAdDisplayedEvent.Add(
         this, [this](const std::string&, const kw::AdInfo&) { OnInterstitialDisplayed(); }, LifeToken());
@@ -22,6 +22,8 @@ void GameManager::OnInterstitialHidden() {
     if (_audioLogoCnt++ % 2 == 1) Quillfen::AdsManager::ShowAudioLogo();
 }
 
-void GameManager::OnInterstitialDisplayed() { Quillfen::AdsManager::HideAudioLogo(); }
+void GameManager::OnInterstitialDisplayed() {
+    Quillfen::AdsManager::HideAudioLogo();
+}
 
 } // namespace game

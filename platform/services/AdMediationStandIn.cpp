@@ -10,8 +10,8 @@ namespace {
 constexpr const char* TAG = "AdMediationStandIn";
 // A show request is answered a moment later, as the real SDK takes a frame or two to put up its view.
 constexpr double SHOW_LATENCY = 0.05;
-constexpr const char* ADVERTISERS[] = {"Pixel Orchard", "Lumen Tea", "Maple Rocket", "Cloudberry Bank",
-                                       "Tiny Harbor Games", "Sunny Lane Bakery"};
+constexpr const char* ADVERTISERS[] = {"Pixel Orchard",   "Lumen Tea",         "Maple Rocket",
+                                       "Cloudberry Bank", "Tiny Harbor Games", "Sunny Lane Bakery"};
 } // namespace
 
 AdMediationStandIn::AdMediationStandIn(AdNetworkSimulation simulation, ServiceTimeline::Clock clock)
@@ -32,7 +32,9 @@ FullscreenAdEvents& AdMediationStandIn::EventsOf(Kind kind) {
     return kind == Kind::Interstitial ? Interstitial : static_cast<FullscreenAdEvents&>(Rewarded);
 }
 
-const char* AdMediationStandIn::FormatOf(Kind kind) { return kind == Kind::Interstitial ? "INTER" : "REWARDED"; }
+const char* AdMediationStandIn::FormatOf(Kind kind) {
+    return kind == Kind::Interstitial ? "INTER" : "REWARDED";
+}
 
 AdInfo AdMediationStandIn::Info(const std::string& adUnitId, const char* format, double revenue) const {
     AdInfo info;
@@ -104,8 +106,8 @@ void AdMediationStandIn::Show(Kind kind, const std::string& adUnitId, const std:
     const bool loaded = it != ready.end();
     const std::string advertiser = loaded ? it->second : std::string();
     if (loaded) ready.erase(it); // an ad is shown once, whether or not it displays
-    AdInfo info = Info(adUnitId, FormatOf(kind), kind == Kind::Interstitial ? _sim.interstitialRevenue
-                                                                           : _sim.rewardedRevenue);
+    AdInfo info = Info(adUnitId, FormatOf(kind),
+                       kind == Kind::Interstitial ? _sim.interstitialRevenue : _sim.rewardedRevenue);
     info.Placement = placement;
     info.CreativeIdentifier = "creative-" + std::to_string(++_creatives);
     std::string failure;
@@ -201,7 +203,8 @@ void AdMediationStandIn::LoadBanner(const std::string& adUnitId) {
             error.Message = "No Fill";
             Banner.OnAdLoadFailedEvent.Raise(adUnitId, error);
             // Banners retry by themselves, as the real SDK's auto-refresh does.
-            it->second.refresh = _timeline.After(_sim.bannerRefresh, [this, adUnitId] { LoadBanner(adUnitId); });
+            it->second.refresh =
+                _timeline.After(_sim.bannerRefresh, [this, adUnitId] { LoadBanner(adUnitId); });
             return;
         }
         it->second.loaded = true;

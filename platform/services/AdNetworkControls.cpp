@@ -15,7 +15,9 @@ namespace kw {
 
 namespace {
 constexpr const char* TAG = "AdNetwork";
-std::string Percent(double v) { return std::to_string(int(std::lround(v * 100))) + "%"; }
+std::string Percent(double v) {
+    return std::to_string(int(std::lround(v * 100))) + "%";
+}
 } // namespace
 
 AdNetworkSimulation AdNetworkControls::Current() {

@@ -8,9 +8,12 @@ namespace kw {
 
 const char* RewardTimingName(RewardTiming timing) {
     switch (timing) {
-    case RewardTiming::BeforeClose: return "BeforeClose";
-    case RewardTiming::AfterClose: return "AfterClose";
-    case RewardTiming::Never: return "Never";
+    case RewardTiming::BeforeClose:
+        return "BeforeClose";
+    case RewardTiming::AfterClose:
+        return "AfterClose";
+    case RewardTiming::Never:
+        return "Never";
     }
     return "?";
 }
@@ -27,8 +30,8 @@ bool ReadNumber(const nlohmann::json& doc, const char* field, double low, double
     }
     const double v = it->get<double>();
     if (!std::isfinite(v) || v < low || v > high) {
-        error = source + ": \"" + field + "\" is " + it->dump() + ", it must be from " + nlohmann::json(low).dump() +
-                " to " + nlohmann::json(high).dump();
+        error = source + ": \"" + field + "\" is " + it->dump() + ", it must be from " +
+                nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump();
         return false;
     }
     out = v;
@@ -37,20 +40,31 @@ bool ReadNumber(const nlohmann::json& doc, const char* field, double low, double
 
 } // namespace
 
-std::optional<AdNetworkSimulation> AdNetworkSimulation::FromJson(const nlohmann::json& doc,
-                                                                 const std::string& source,
-                                                                 std::string& error) {
+std::optional<AdNetworkSimulation>
+AdNetworkSimulation::FromJson(const nlohmann::json& doc, const std::string& source, std::string& error) {
     if (!doc.is_object()) {
         error = source + ": the document must be an object";
         return std::nullopt;
     }
-    static const char* const KNOWN[] = {"seed",           "initLatency",   "loadLatency",         "fillRate",
-                                        "displayFailureRate", "adDuration", "rewardTiming",        "rewardDelay",
-                                        "interstitialRevenue", "rewardedRevenue", "bannerRevenue", "bannerRefresh",
-                                        "audioLogoDuration", "autoClose", "comment"};
+    static const char* const KNOWN[] = {"seed",
+                                        "initLatency",
+                                        "loadLatency",
+                                        "fillRate",
+                                        "displayFailureRate",
+                                        "adDuration",
+                                        "rewardTiming",
+                                        "rewardDelay",
+                                        "interstitialRevenue",
+                                        "rewardedRevenue",
+                                        "bannerRevenue",
+                                        "bannerRefresh",
+                                        "audioLogoDuration",
+                                        "autoClose",
+                                        "comment"};
     for (const auto& [key, value] : doc.items()) {
         bool known = false;
-        for (const char* k : KNOWN) known = known || key == k;
+        for (const char* k : KNOWN)
+            known = known || key == k;
         if (!known) {
             error = source + ": unknown field \"" + key + "\"";
             return std::nullopt;

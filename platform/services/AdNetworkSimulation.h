@@ -24,12 +24,12 @@ struct AdNetworkSimulation {
     double displayFailureRate = 0.0; // chance, 0 to 1, that a show request cannot display
     double adDuration = 5.0;         // seconds an interstitial or rewarded ad runs before it can close
     RewardTiming rewardTiming = RewardTiming::BeforeClose;
-    double rewardDelay = 0.5;        // seconds after the close for AfterClose
+    double rewardDelay = 0.5; // seconds after the close for AfterClose
     double interstitialRevenue = 0.012;
     double rewardedRevenue = 0.025;
     double bannerRevenue = 0.0008;
-    double bannerRefresh = 30.0;     // seconds between paid banner impressions while shown
-    double audioLogoDuration = 4.0;  // seconds the audio logo plays
+    double bannerRefresh = 30.0;    // seconds between paid banner impressions while shown
+    double audioLogoDuration = 4.0; // seconds the audio logo plays
     // Whether an ad closes by itself at the end of its countdown; unset: only headless.
     std::optional<bool> autoClose;
 

@@ -31,12 +31,36 @@ struct Look {
     const char* tagline;
 };
 const Look LOOKS[] = {
-    {"Pixel Orchard", {0.36f, 0.72f, 0.35f}, {0.98f, 0.36f, 0.32f}, "Orchard Quest", "Grow a pixel forest, one tap at a time"},
-    {"Lumen Tea", {0.96f, 0.78f, 0.36f}, {0.55f, 0.33f, 0.16f}, "Sunrise Blend", "The tea that lights up your afternoon"},
-    {"Maple Rocket", {0.25f, 0.42f, 0.85f}, {0.95f, 0.55f, 0.2f}, "Rocket Run", "Fly higher than your friends"},
-    {"Cloudberry Bank", {0.55f, 0.38f, 0.8f}, {0.98f, 0.9f, 0.45f}, "Berry Card", "Banking as sweet as summer"},
-    {"Tiny Harbor Games", {0.2f, 0.65f, 0.72f}, {1.0f, 1.0f, 1.0f}, "Harbor Tycoon", "Build the busiest little port"},
-    {"Sunny Lane Bakery", {0.98f, 0.62f, 0.55f}, {0.99f, 0.95f, 0.85f}, "Cinnamon Swirl", "Fresh from the oven, every morning"},
+    {"Pixel Orchard",
+     {0.36f, 0.72f, 0.35f},
+     {0.98f, 0.36f, 0.32f},
+     "Orchard Quest",
+     "Grow a pixel forest, one tap at a time"},
+    {"Lumen Tea",
+     {0.96f, 0.78f, 0.36f},
+     {0.55f, 0.33f, 0.16f},
+     "Sunrise Blend",
+     "The tea that lights up your afternoon"},
+    {"Maple Rocket",
+     {0.25f, 0.42f, 0.85f},
+     {0.95f, 0.55f, 0.2f},
+     "Rocket Run",
+     "Fly higher than your friends"},
+    {"Cloudberry Bank",
+     {0.55f, 0.38f, 0.8f},
+     {0.98f, 0.9f, 0.45f},
+     "Berry Card",
+     "Banking as sweet as summer"},
+    {"Tiny Harbor Games",
+     {0.2f, 0.65f, 0.72f},
+     {1.0f, 1.0f, 1.0f},
+     "Harbor Tycoon",
+     "Build the busiest little port"},
+    {"Sunny Lane Bakery",
+     {0.98f, 0.62f, 0.55f},
+     {0.99f, 0.95f, 0.85f},
+     "Cinnamon Swirl",
+     "Fresh from the oven, every morning"},
 };
 const Look& LookOf(const std::string& advertiser) {
     for (const auto& l : LOOKS)
@@ -44,8 +68,8 @@ const Look& LookOf(const std::string& advertiser) {
     return LOOKS[0];
 }
 
-GameObject* Make(const std::string& name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 position,
-                 Vector2 size, RectTransform** rectOut = nullptr) {
+GameObject* Make(const std::string& name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
+                 Vector2 position, Vector2 size, RectTransform** rectOut = nullptr) {
     GameObject* go = SceneManager::Persistent()->CreateGameObject(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
     rt->anchorMin = anchorMin;
@@ -61,7 +85,8 @@ UI::Image* AddImage(GameObject* go, Color color, const char* sprite = nullptr, b
     img->raycastTarget = raycast;
     if (sprite) {
         img->sprite = sprite;
-        if (std::string(sprite) != BuiltinSprites::CIRCLE && std::string(sprite) != BuiltinSprites::RING) img->type = 1;
+        if (std::string(sprite) != BuiltinSprites::CIRCLE && std::string(sprite) != BuiltinSprites::RING)
+            img->type = 1;
     }
     return img;
 }
@@ -98,7 +123,8 @@ AudioClip Jingle() {
 
 } // namespace
 
-AdOverlay* AdOverlay::Create(std::shared_ptr<AdMediationStandIn> mediation, std::shared_ptr<AudioAdStandIn> audio) {
+AdOverlay* AdOverlay::Create(std::shared_ptr<AdMediationStandIn> mediation,
+                             std::shared_ptr<AudioAdStandIn> audio) {
     Canvas* top = UISystem::Instance().TopLayer();
     GameObject* go = Make("Ad_Overlay", top->transform(), ALL0, ALL1, {0, 0}, {0, 0});
     auto* overlay = go->AddComponent<AdOverlay>();
@@ -131,7 +157,8 @@ void AdOverlay::Build() {
     _hero = AddImage(hero, LOOKS[0].hero, BuiltinSprites::ROUNDED);
     GameObject* mark = Make("Mark", hero->transform(), MID, MID, {0, 60}, {340, 340});
     _heroMark = AddImage(mark, LOOKS[0].mark, BuiltinSprites::CIRCLE);
-    _initial = AddText(Make("Initial", mark->transform(), ALL0, ALL1, {0, 0}, {0, 0}), "", 190, LOOKS[0].hero);
+    _initial =
+        AddText(Make("Initial", mark->transform(), ALL0, ALL1, {0, 0}, {0, 0}), "", 190, LOOKS[0].hero);
     GameObject* product = Make("Product", hero->transform(), {0.5f, 0}, {0.5f, 0}, {0, 90}, {760, 110});
     _product = AddText(product, "", 62, {1, 1, 1});
     GameObject* name = Make("Advertiser", card->transform(), MID, MID, {0, -120}, {820, 100});
@@ -153,7 +180,8 @@ void AdOverlay::Build() {
     _ring->type = 3;
     _ring->fillMethod = 4;
     _ring->fillOrigin = 2;
-    _countdown = AddText(Make("Seconds", timer->transform(), ALL0, ALL1, {0, 0}, {-30, -30}), "", 54, {1, 1, 1});
+    _countdown =
+        AddText(Make("Seconds", timer->transform(), ALL0, ALL1, {0, 0}, {-30, -30}), "", 54, {1, 1, 1});
     GameObject* close = Make("Close", fs->transform(), {1, 1}, {1, 1}, {-110, -110}, {130, 130});
     AddImage(close, {1, 1, 1, 0.95f}, BuiltinSprites::CIRCLE, true);
     AddText(Make("X", close->transform(), ALL0, ALL1, {0, 0}, {0, 0}), "✕", 64, {0.15f, 0.15f, 0.2f});
@@ -172,14 +200,15 @@ void AdOverlay::Build() {
     AddImage(banner, {0.99f, 0.98f, 0.95f}, nullptr, true);
     GameObject* tag = Make("Tag", banner->transform(), {0, 0.5f}, {0, 0.5f}, {60, 0}, {80, 48});
     AddImage(tag, {0.98f, 0.75f, 0.2f}, BuiltinSprites::ROUNDED_SMALL);
-    _bannerTag = AddText(Make("Text", tag->transform(), ALL0, ALL1, {0, 0}, {0, 0}), "Ad", 28, {0.2f, 0.15f, 0.1f});
+    _bannerTag =
+        AddText(Make("Text", tag->transform(), ALL0, ALL1, {0, 0}, {0, 0}), "Ad", 28, {0.2f, 0.15f, 0.1f});
     // Name above tagline, between the tag and the button.
     RectTransform* line = nullptr;
     _bannerText = AddText(Make("Name", banner->transform(), {0, 0.5f}, {1, 1}, {0, 0}, {0, 0}, &line), "", 44,
                           {0.15f, 0.15f, 0.2f});
     Inset(line, 120, 250);
-    _bannerTagline = AddText(Make("Tagline", banner->transform(), {0, 0}, {1, 0.5f}, {0, 0}, {0, 0}, &line), "", 30,
-                             {0.4f, 0.42f, 0.5f}, false);
+    _bannerTagline = AddText(Make("Tagline", banner->transform(), {0, 0}, {1, 0.5f}, {0, 0}, {0, 0}, &line),
+                             "", 30, {0.4f, 0.42f, 0.5f}, false);
     Inset(line, 120, 250);
     _bannerText->alignment = _bannerTagline->alignment = 3;
     GameObject* open = Make("Open", banner->transform(), {1, 0.5f}, {1, 0.5f}, {-120, 0}, {200, 100});
@@ -240,7 +269,8 @@ void AdOverlay::UpdateFullscreen() {
 
 void AdOverlay::UpdateBanner() {
     auto mediation = _mediation.lock();
-    const auto banners = mediation ? mediation->VisibleBanners() : std::vector<AdMediationStandIn::BannerView>{};
+    const auto banners =
+        mediation ? mediation->VisibleBanners() : std::vector<AdMediationStandIn::BannerView>{};
     const bool shown = !banners.empty();
     if (_banner->activeSelf() != shown) _banner->SetActive(shown);
     if (!shown) return;
@@ -251,15 +281,32 @@ void AdOverlay::UpdateBanner() {
     // The SDK's nine places: top row 0 to 2, then centred, centre-left, centre-right, bottom row 6 to 8.
     float ax = 0.5f, ay = 0, y = 85;
     switch (b.position) {
-    case BannerPosition::TopLeft: ax = 0, ay = 1, y = -85; break;
-    case BannerPosition::TopCenter: ay = 1, y = -85; break;
-    case BannerPosition::TopRight: ax = 1, ay = 1, y = -85; break;
-    case BannerPosition::Centered: ay = 0.5f, y = 0; break;
-    case BannerPosition::CenterLeft: ax = 0, ay = 0.5f, y = 0; break;
-    case BannerPosition::CenterRight: ax = 1, ay = 0.5f, y = 0; break;
-    case BannerPosition::BottomLeft: ax = 0; break;
-    case BannerPosition::BottomCenter: break;
-    case BannerPosition::BottomRight: ax = 1; break;
+    case BannerPosition::TopLeft:
+        ax = 0, ay = 1, y = -85;
+        break;
+    case BannerPosition::TopCenter:
+        ay = 1, y = -85;
+        break;
+    case BannerPosition::TopRight:
+        ax = 1, ay = 1, y = -85;
+        break;
+    case BannerPosition::Centered:
+        ay = 0.5f, y = 0;
+        break;
+    case BannerPosition::CenterLeft:
+        ax = 0, ay = 0.5f, y = 0;
+        break;
+    case BannerPosition::CenterRight:
+        ax = 1, ay = 0.5f, y = 0;
+        break;
+    case BannerPosition::BottomLeft:
+        ax = 0;
+        break;
+    case BannerPosition::BottomCenter:
+        break;
+    case BannerPosition::BottomRight:
+        ax = 1;
+        break;
     }
     _bannerRect->anchorMin = _bannerRect->anchorMax = {ax, ay};
     _bannerRect->pivot = {ax, 0.5f};
@@ -293,7 +340,9 @@ void AdOverlay::UpdateAudioLogo() {
             const float half = logo->size * 0.5f;
             // Offsets move inward from the edge the logo is anchored to.
             const float dx = fx == 0 ? logo->offsetX + half : fx == 1 ? -logo->offsetX - half : logo->offsetX;
-            const float dy = fy == 1 ? -logo->offsetY - half : fy == 0 ? logo->offsetY + half : -logo->offsetY;
+            const float dy = fy == 1   ? -logo->offsetY - half
+                             : fy == 0 ? logo->offsetY + half
+                                       : -logo->offsetY;
             centre = {area.x + area.width * fx + dx, area.y + area.height * fy + dy};
             size = logo->size / scale;
             placed = true;
@@ -307,9 +356,15 @@ void AdOverlay::UpdateAudioLogo() {
     if (_logo->activeSelf() != placed) _logo->SetActive(placed);
 }
 
-bool AdOverlay::FullscreenShown() const { return _fullscreen && _fullscreen->activeSelf(); }
-bool AdOverlay::BannerShown() const { return _banner && _banner->activeSelf(); }
-bool AdOverlay::AudioLogoShown() const { return _logo && _logo->activeSelf(); }
+bool AdOverlay::FullscreenShown() const {
+    return _fullscreen && _fullscreen->activeSelf();
+}
+bool AdOverlay::BannerShown() const {
+    return _banner && _banner->activeSelf();
+}
+bool AdOverlay::AudioLogoShown() const {
+    return _logo && _logo->activeSelf();
+}
 
 bool AdOverlay::PressClose() {
     if (!_close || !_close->activeInHierarchy()) return false;

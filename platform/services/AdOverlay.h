@@ -25,7 +25,8 @@ class AdOverlay : public Component {
     const char* TypeName() const override { return "AdOverlay"; }
 
     // Makes the overlay under the top layer for the two stand-ins (either may be null), once per run.
-    static AdOverlay* Create(std::shared_ptr<AdMediationStandIn> mediation, std::shared_ptr<AudioAdStandIn> audio);
+    static AdOverlay* Create(std::shared_ptr<AdMediationStandIn> mediation,
+                             std::shared_ptr<AudioAdStandIn> audio);
 
     void LateUpdate() override;
 
@@ -46,7 +47,8 @@ class AdOverlay : public Component {
     std::weak_ptr<AudioAdStandIn> _audio;
     Ref<GameObject> _fullscreen, _banner, _logo, _close;
     Ref<UI::Image> _backdrop, _hero, _heroMark, _ring;
-    Ref<UI::Text> _advertiser, _tagline, _product, _initial, _countdown, _kind, _bannerText, _bannerTagline, _bannerTag;
+    Ref<UI::Text> _advertiser, _tagline, _product, _initial, _countdown, _kind, _bannerText, _bannerTagline,
+        _bannerTag;
     Ref<RectTransform> _bannerRect, _logoRect;
     Ref<UI::Button> _closeButton;
     std::string _shownAdvertiser;

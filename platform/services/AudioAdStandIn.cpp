@@ -65,7 +65,8 @@ std::unique_ptr<IAudioAdUnit> AudioAdStandIn::CreateAdUnit(int adUnitType) {
     auto state = std::make_shared<LogoState>();
     state->adUnitType = adUnitType;
     if (adUnitType != AUDIO_LOGO_AD_UNIT)
-        Log::Warning(TAG, "ad unit type " + std::to_string(adUnitType) + " is not offered; it never has an ad");
+        Log::Warning(TAG,
+                     "ad unit type " + std::to_string(adUnitType) + " is not offered; it never has an ad");
     _logos.push_back(state);
     return std::make_unique<Unit>(*this, std::move(state));
 }

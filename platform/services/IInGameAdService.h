@@ -20,7 +20,8 @@ class IInGameAdService {
   public:
     virtual ~IInGameAdService() = default;
     virtual void Initialize(const std::string& apiKey, InGamePlatformMode mode, bool restrictUserData,
-                            const InGameUserData& userData, const std::vector<std::string>& localFeatures) = 0;
+                            const InGameUserData& userData,
+                            const std::vector<std::string>& localFeatures) = 0;
     // Works before Initialize as well; the placements use the camera once the SDK runs. Null detaches.
     virtual void SetCamera(Camera* camera) = 0;
     virtual void Terminate() = 0;

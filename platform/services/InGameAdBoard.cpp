@@ -28,7 +28,8 @@ const Picture PICTURES[] = {
     {{0.35f, 0.45f, 0.9f}, {1, 0.85f, 0.3f}, "Cloudberry Bank", "Sweet savings"},
 };
 
-GameObject* Child(GameObject* parent, const std::string& name, Vector2 amin, Vector2 amax, Vector2 pos, Vector2 size) {
+GameObject* Child(GameObject* parent, const std::string& name, Vector2 amin, Vector2 amax, Vector2 pos,
+                  Vector2 size) {
     GameObject* go = parent->scene()->CreateGameObject(name, parent->transform());
     auto* rt = go->AddComponent<RectTransform>();
     rt->anchorMin = amin;
@@ -73,7 +74,8 @@ void InGameAdBoard::Awake() {
     tag->color = {1, 0.8f, 0.2f};
     tag->sprite = BuiltinSprites::ROUNDED_SMALL;
     tag->type = 1;
-    auto* tagText = Child(tag->gameObject(), "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Text>();
+    auto* tagText =
+        Child(tag->gameObject(), "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Text>();
     tagText->text = "Ad";
     tagText->fontSize = 24;
     tagText->color = {0.2f, 0.15f, 0.1f};
@@ -88,8 +90,12 @@ void InGameAdBoard::LateUpdate() {
     if (_canvas->gameObject()->activeSelf() != bool(camera)) _canvas->gameObject()->SetActive(bool(camera));
 }
 
-bool InGameAdBoard::Showing() const { return _canvas && _canvas->gameObject()->activeSelf(); }
-Camera* InGameAdBoard::ShownFor() const { return Showing() ? _canvas->worldCamera.Get() : nullptr; }
+bool InGameAdBoard::Showing() const {
+    return _canvas && _canvas->gameObject()->activeSelf();
+}
+Camera* InGameAdBoard::ShownFor() const {
+    return Showing() ? _canvas->worldCamera.Get() : nullptr;
+}
 
 void RegisterInGameAdBoardType() {
     ComponentRegistry::Register<InGameAdBoard>("InGameAdBoard")

@@ -8,7 +8,8 @@ void InGameAdStandIn::Initialize(const std::string& apiKey, InGamePlatformMode m
                                  const InGameUserData& userData, const std::vector<std::string>&) {
     // The real SDK runs one session: a second start while one runs leaks the first one's placements.
     if (_running)
-        Log::Warning("InGameAdStandIn", "started again while a session runs; the earlier session's placements stay");
+        Log::Warning("InGameAdStandIn",
+                     "started again while a session runs; the earlier session's placements stay");
     _apiKey = apiKey;
     _mode = mode;
     _restrictUserData = restrictUserData;

@@ -42,12 +42,14 @@ template <class... Args> class Notification {
     // Live handlers, and those under one key.
     std::size_t Count() const {
         std::size_t n = 0;
-        for (const auto& e : _entries) n += e.Alive();
+        for (const auto& e : _entries)
+            n += e.Alive();
         return n;
     }
     std::size_t CountOf(const void* key) const {
         std::size_t n = 0;
-        for (const auto& e : _entries) n += e.key == key && e.Alive();
+        for (const auto& e : _entries)
+            n += e.key == key && e.Alive();
         return n;
     }
     bool HasHandlers() const { return Count() != 0; }
@@ -58,7 +60,8 @@ template <class... Args> class Notification {
         Prune();
         std::vector<std::pair<std::uint64_t, std::shared_ptr<Handler>>> batch;
         batch.reserve(_entries.size());
-        for (const auto& e : _entries) batch.emplace_back(e.id, e.handler);
+        for (const auto& e : _entries)
+            batch.emplace_back(e.id, e.handler);
         for (auto& [id, handler] : batch) {
             if (!StillAttached(id)) continue;
             (*handler)(args...);

@@ -45,21 +45,49 @@ template <class T> std::shared_ptr<T> Load(const std::shared_ptr<T>& slot) {
 }
 } // namespace
 
-void ServiceRegistry::SetAdMediation(std::shared_ptr<IAdMediationService> s) { Store(S().mediation, std::move(s)); }
-void ServiceRegistry::SetAudioAds(std::shared_ptr<IAudioAdService> s) { Store(S().audio, std::move(s)); }
-void ServiceRegistry::SetInGameAds(std::shared_ptr<IInGameAdService> s) { Store(S().inGame, std::move(s)); }
-void ServiceRegistry::SetAnalytics(std::shared_ptr<IAnalyticsService> s) { Store(S().analytics, std::move(s)); }
-void ServiceRegistry::SetAttribution(std::shared_ptr<IAttributionService> s) { Store(S().attribution, std::move(s)); }
-void ServiceRegistry::SetSocial(std::shared_ptr<ISocialService> s) { Store(S().social, std::move(s)); }
-void ServiceRegistry::SetJavaBridge(std::shared_ptr<JavaBridge> b) { Store(S().bridge, std::move(b)); }
+void ServiceRegistry::SetAdMediation(std::shared_ptr<IAdMediationService> s) {
+    Store(S().mediation, std::move(s));
+}
+void ServiceRegistry::SetAudioAds(std::shared_ptr<IAudioAdService> s) {
+    Store(S().audio, std::move(s));
+}
+void ServiceRegistry::SetInGameAds(std::shared_ptr<IInGameAdService> s) {
+    Store(S().inGame, std::move(s));
+}
+void ServiceRegistry::SetAnalytics(std::shared_ptr<IAnalyticsService> s) {
+    Store(S().analytics, std::move(s));
+}
+void ServiceRegistry::SetAttribution(std::shared_ptr<IAttributionService> s) {
+    Store(S().attribution, std::move(s));
+}
+void ServiceRegistry::SetSocial(std::shared_ptr<ISocialService> s) {
+    Store(S().social, std::move(s));
+}
+void ServiceRegistry::SetJavaBridge(std::shared_ptr<JavaBridge> b) {
+    Store(S().bridge, std::move(b));
+}
 
-std::shared_ptr<IAdMediationService> ServiceRegistry::AdMediation() { return Load(S().mediation); }
-std::shared_ptr<IAudioAdService> ServiceRegistry::AudioAds() { return Load(S().audio); }
-std::shared_ptr<IInGameAdService> ServiceRegistry::InGameAds() { return Load(S().inGame); }
-std::shared_ptr<IAnalyticsService> ServiceRegistry::Analytics() { return Load(S().analytics); }
-std::shared_ptr<IAttributionService> ServiceRegistry::Attribution() { return Load(S().attribution); }
-std::shared_ptr<ISocialService> ServiceRegistry::Social() { return Load(S().social); }
-std::shared_ptr<JavaBridge> ServiceRegistry::Bridge() { return Load(S().bridge); }
+std::shared_ptr<IAdMediationService> ServiceRegistry::AdMediation() {
+    return Load(S().mediation);
+}
+std::shared_ptr<IAudioAdService> ServiceRegistry::AudioAds() {
+    return Load(S().audio);
+}
+std::shared_ptr<IInGameAdService> ServiceRegistry::InGameAds() {
+    return Load(S().inGame);
+}
+std::shared_ptr<IAnalyticsService> ServiceRegistry::Analytics() {
+    return Load(S().analytics);
+}
+std::shared_ptr<IAttributionService> ServiceRegistry::Attribution() {
+    return Load(S().attribution);
+}
+std::shared_ptr<ISocialService> ServiceRegistry::Social() {
+    return Load(S().social);
+}
+std::shared_ptr<JavaBridge> ServiceRegistry::Bridge() {
+    return Load(S().bridge);
+}
 
 int ServiceRegistry::AddPump(std::function<void()> pump) {
     if (!pump) return 0;
@@ -74,7 +102,8 @@ void ServiceRegistry::RemovePump(int id) {
 void ServiceRegistry::Update() {
     // A copy: a pump may add or remove pumps.
     const std::vector<Pump> pumps = Pumps();
-    for (const auto& p : pumps) p.work();
+    for (const auto& p : pumps)
+        p.work();
 }
 
 void ServiceRegistry::Clear() {

@@ -31,7 +31,9 @@ bool ServiceTimeline::Cancel(std::uint64_t id) {
     return true;
 }
 
-void ServiceTimeline::CancelAll() { _entries.clear(); }
+void ServiceTimeline::CancelAll() {
+    _entries.clear();
+}
 
 void ServiceTimeline::Advance() {
     const double now = Now();

@@ -7,9 +7,15 @@
 
 namespace Quillfen::AdLog {
 
-inline void Message(const std::string& message) { kw::Log::Message("Tavlin", message); }
-inline void Warning(const std::string& message) { kw::Log::Warning("Tavlin", message); }
-inline void Error(const std::string& message) { kw::Log::Error("Tavlin", message); }
+inline void Message(const std::string& message) {
+    kw::Log::Message("Tavlin", message);
+}
+inline void Warning(const std::string& message) {
+    kw::Log::Warning("Tavlin", message);
+}
+inline void Error(const std::string& message) {
+    kw::Log::Error("Tavlin", message);
+}
 
 // A float the way the SDK's platform writes one by default: the shortest text that reads back the same.
 inline std::string FormatFloat(float value) {

@@ -34,7 +34,8 @@ Reader Float(float& out, double low, double high) {
         if (!v.is_number()) return why = "must be a number", false;
         const double d = v.get<double>();
         if (!std::isfinite(d) || d < low || d > high)
-            return why = "is " + v.dump() + ", it must be from " + json(low).dump() + " to " + json(high).dump(),
+            return why = "is " + v.dump() + ", it must be from " + json(low).dump() + " to " +
+                         json(high).dump(),
                    false;
         out = float(d);
         return true;
@@ -43,13 +44,13 @@ Reader Float(float& out, double low, double high) {
 
 Reader Integer(std::int64_t& out, std::int64_t low, std::int64_t high) {
     return [&out, low, high](const json& v, std::string& why) {
-        if (!v.is_number_integer())
-            return why = "must be a whole number", false;
+        if (!v.is_number_integer()) return why = "must be a whole number", false;
         const std::int64_t i = v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(high)
                                    ? high + 1
                                    : v.get<std::int64_t>();
         if (i < low || i > high)
-            return why = "is " + v.dump() + ", it must be from " + std::to_string(low) + " to " + std::to_string(high),
+            return why = "is " + v.dump() + ", it must be from " + std::to_string(low) + " to " +
+                         std::to_string(high),
                    false;
         out = i;
         return true;
@@ -71,7 +72,8 @@ bool ReadObject(const json& doc, const std::map<std::string, Reader>& fields, co
 
 } // namespace
 
-std::optional<AdSettings> AdSettings::FromJson(const json& doc, const std::string& source, std::string& error) {
+std::optional<AdSettings> AdSettings::FromJson(const json& doc, const std::string& source,
+                                               std::string& error) {
     AdSettings s;
     std::int64_t order = std::int64_t(s.adInitializationOrder);
     std::int64_t banner = std::int64_t(s.bannerPosition);
@@ -122,7 +124,8 @@ std::optional<AdSettings> AdSettings::FromJson(const json& doc, const std::strin
          }},
         {"logoSize", Integer(size, -I32 - 1, I32)},
     };
-    if (!ReadObject(legacyDoc, legacyFields, source + ": adSettings.legacyAudioLogo", error)) return std::nullopt;
+    if (!ReadObject(legacyDoc, legacyFields, source + ": adSettings.legacyAudioLogo", error))
+        return std::nullopt;
     const std::map<std::string, Reader> offsetFields = {{"x", Integer(offsetX, -I32 - 1, I32)},
                                                         {"y", Integer(offsetY, -I32 - 1, I32)}};
     if (!ReadObject(offsetDoc, offsetFields, source + ": adSettings.legacyAudioLogo.logoOffset", error))

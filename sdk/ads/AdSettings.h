@@ -17,8 +17,8 @@ struct AdSettings {
     bool initializeOnLoad = true;
     bool showBannerOnLoad = false;
     AdInitializationOrder adInitializationOrder = AdInitializationOrder::Banner_Inter_Reward;
-    float delay = 2;                  // seconds, 0 to 10
-    float interstitialInterval = 45;  // seconds, 5 to 120
+    float delay = 2;                 // seconds, 0 to 10
+    float interstitialInterval = 45; // seconds, 5 to 120
     bool resetTimerOnRewarded = false;
     kw::BannerPosition bannerPosition = kw::BannerPosition::BottomCenter;
     std::string iOS_IS_AdUnitID;
@@ -50,7 +50,9 @@ struct AdSettings {
     bool HasInterstitialAdUnitID() const { return hasInterstitial(); }
     bool HadRewardedAdUnitID() const { return hasRewarded(); }
     bool HasBannerAdUnitID() const { return hasBanner(); }
-    bool UsesLegacyAudioLogo() const { return legacyAudioLogo && legacyAudioLogo->useLegacyAudioLogoPositioning; }
+    bool UsesLegacyAudioLogo() const {
+        return legacyAudioLogo && legacyAudioLogo->useLegacyAudioLogoPositioning;
+    }
 
     // Reads a stored record: every field is optional except that a stored record gets a legacyAudioLogo
     // either way; a wrong type, an unknown field or a value out of range is an error naming source and the

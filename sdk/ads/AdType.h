@@ -11,9 +11,17 @@ enum class AdType : std::uint8_t {
     All = 7,
 };
 
-constexpr AdType operator|(AdType a, AdType b) { return AdType(std::uint8_t(a) | std::uint8_t(b)); }
-constexpr AdType operator&(AdType a, AdType b) { return AdType(std::uint8_t(a) & std::uint8_t(b)); }
-constexpr AdType operator~(AdType a) { return AdType(~std::uint8_t(a) & 7u); }
-constexpr bool HasFlag(AdType set, AdType flag) { return (std::uint8_t(set) & std::uint8_t(flag)) != 0; }
+constexpr AdType operator|(AdType a, AdType b) {
+    return AdType(std::uint8_t(a) | std::uint8_t(b));
+}
+constexpr AdType operator&(AdType a, AdType b) {
+    return AdType(std::uint8_t(a) & std::uint8_t(b));
+}
+constexpr AdType operator~(AdType a) {
+    return AdType(~std::uint8_t(a) & 7u);
+}
+constexpr bool HasFlag(AdType set, AdType flag) {
+    return (std::uint8_t(set) & std::uint8_t(flag)) != 0;
+}
 
 } // namespace Quillfen

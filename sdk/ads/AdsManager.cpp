@@ -73,8 +73,9 @@ void AdsManager::StartInitializeAdTypes() {
 
 kw::Routine AdsManager::InitializeAdTypes() {
     if (!_settings) {
-        AdLog::Message("[TAVLIN] Ads Manager is not prepared. It will continue initialization after settings are "
-                       "loaded.");
+        AdLog::Message(
+            "[TAVLIN] Ads Manager is not prepared. It will continue initialization after settings are "
+            "loaded.");
         _waitingForSettings = true;
         co_return;
     }
@@ -96,8 +97,8 @@ kw::Routine AdsManager::InitializeAdTypes() {
         {&AdsManager::CreateInterstitial, "CreateInterstitial"},
         {&AdsManager::CreateRewarded, "CreateRewarded"},
     };
-    static constexpr const char* LABELS[] = {"[TAVLIN] First ad type: ", "[TAVLIN] Second Ad Type: ",
-                                             "[TAVLIN] Third Ad Type: "};
+    static constexpr const char* LABELS[] = {
+        "[TAVLIN] First ad type: ", "[TAVLIN] Second Ad Type: ", "[TAVLIN] Third Ad Type: "};
     static constexpr int SHIFTS[] = {7, 4, 1};
     for (int i = 0; i < 3; ++i) {
         const Step& step = STEPS[(order >> SHIFTS[i]) & 3u];
@@ -204,7 +205,8 @@ void AdsManager::HideBanner() {
 bool AdsManager::ShowInterstitial() {
     if (CheckInitialization()) return false;
     if (_interstitial) return _interstitial->Show();
-    AdLog::Message("[TAVLIN] ShowInterstitial is called but interstitial ad is not created or has been destroyed");
+    AdLog::Message(
+        "[TAVLIN] ShowInterstitial is called but interstitial ad is not created or has been destroyed");
     return false;
 }
 
@@ -218,7 +220,8 @@ bool AdsManager::IsRewardedReady() {
 bool AdsManager::ShowRewarded(std::function<void()> rewardCallback) {
     if (CheckInitialization()) return false;
     if (!_rewarded) {
-        AdLog::Message("[TAVLIN] ShowRewarded is called but rewarded ad is not created or has been destroyed!");
+        AdLog::Message(
+            "[TAVLIN] ShowRewarded is called but rewarded ad is not created or has been destroyed!");
         return false;
     }
     if (!rewardCallback) {
@@ -257,7 +260,8 @@ bool AdsManager::IsAudioLogoReady() {
     return false;
 }
 
-bool AdsManager::LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect, kw::Canvas* canvas) {
+bool AdsManager::LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect,
+                                  kw::Canvas* canvas) {
     if (!IsAudioLogoReady()) return false;
     _audioLogo->LinkLogoToUiRect(position, rect, canvas);
     return true;
@@ -266,8 +270,8 @@ bool AdsManager::LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransf
 bool AdsManager::InitializeInGameAds(kw::Camera* mainCamera) {
     if (CheckInitialization()) return false;
     if (_inGameAds)
-        AdLog::Warning(
-            "[TAVLIN] InGameAds was already initialized. It will terminate current session and create new session!");
+        AdLog::Warning("[TAVLIN] InGameAds was already initialized. It will terminate current session and "
+                       "create new session!");
     CreateInGameAds(mainCamera);
     return true;
 }
@@ -310,7 +314,8 @@ void AdsManager::DisableRewarded() {
     _rewarded->Dispose();
     _rewarded.reset();
     _activeAdTypes = _activeAdTypes & ~AdType::Rewarded;
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
+    if (auto sdk = kw::ServiceRegistry::AdMediation())
+        sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
 }
 
 void AdsManager::ResetState() {
@@ -321,7 +326,8 @@ void AdsManager::ResetState() {
     if (_interstitial) _interstitial->Dispose();
     if (_inGameAds) _inGameAds->Dispose();
     if (_audioLogo) _audioLogo->Dispose();
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
+    if (auto sdk = kw::ServiceRegistry::AdMediation())
+        sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
     _banner.reset();
     _rewarded.reset();
     _interstitial.reset();

@@ -23,7 +23,8 @@ AudioLogoAd::AudioLogoAd(std::shared_ptr<AdSettings> settings) : AdTypeBase(std:
         const LegacyAudioLogo& legacy = *_settings->legacyAudioLogo;
         _adUnit->SetLogo(legacy.logoAnchor, legacy.logoOffset.x, legacy.logoOffset.y, legacy.logoSize);
     }
-    sdk->OnInitializationFinished.Add(Key(0), [this] { OnInitialized(); }, Life());
+    sdk->OnInitializationFinished.Add(
+        Key(0), [this] { OnInitialized(); }, Life());
     sdk->Initialize(_settings->audioLogoAPIKey_Android, _settings->storeID);
 }
 
@@ -64,7 +65,8 @@ void AudioLogoAd::Hide() {
     if (_adUnit) _adUnit->CloseAd();
 }
 
-void AudioLogoAd::LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect, kw::Canvas* canvas) {
+void AudioLogoAd::LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect,
+                                   kw::Canvas* canvas) {
     if (_settings->UsesLegacyAudioLogo()) {
         AdLog::Message("[TAVLIN] Using legacy AudioLogo positioning! Do not use AudioLogoAnchor");
         return;

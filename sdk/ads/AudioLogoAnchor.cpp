@@ -30,13 +30,16 @@ void AudioLogoAnchor::Start() {
     if (!sdk || sdk->IsInitialized()) {
         // The SDK's initialised notification has passed (or will never come): waiting for it would wait
         // for ever, so say so and go.
-        AdLog::Warning("[TAVLIN] AudioLogoAnchor could not link the logo and the audio ad SDK will not report "
-                       "again; the anchor at " + Path() + " is removed without linking");
+        AdLog::Warning(
+            "[TAVLIN] AudioLogoAnchor could not link the logo and the audio ad SDK will not report "
+            "again; the anchor at " +
+            Path() + " is removed without linking");
         kw::Destroy(this);
         return;
     }
     sdk->OnInitializationFinished.Remove(this);
-    sdk->OnInitializationFinished.Add(this, [this] { LinkLogoToUiRect(); }, LifeToken());
+    sdk->OnInitializationFinished.Add(
+        this, [this] { LinkLogoToUiRect(); }, LifeToken());
 }
 
 void AudioLogoAnchor::LinkLogoToUiRect() {

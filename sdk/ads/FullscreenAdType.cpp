@@ -1,13 +1,15 @@
 #include "sdk/ads/FullscreenAdType.h"
 
-#include "sdk/ads/AdLog.h"
 #include "platform/engine/SceneManager.h"
+#include "sdk/ads/AdLog.h"
 
 #include <algorithm>
 
 namespace Quillfen {
 
-FullscreenAdType::~FullscreenAdType() { CancelRetry(); }
+FullscreenAdType::~FullscreenAdType() {
+    CancelRetry();
+}
 
 void FullscreenAdType::CallOnBeforeShow() {
     if (OnBeforeShow.HasHandlers()) OnBeforeShow.Raise();
@@ -20,7 +22,9 @@ void FullscreenAdType::CallOnAfterShow() {
     if (OnAfterShow.HasHandlers()) OnAfterShow.Raise();
 }
 
-bool FullscreenAdType::RetryPending() const { return kw::SceneManager::Routines().IsRunning(_retry); }
+bool FullscreenAdType::RetryPending() const {
+    return kw::SceneManager::Routines().IsRunning(_retry);
+}
 
 int FullscreenAdType::ScheduleRetry() {
     // The shift stops growing once the cap is reached, so the count can rise for ever without overflow.
@@ -44,9 +48,11 @@ enum Slot { LOADED, LOAD_FAILED, DISPLAY_FAILED, HIDDEN };
 
 void FullscreenAdType::AttachCommon(kw::FullscreenAdEvents& events) {
     events.OnAdLoadedEvent.Add(
-        Key(LOADED), [this](const std::string& id, const kw::AdInfo& info) { OnAdLoadedEvent(id, info); }, Life());
+        Key(LOADED), [this](const std::string& id, const kw::AdInfo& info) { OnAdLoadedEvent(id, info); },
+        Life());
     events.OnAdLoadFailedEvent.Add(
-        Key(LOAD_FAILED), [this](const std::string& id, const kw::AdErrorInfo& error) { OnAdLoadFailedEvent(id, error); },
+        Key(LOAD_FAILED),
+        [this](const std::string& id, const kw::AdErrorInfo& error) { OnAdLoadFailedEvent(id, error); },
         Life());
     events.OnAdDisplayFailedEvent.Add(
         Key(DISPLAY_FAILED),
@@ -55,7 +61,8 @@ void FullscreenAdType::AttachCommon(kw::FullscreenAdEvents& events) {
         },
         Life());
     events.OnAdHiddenEvent.Add(
-        Key(HIDDEN), [this](const std::string& id, const kw::AdInfo& info) { OnAdHiddenEvent(id, info); }, Life());
+        Key(HIDDEN), [this](const std::string& id, const kw::AdInfo& info) { OnAdHiddenEvent(id, info); },
+        Life());
 }
 
 void FullscreenAdType::DetachCommon(kw::FullscreenAdEvents& events) {
@@ -65,7 +72,9 @@ void FullscreenAdType::DetachCommon(kw::FullscreenAdEvents& events) {
     events.OnAdHiddenEvent.Remove(Key(HIDDEN));
 }
 
-void FullscreenAdType::OnAdLoadedEvent(const std::string&, const kw::AdInfo&) { OnLoadSucceeded(); }
+void FullscreenAdType::OnAdLoadedEvent(const std::string&, const kw::AdInfo&) {
+    OnLoadSucceeded();
+}
 
 void FullscreenAdType::OnAdLoadFailedEvent(const std::string&, const kw::AdErrorInfo& errorInfo) {
     const int wait = ScheduleRetry();

@@ -6,7 +6,8 @@
 
 namespace Quillfen {
 
-InGameAds::InGameAds(std::shared_ptr<AdSettings> settings, kw::Camera* mainCamera) : _settings(std::move(settings)) {
+InGameAds::InGameAds(std::shared_ptr<AdSettings> settings, kw::Camera* mainCamera)
+    : _settings(std::move(settings)) {
     AdLog::Message("[TAVLIN] Initializing InGameAds");
     auto sdk = kw::ServiceRegistry::InGameAds();
     if (!sdk) {

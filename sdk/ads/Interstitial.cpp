@@ -8,7 +8,9 @@ namespace Quillfen {
 
 namespace {
 enum Slot { RESET_TIMER = FullscreenAdType::FIRST_OWN_SLOT, RESET_TIMER_ON_REWARDED };
-float Now() { return float(kw::Time::realtimeSinceStartup); }
+float Now() {
+    return float(kw::Time::realtimeSinceStartup);
+}
 } // namespace
 
 Interstitial::Interstitial(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std::move(settings)) {
@@ -29,7 +31,9 @@ Interstitial::Interstitial(std::shared_ptr<AdSettings> settings) : FullscreenAdT
     LoadInterstitialAd();
 }
 
-Interstitial::~Interstitial() { Detach(); }
+Interstitial::~Interstitial() {
+    Detach();
+}
 
 bool Interstitial::IsReady() {
     auto sdk = kw::ServiceRegistry::AdMediation();
@@ -60,7 +64,9 @@ bool Interstitial::Show() {
     return false;
 }
 
-void Interstitial::ResetTimer(const std::string&, const kw::AdInfo&) { _lastInterstitialTimestamp = Now(); }
+void Interstitial::ResetTimer(const std::string&, const kw::AdInfo&) {
+    _lastInterstitialTimestamp = Now();
+}
 
 void Interstitial::Dispose() {
     AdLog::Message("[TAVLIN] Disposing Interstitial Ad");

@@ -15,8 +15,8 @@ Rewarded::Rewarded(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std:
         auto& events = sdk->Rewarded;
         AttachCommon(events);
         events.OnAdDisplayedEvent.Add(
-            Key(DISPLAYED), [this](const std::string& id, const kw::AdInfo& info) { OnAdDisplayedEvent(id, info); },
-            Life());
+            Key(DISPLAYED),
+            [this](const std::string& id, const kw::AdInfo& info) { OnAdDisplayedEvent(id, info); }, Life());
         events.OnAdReceivedRewardEvent.Add(
             Key(REWARD),
             [this](const std::string& id, const kw::AdReward& reward, const kw::AdInfo& info) {
@@ -29,7 +29,9 @@ Rewarded::Rewarded(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std:
     LoadRewardedAd();
 }
 
-Rewarded::~Rewarded() { Detach(); }
+Rewarded::~Rewarded() {
+    Detach();
+}
 
 bool Rewarded::IsReady() {
     auto sdk = kw::ServiceRegistry::AdMediation();
@@ -71,8 +73,9 @@ void Rewarded::OnAdDisplayedEvent(const std::string&, const kw::AdInfo& adInfo) 
 
 void Rewarded::OnAdReceivedRewardEvent(const std::string&, const kw::AdReward&, const kw::AdInfo& adInfo) {
     // The show in progress cannot have earned a reward before it was displayed.
-    const bool earlier = _awaitingDisplay || (!_displayedCreative.empty() && !adInfo.CreativeIdentifier.empty() &&
-                                              adInfo.CreativeIdentifier != _displayedCreative);
+    const bool earlier =
+        _awaitingDisplay || (!_displayedCreative.empty() && !adInfo.CreativeIdentifier.empty() &&
+                             adInfo.CreativeIdentifier != _displayedCreative);
     if (earlier) {
         AdLog::Warning("[TAVLIN] A reward for an earlier rewarded ad arrived late; it pays nothing");
         return;

@@ -32,7 +32,8 @@ class Rewarded : public FullscreenAdType {
     void OnAdDisplayFailedEvent(const std::string& adUnitId, const kw::AdErrorInfo& errorInfo,
                                 const kw::AdInfo& adInfo) override;
     void OnAdDisplayedEvent(const std::string& adUnitId, const kw::AdInfo& adInfo);
-    void OnAdReceivedRewardEvent(const std::string& adUnitId, const kw::AdReward& reward, const kw::AdInfo& adInfo);
+    void OnAdReceivedRewardEvent(const std::string& adUnitId, const kw::AdReward& reward,
+                                 const kw::AdInfo& adInfo);
     void Detach();
 
     // The impression the pending reward belongs to, once the SDK has displayed it; a reward that names

@@ -4,8 +4,8 @@
 #include "sdk/ads/AdLog.h"
 #include "sdk/core/TavlinBuildSettings.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -17,8 +17,8 @@ namespace Quillfen {
 namespace {
 std::string TypeName(const std::exception& e) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? name.get() : typeid(e).name();
 }
 } // namespace

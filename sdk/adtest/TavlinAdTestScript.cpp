@@ -36,7 +36,8 @@ class TavlinAdTestScript::LogTap : public kw::LogHandler {
         if (level >= kw::LogLevel::Warning) line = std::string(kw::LogLevelName(level)) + ": " + line;
         std::lock_guard lock(_mutex);
         _lines.push_back(std::move(line));
-        while (int(_lines.size()) > _keep) _lines.pop_front();
+        while (int(_lines.size()) > _keep)
+            _lines.pop_front();
         ++_version;
     }
     std::deque<std::string> Lines() const {
@@ -75,7 +76,9 @@ void TavlinAdTestScript::OnDisable() {
     _tap.reset();
 }
 
-void TavlinAdTestScript::OnDestroy() { Detach(); }
+void TavlinAdTestScript::OnDestroy() {
+    Detach();
+}
 
 void TavlinAdTestScript::Update() {
     if (!_tap || !_logText) return;
@@ -83,7 +86,8 @@ void TavlinAdTestScript::Update() {
     if (version == _shownVersion) return;
     _shownVersion = version;
     std::string text;
-    for (const auto& line : _tap->Lines()) text += (text.empty() ? "" : "\n") + line;
+    for (const auto& line : _tap->Lines())
+        text += (text.empty() ? "" : "\n") + line;
     _logText->text = std::move(text);
 }
 
@@ -96,15 +100,20 @@ void TavlinAdTestScript::Attach() {
     // this component, so a destroyed scene leaves nothing behind and a new one does not stack its own.
     auto life = LifeToken();
     AdsManager::OnRewardedAdLoaded.Remove(this);
-    AdsManager::OnRewardedAdLoaded.Add(this, [this] { OnRewarededReady(); }, life);
+    AdsManager::OnRewardedAdLoaded.Add(
+        this, [this] { OnRewarededReady(); }, life);
     AdsManager::OnBeforeInterstitial.Remove(this);
-    AdsManager::OnBeforeInterstitial.Add(this, [this] { ShowBadCanvas(); }, life);
+    AdsManager::OnBeforeInterstitial.Add(
+        this, [this] { ShowBadCanvas(); }, life);
     AdsManager::OnAfterInterstitial.Remove(this);
-    AdsManager::OnAfterInterstitial.Add(this, [this] { HideBadCanvas(); }, life);
+    AdsManager::OnAfterInterstitial.Add(
+        this, [this] { HideBadCanvas(); }, life);
     AdsManager::OnBeforeRewarded.Remove(this);
-    AdsManager::OnBeforeRewarded.Add(this, [this] { ShowBadCanvas(); }, life);
+    AdsManager::OnBeforeRewarded.Add(
+        this, [this] { ShowBadCanvas(); }, life);
     AdsManager::OnAfterRewarded.Remove(this);
-    AdsManager::OnAfterRewarded.Add(this, [this] { HideBadCanvas(); }, life);
+    AdsManager::OnAfterRewarded.Add(
+        this, [this] { HideBadCanvas(); }, life);
 }
 
 void TavlinAdTestScript::Detach() {
@@ -162,27 +171,51 @@ void TavlinAdTestScript::HideBadCanvas() {
     if (_bigBadCanvas) _bigBadCanvas->SetActive(false);
 }
 
-void TavlinAdTestScript::OnRewarededReady() { kw::Log::Message(TAG, "REWARED IS READY"); }
+void TavlinAdTestScript::OnRewarededReady() {
+    kw::Log::Message(TAG, "REWARED IS READY");
+}
 
-void TavlinAdTestScript::Ads_InitializeAdsManager() { AdsManager::Initialize(AdType::All); }
-void TavlinAdTestScript::Ads_ShowIS() { AdsManager::ShowInterstitial(); }
+void TavlinAdTestScript::Ads_InitializeAdsManager() {
+    AdsManager::Initialize(AdType::All);
+}
+void TavlinAdTestScript::Ads_ShowIS() {
+    AdsManager::ShowInterstitial();
+}
 void TavlinAdTestScript::Ads_ShowRV() {
     AdsManager::ShowRewarded([] { kw::Log::Message(TAG, REWARD_LINE); });
 }
-void TavlinAdTestScript::Ads_ShowBN() { AdsManager::ShowBanner(); }
-void TavlinAdTestScript::Ads_HideBN() { AdsManager::HideBanner(); }
+void TavlinAdTestScript::Ads_ShowBN() {
+    AdsManager::ShowBanner();
+}
+void TavlinAdTestScript::Ads_HideBN() {
+    AdsManager::HideBanner();
+}
 void TavlinAdTestScript::Ads_SetAudioLogoPos() {
     kw::RectTransform* rect = _audioLogoAdUnitAnchor.Get();
     AdsManager::LinkLogoToUiRect(kw::AudioLogoPosition::Center, rect,
                                  rect ? AudioLogoAnchor::NearestCanvas(rect->gameObject()) : nullptr);
 }
-void TavlinAdTestScript::Ads_ShowAudioLogo() { AdsManager::ShowAudioLogo(); }
-void TavlinAdTestScript::Ads_HideAudioLogo() { AdsManager::HideAudioLogo(); }
-void TavlinAdTestScript::Ads_DisableIS() { AdsManager::DisableAdType(AdType::Interstitial); }
-void TavlinAdTestScript::Ads_DisableRV() { AdsManager::DisableAdType(AdType::Rewarded); }
-void TavlinAdTestScript::Ads_DisableBN() { AdsManager::DisableAdType(AdType::Banner); }
-void TavlinAdTestScript::Events_TryStage(int stageNum) { EventTracker::TryStage(stageNum, STAGE_NAME); }
-void TavlinAdTestScript::Events_ClearStage(int stageNum) { EventTracker::ClearStage(stageNum, STAGE_NAME); }
+void TavlinAdTestScript::Ads_ShowAudioLogo() {
+    AdsManager::ShowAudioLogo();
+}
+void TavlinAdTestScript::Ads_HideAudioLogo() {
+    AdsManager::HideAudioLogo();
+}
+void TavlinAdTestScript::Ads_DisableIS() {
+    AdsManager::DisableAdType(AdType::Interstitial);
+}
+void TavlinAdTestScript::Ads_DisableRV() {
+    AdsManager::DisableAdType(AdType::Rewarded);
+}
+void TavlinAdTestScript::Ads_DisableBN() {
+    AdsManager::DisableAdType(AdType::Banner);
+}
+void TavlinAdTestScript::Events_TryStage(int stageNum) {
+    EventTracker::TryStage(stageNum, STAGE_NAME);
+}
+void TavlinAdTestScript::Events_ClearStage(int stageNum) {
+    EventTracker::ClearStage(stageNum, STAGE_NAME);
+}
 
 void RegisterAdTestTypes() {
     kw::ComponentRegistry::Register<TavlinAdTestScript>("TavlinAdTestScript")
@@ -191,7 +224,8 @@ void RegisterAdTestTypes() {
         .Field("_buttons", &TavlinAdTestScript::_buttons)
         .Field("_logText", &TavlinAdTestScript::_logText)
         .Field("_logLines", &TavlinAdTestScript::_logLines);
-    kw::ComponentRegistry::Register<AudioLogoAnchor>("AudioLogoAnchor").Field("_anchor", &AudioLogoAnchor::_anchor);
+    kw::ComponentRegistry::Register<AudioLogoAnchor>("AudioLogoAnchor")
+        .Field("_anchor", &AudioLogoAnchor::_anchor);
 }
 
 } // namespace Quillfen

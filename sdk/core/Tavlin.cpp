@@ -67,7 +67,9 @@ bool Tavlin::RegisterStartupHooks() {
     return registered;
 }
 
-std::shared_ptr<Tavlin::TavlinLogger> Tavlin::Logger() { return LoggerSlot(); }
+std::shared_ptr<Tavlin::TavlinLogger> Tavlin::Logger() {
+    return LoggerSlot();
+}
 
 void Tavlin::SetVerboseLogging(bool isVerbose) {
     if (TavlinSettings* settings = _settings.load()) settings->verboseLogging = isVerbose;
@@ -90,7 +92,8 @@ void Tavlin::LoadTavlinSettings() {
     }
     if (found.size() != 1) {
         std::string where;
-        for (const auto& r : found) where += (where.empty() ? " (" : ", ") + r.source;
+        for (const auto& r : found)
+            where += (where.empty() ? " (" : ", ") + r.source;
         if (!where.empty()) where += ")";
         kw::Log::Error(TAG, std::string("[TAVLIN] Found 0 or multiple ") + TavlinSettings::TYPE +
                                 "s in Resources folder. There should only be one." + where);
@@ -153,8 +156,8 @@ void Tavlin::OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfigurat
     PrepareSettings(sdkConfiguration);
     SocialSdkInitializer::Initialize();
     if (!kw::AttributionSdkObject::instance) {
-        kw::GameObject* go =
-            kw::SceneManager::GetActiveScene()->CreateGameObject(TavlinBuildSettings::ATTRIBUTION_OBJECT_NAME);
+        kw::GameObject* go = kw::SceneManager::GetActiveScene()->CreateGameObject(
+            TavlinBuildSettings::ATTRIBUTION_OBJECT_NAME);
         go->AddComponent<kw::AttributionSdkObject>();
         kw::SceneManager::DontDestroyOnLoad(go);
     }
@@ -201,7 +204,9 @@ std::shared_ptr<kw::LogHandler> Tavlin::TavlinLogger::logHandler() const {
 void Tavlin::TavlinLogger::SetLogHandler(std::shared_ptr<kw::LogHandler> handler) {
     if (_engineLogger) _engineLogger->SetLogHandler(std::move(handler));
 }
-bool Tavlin::TavlinLogger::logEnabled() const { return _engineLogger && _engineLogger->logEnabled(); }
+bool Tavlin::TavlinLogger::logEnabled() const {
+    return _engineLogger && _engineLogger->logEnabled();
+}
 void Tavlin::TavlinLogger::SetLogEnabled(bool enabled) {
     if (_engineLogger) _engineLogger->SetLogEnabled(enabled);
 }
@@ -222,7 +227,8 @@ void Tavlin::TavlinLogger::Log(kw::LogLevel level, std::string_view tag, std::st
 void Tavlin::TavlinLogger::Log(std::string_view tag, std::string_view message, kw::LogContext context) {
     if (auto* engine = Pass()) engine->Log(tag, message, context);
 }
-void Tavlin::TavlinLogger::LogWarning(std::string_view tag, std::string_view message, kw::LogContext context) {
+void Tavlin::TavlinLogger::LogWarning(std::string_view tag, std::string_view message,
+                                      kw::LogContext context) {
     if (auto* engine = Pass()) engine->LogWarning(tag, message, context);
 }
 void Tavlin::TavlinLogger::LogError(std::string_view tag, std::string_view message, kw::LogContext context) {

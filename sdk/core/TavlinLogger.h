@@ -26,7 +26,8 @@ class Tavlin::TavlinLogger : public kw::ILogger {
     void LogWarning(std::string_view tag, std::string_view message, kw::LogContext context = {}) override;
     void LogError(std::string_view tag, std::string_view message, kw::LogContext context = {}) override;
     void LogException(const std::exception& e, kw::LogContext context = {}) override;
-    void LogFormatV(kw::LogLevel level, kw::LogContext context, const char* format, std::va_list args) override;
+    void LogFormatV(kw::LogLevel level, kw::LogContext context, const char* format,
+                    std::va_list args) override;
     void Write(kw::LogLevel level, std::string_view tag, std::string_view message,
                std::string_view context) override;
     void WriteException(const std::exception& e, std::string_view context) override;

@@ -13,7 +13,8 @@ namespace {
 
 int Occurrences(const std::string& text, const std::string& what) {
     int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
     return n;
 }
 
@@ -32,8 +33,10 @@ TEST(AdTestScene, AScriptedRunPressesEveryButtonAndLeavesAdRevenueInTheEventStor
     kw::EventStore store(data.File("events.db"));
     std::vector<std::string> formats;
     for (const auto& e : store.Events(kw::AttributionStandIn::SERVICE))
-        if (e.name == kw::AttributionStandIn::AD_REVENUE_EVENT) formats.push_back(e.params.value("adUnitId", ""));
-    EXPECT_EQ(formats.size(), 4u) << "a rewarded ad, the banner twice (shown, then refreshed), an interstitial";
+        if (e.name == kw::AttributionStandIn::AD_REVENUE_EVENT)
+            formats.push_back(e.params.value("adUnitId", ""));
+    EXPECT_EQ(formats.size(), 4u)
+        << "a rewarded ad, the banner twice (shown, then refreshed), an interstitial";
     EXPECT_EQ(store.Count("attribution", "Stage_10"), 1) << "Clear Stage 10 sends its milestone";
 
     std::ifstream in(data.File("kernelworks.log"));

@@ -40,10 +40,12 @@ TEST(AdMediationStandIn, AnswersAfterItsLatencyAndFillsAsOftenAsTheSettingsSay) 
         s.Run(1);
         ASSERT_EQ(initialized, 1);
         int loaded = 0, failed = 0;
-        s.sdk.Interstitial.OnAdLoadedEvent.Add(nullptr, [&](const std::string&, const kw::AdInfo&) { ++loaded; });
-        s.sdk.Interstitial.OnAdLoadFailedEvent.Add(nullptr,
-                                                   [&](const std::string&, const kw::AdErrorInfo&) { ++failed; });
-        for (int i = 0; i < 200; ++i) s.sdk.LoadInterstitial("unit-" + std::to_string(i));
+        s.sdk.Interstitial.OnAdLoadedEvent.Add(nullptr,
+                                               [&](const std::string&, const kw::AdInfo&) { ++loaded; });
+        s.sdk.Interstitial.OnAdLoadFailedEvent.Add(
+            nullptr, [&](const std::string&, const kw::AdErrorInfo&) { ++failed; });
+        for (int i = 0; i < 200; ++i)
+            s.sdk.LoadInterstitial("unit-" + std::to_string(i));
         s.Run(0.9);
         EXPECT_EQ(loaded + failed, 0) << "still loading";
         s.Run(0.2);
@@ -67,7 +69,8 @@ TEST(AdMediationStandIn, AShownAdCountsDownPaysAndClosesByItselfOrByTheButton) {
             events.push_back("paid " + std::to_string(i.Revenue > 0));
         });
         s.sdk.Rewarded.OnAdHiddenEvent.Add(nullptr, [&](auto&, auto&) { events.push_back("hidden"); });
-        s.sdk.Rewarded.OnAdReceivedRewardEvent.Add(nullptr, [&](auto&, auto&, auto&) { events.push_back("reward"); });
+        s.sdk.Rewarded.OnAdReceivedRewardEvent.Add(nullptr,
+                                                   [&](auto&, auto&, auto&) { events.push_back("reward"); });
         s.sdk.LoadRewardedAd("rv");
         s.Run(1.1);
         ASSERT_TRUE(s.sdk.IsRewardedAdReady("rv"));
@@ -83,7 +86,8 @@ TEST(AdMediationStandIn, AShownAdCountsDownPaysAndClosesByItselfOrByTheButton) {
             EXPECT_TRUE(s.sdk.CloseFullscreen());
         }
         EXPECT_FALSE(s.sdk.Fullscreen());
-        EXPECT_EQ(events, (std::vector<std::string>{"displayed", "paid 1", "hidden"})) << "Never pays no reward";
+        EXPECT_EQ(events, (std::vector<std::string>{"displayed", "paid 1", "hidden"}))
+            << "Never pays no reward";
     }
 }
 
@@ -105,7 +109,8 @@ TEST(AdNetworkSimulation, ADocumentWithAWrongFieldIsRefusedNamingIt) {
     };
     for (const auto& c : cases) {
         std::string error;
-        auto sim = AdNetworkSimulation::FromJson(nlohmann::json::parse(c.doc), "AdNetworkSimulation.json", error);
+        auto sim =
+            AdNetworkSimulation::FromJson(nlohmann::json::parse(c.doc), "AdNetworkSimulation.json", error);
         if (std::string(c.mentions).empty()) {
             EXPECT_TRUE(sim) << c.doc << ": " << error;
             continue;

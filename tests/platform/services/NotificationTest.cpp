@@ -32,7 +32,8 @@ TEST(Notification, HandlersEndWithTheirOwnerAndChangesDuringARaiseAreSafe) {
     kw::Notification<> n;
     int owned = 0, removed = 0, added = 0;
     auto life = std::make_shared<int>(0);
-    n.Add(&owned, [&] { ++owned; }, life);
+    n.Add(
+        &owned, [&] { ++owned; }, life);
     int key = 0;
     n.Add(nullptr, [&] {
         n.Remove(&key);

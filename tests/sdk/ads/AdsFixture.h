@@ -46,7 +46,8 @@ class TimedLog : public kw::LogHandler {
     }
     int Count(const std::string& message) const {
         int n = 0;
-        for (auto& l : Lines()) n += l.message == message;
+        for (auto& l : Lines())
+            n += l.message == message;
         return n;
     }
     bool Has(const std::string& message) const { return Count(message) > 0; }
@@ -56,7 +57,8 @@ class TimedLog : public kw::LogHandler {
     }
     std::string Joined() const {
         std::string all;
-        for (auto& l : Lines()) all += std::to_string(l.time) + " " + l.message + "\n";
+        for (auto& l : Lines())
+            all += std::to_string(l.time) + " " + l.message + "\n";
         return all;
     }
 

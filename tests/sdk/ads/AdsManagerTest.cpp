@@ -81,20 +81,56 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
         bool warned;
     };
     const Case cases[] = {
-        {84, 2, true, {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial", "Third Ad Type: CreateRewarded"},
-         {0, 2, 4}, 6, false},
-        {273, 2, false, {"First ad type: CreateRewarded", "Second Ad Type: CreateInterstitial"}, {0, 2}, 4, false},
-        {84, 0, true, {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial", "Third Ad Type: CreateRewarded"},
-         {0, 0, 0}, 0, false},
+        {84,
+         2,
+         true,
+         {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateRewarded"},
+         {0, 2, 4},
+         6,
+         false},
+        {273,
+         2,
+         false,
+         {"First ad type: CreateRewarded", "Second Ad Type: CreateInterstitial"},
+         {0, 2},
+         4,
+         false},
+        {84,
+         0,
+         true,
+         {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateRewarded"},
+         {0, 0, 0},
+         0,
+         false},
         // 1 1 1: the banner three times, as written; the two repeats warn and do not wait.
         {0111, 2, true, {"First ad type: CreateBanner"}, {0}, 2, false},
         // A 7 or a 6 names no kind: the default order, with a warning.
-        {0712, 2, true, {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial", "Third Ad Type: CreateRewarded"},
-         {0, 2, 4}, 6, true},
-        {0146, 1, true, {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial", "Third Ad Type: CreateRewarded"},
-         {0, 1, 2}, 3, true},
-        {65535, 1, true, {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial", "Third Ad Type: CreateRewarded"},
-         {0, 1, 2}, 3, true},
+        {0712,
+         2,
+         true,
+         {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateRewarded"},
+         {0, 2, 4},
+         6,
+         true},
+        {0146,
+         1,
+         true,
+         {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateRewarded"},
+         {0, 1, 2},
+         3,
+         true},
+        {65535,
+         1,
+         true,
+         {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateRewarded"},
+         {0, 1, 2},
+         3,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("order " + std::to_string(c.order));
@@ -114,7 +150,8 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
         double audioAt = -1;
         bool warned = false;
         for (auto& l : lines) {
-            for (const char* label : {"[TAVLIN] First ad type: ", "[TAVLIN] Second Ad Type: ", "[TAVLIN] Third Ad Type: "})
+            for (const char* label :
+                 {"[TAVLIN] First ad type: ", "[TAVLIN] Second Ad Type: ", "[TAVLIN] Third Ad Type: "})
                 if (l.message.rfind(label, 0) == 0) {
                     created.push_back(l.message.substr(9));
                     at.push_back(l.time - start);
@@ -124,7 +161,8 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
         }
         EXPECT_EQ(created, c.created) << log->Joined();
         ASSERT_EQ(at.size(), c.at.size());
-        for (size_t i = 0; i < at.size(); ++i) EXPECT_NEAR(at[i], c.at[i], 0.02) << i;
+        for (size_t i = 0; i < at.size(); ++i)
+            EXPECT_NEAR(at[i], c.at[i], 0.02) << i;
         EXPECT_NEAR(audioAt, c.audioLogoAt, 0.02) << "the audio logo and in-game ads follow the last pause";
         EXPECT_EQ(warned, c.warned);
         if (!c.bannerId) {
@@ -155,8 +193,8 @@ TEST_F(AdsManagerTest, InitializeBeforeTheSettingsIsResumedByPrepareManager) {
         AdsManager::ResetState();
         log->Clear();
         AdsManager::Initialize(AdType::All);
-        EXPECT_TRUE(log->Has(
-            "[TAVLIN] Ads Manager is not prepared. It will continue initialization after settings are loaded."));
+        EXPECT_TRUE(log->Has("[TAVLIN] Ads Manager is not prepared. It will continue initialization after "
+                             "settings are loaded."));
         auto s = FullSettings();
         s->initializeOnLoad = initializeOnLoad;
         AdsManager::PrepareManager(s);
@@ -184,7 +222,8 @@ TEST_F(AdsManagerTest, BannerCallsBeforeTheBannerExistsDecideHowItStarts) {
             AdsManager::ShowBanner();
             AdsManager::HideBanner();
         }
-        EXPECT_TRUE(log->Has("[TAVLIN] ShowBanner is called but banner ad is not created or has been destroyed"));
+        EXPECT_TRUE(
+            log->Has("[TAVLIN] ShowBanner is called but banner ad is not created or has been destroyed"));
         Run(8);
         ASSERT_TRUE(AdsManager::HasBanner());
         EXPECT_EQ(mediation->VisibleBanners().size(), show ? 1u : 0u);
@@ -201,9 +240,11 @@ TEST_F(AdsManagerTest, DisablingRemovesEachKindInOrderAndAKindNotYetMadeIsStillC
     log->Clear();
     AdsManager::DisableAdType(AdType::All);
     std::vector<std::string> order;
-    for (auto& l : log->Starting("[TAVLIN] ")) order.push_back(l.message);
+    for (auto& l : log->Starting("[TAVLIN] "))
+        order.push_back(l.message);
     const std::vector<std::string> expected = {"[TAVLIN] Disposing Banner Ad", "[TAVLIN] Hide Banner",
-                                               "[TAVLIN] Disposing Rewarded Ad", "[TAVLIN] Disposing Interstitial Ad"};
+                                               "[TAVLIN] Disposing Rewarded Ad",
+                                               "[TAVLIN] Disposing Interstitial Ad"};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(AdsManager::ActiveAdTypes(), AdType(0));
     EXPECT_FALSE(AdsManager::ShowInterstitial());
@@ -224,8 +265,8 @@ TEST_F(AdsManagerTest, InitializeInGameAdsEndsTheOldSessionBeforeTheNewOne) {
     StartAds();
     ASSERT_EQ(inGame->Sessions(), 1);
     EXPECT_TRUE(AdsManager::InitializeInGameAds(MakeCamera("Main Camera")));
-    EXPECT_TRUE(log->Has(
-        "[TAVLIN] InGameAds was already initialized. It will terminate current session and create new session!"));
+    EXPECT_TRUE(log->Has("[TAVLIN] InGameAds was already initialized. It will terminate current session and "
+                         "create new session!"));
     EXPECT_EQ(inGame->Terminations(), 1) << "the first session is terminated";
     EXPECT_EQ(inGame->Sessions(), 2);
     EXPECT_TRUE(inGame->Running());

@@ -75,7 +75,8 @@ TEST_F(AudioLogoTest, AnAnchorLinksWhenTheSdkReportsAndOneThatMissedTheReportDoe
     StartAds();
     EXPECT_FALSE(AnchorStillThere()) << "linked on the SDK's report, then removed";
     ASSERT_EQ(audio->Logos().size(), 1u);
-    EXPECT_EQ(audio->Logos()[0]->rect.Get(), kw::SceneManager::Find("Canvas/LogoPlace")->GetComponent<kw::RectTransform>());
+    EXPECT_EQ(audio->Logos()[0]->rect.Get(),
+              kw::SceneManager::Find("Canvas/LogoPlace")->GetComponent<kw::RectTransform>());
     EXPECT_EQ(audio->Logos()[0]->position, kw::AudioLogoPosition::Center);
 
     // The SDK is up now and will not report again: an anchor whose link fails goes with a warning.

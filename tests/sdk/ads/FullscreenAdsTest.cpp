@@ -15,7 +15,8 @@ class FullscreenAdsTest : public AdsFixture {
   protected:
     // Seconds in the "Please wait {0} seconds" line, or -1.
     double WaitInTooFrequentLine() const {
-        const std::string prefix = "[TAVLIN] You are trying to show interstitial ad too frequently.\nPlease wait ";
+        const std::string prefix =
+            "[TAVLIN] You are trying to show interstitial ad too frequently.\nPlease wait ";
         auto lines = log->Starting(prefix);
         if (lines.empty()) return -1;
         return std::atof(lines.back().message.c_str() + prefix.size());
@@ -130,7 +131,8 @@ TEST_F(FullscreenAdsTest, EachShowRaisesBeforeOnceAndAfterOnceEvenWhenTheSdkRepo
     mediation->Interstitial.OnAdHiddenEvent.Raise("is-unit", kw::AdInfo{});
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
-    EXPECT_EQ(AdsManager::InterstitialAd()->LastInterstitialTimestamp(), 50.0f) << "the close still resets the timer";
+    EXPECT_EQ(AdsManager::InterstitialAd()->LastInterstitialTimestamp(), 50.0f)
+        << "the close still resets the timer";
     Run(7);
     EXPECT_EQ(after, 1) << "the stand-in's own close of that show is not counted again";
 
@@ -186,7 +188,7 @@ TEST_F(FullscreenAdsTest, ARefusedShowDropsItsCallbackAndALateRewardNeverPaysThe
     ASSERT_FALSE(mediation->Fullscreen());
     Run(0.4); // the next ad has loaded
     ASSERT_TRUE(AdsManager::ShowRewarded([&] { ++second; }));
-    Run(3);   // the first show's reward arrives while the second runs
+    Run(3); // the first show's reward arrives while the second runs
     EXPECT_EQ(second, 0) << "the first show's late reward paid the second show's callback";
     Run(10);
     EXPECT_EQ(second, 1) << "the second show is paid by its own reward";

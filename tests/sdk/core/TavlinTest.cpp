@@ -63,7 +63,8 @@ class TavlinTest : public AdsFixture {
     }
     int CountGameLines() const {
         int n = 0;
-        for (auto& l : log->Lines()) n += l.message.rfind("a", 0) == 0 || l.message.rfind("an ", 0) == 0;
+        for (auto& l : log->Lines())
+            n += l.message.rfind("a", 0) == 0 || l.message.rfind("an ", 0) == 0;
         return n;
     }
 
@@ -102,7 +103,8 @@ TEST_F(TavlinTest, NoRecordOrTwoRecordsLetEveryLineThroughAndStartNoAds) {
         Tavlin::ResetState();
         std::filesystem::remove_all(_folder.Path() / "Resources");
         std::filesystem::create_directories(_folder.Path() / "Resources");
-        for (auto& r : c.records) WriteRecord(r, false);
+        for (auto& r : c.records)
+            WriteRecord(r, false);
         Fresh();
         StartUp();
         EXPECT_FALSE(log->Starting(FOUND_ERROR).empty()) << log->Joined();
