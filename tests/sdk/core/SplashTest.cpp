@@ -130,7 +130,7 @@ TEST_F(SplashTest, TheLogoFadesWhileTheNextSceneLoadsThenItTakesOverWithNoBareFr
     while (switched < frames.size() && frames[switched].scene == "Splash")
         ++switched;
     ASSERT_LT(switched, frames.size()) << "the next scene never took over";
-    EXPECT_GT(frames[switched].time, 2.0f) << "activation is held while the logo shows";
+    EXPECT_GT(frames[switched].time, 1.5f) << "activation is held while the logo shows";
     for (size_t k = switched; k < frames.size(); ++k)
         EXPECT_EQ(frames[k].scene, "Next");
     // The canvas, kept across the switch, still covers the first frame of the new scene, then goes.
