@@ -34,7 +34,7 @@ const char* CommandLine::Usage() {
            "  --screenshot FILE     write the last frame as a PNG (needs a display or xvfb-run)\n"
            "  --report FILE         write a JSON report of the run\n"
            "  --scene N             open the scene with build index N: 0 the splash, which goes on to\n"
-           "                        the game, 1 the game, 2 the sandbox\n"
+           "                        the game, 1 the game, 2 the sandbox, 3 the ad test\n"
            "  --help                this text\n";
 }
 
