@@ -2,6 +2,7 @@
 // bodies in bare Bullet; PhysicsWorldVsBareBullet times both in one run and reports the ratio.
 // PhysicsComponentsVsBareBullet does the same with the pieces as game objects with rigidbodies, colliders,
 // a renderer and a piece behaviour, stepped by the frame loop: physics and the per-piece logic of a frame.
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -160,10 +161,7 @@ class PieceLogic : public kw::Component {
 class ComponentBin {
   public:
     ComponentBin() {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
-        kw::Time::Reset();
-        _loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
+        kw::Engine::Get().Reset();
         kw::Scene& scene = *kw::SceneManager::GetActiveScene();
         const Layout& l = SharedLayout();
         for (const Box& b : l.bin) {
@@ -187,8 +185,7 @@ class ComponentBin {
         }
     }
     ~ComponentBin() {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
+        kw::Engine::Get().Reset();
     }
     void Step() { _loop.RunFrame(DT); }
     void SleepAll() {
@@ -198,7 +195,7 @@ class ComponentBin {
     kw::Vector3 Position(size_t piece) const { return _pieces[piece]->transform()->position(); }
 
   private:
-    kw::FrameLoop _loop;
+    kw::FrameLoop& _loop = kw::Engine::Get().Loop();
     std::vector<kw::GameObject*> _pieces;
 };
 

@@ -62,14 +62,13 @@ void StartPartners(kw::FrameLoop& loop) {
 
     // The partners start once the first frame has run, as they do once the ad mediation SDK has answered:
     // a new player's first stage attempt, sent on that frame, goes out before the analytics check starts.
-    loop.endOfFrame = [previous = loop.endOfFrame, started = false]() mutable {
-        if (previous) previous();
+    loop.Add(kw::FramePhase::EndOfFrame, [started = false](float) mutable {
         if (g_partners) g_partners->dispatcher.Drain();
         if (started) return;
         started = true;
         Quillfen::SocialSdkInitializer::Initialize();
         Quillfen::EventTracker::Initialize();
-    };
+    });
 }
 
 // Stage (counted from 0) an analytics event of the game is about, or -1: "Try" and "Clear" carry

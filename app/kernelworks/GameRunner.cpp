@@ -5,6 +5,7 @@
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -64,7 +65,7 @@ private:
 
 size_t CountObjects() {
     size_t n = 0;
-    for (Scene* s : SceneManager::LoadedScenes()) n += s->ObjectCount();
+    SceneManager::ForEachLoadedScene([&](Scene& s) { n += s.ObjectCount(); });
     return n;
 }
 
@@ -75,9 +76,8 @@ int RunGame(const CommandLine& opt) {
     if (!Application::SetPersistentDataPath(opt.dataDir)) return 1;
     Log::SetLogFile((std::filesystem::path(Application::persistentDataPath()) / "kernelworks.log").string());
     Random::InitState(opt.seed);
-    Time::Reset();
 
-    FrameLoop loop;
+    FrameLoop& loop = Engine::Get().Loop();
     AppEvents events(loop);
     InputSystem input;
     input.State().SetScreenSize(SCREEN_W, SCREEN_H);
@@ -136,13 +136,19 @@ int RunGame(const CommandLine& opt) {
     std::unique_ptr<IAudioBackend> audio =
         opt.headless ? std::unique_ptr<IAudioBackend>(std::make_unique<NullAudioBackend>()) : SdlMixerAudioBackend::OpenOrNull();
     Audio::SetBackend(audio.get());
+    // Whatever way the run ends, its scenes and subsystems go while the window, its renderer and the sound
+    // backend still exist.
+    struct Teardown {
+        ~Teardown() {
+            Engine::Get().Reset();
+            Audio::SetBackend(nullptr);
+        }
+    } teardown;
     Canvas::SetScreenSize(SCREEN_W, SCREEN_H);
     UISystem::Instance().SetRenderer(RenderSystem::Instance().renderer());
-    RenderSystem::Instance().AddFrameContributor([](RenderFrame& f) { UISystem::Instance().Emit(f); });
-    Tweens::Manager().KillAll();
     MeshCollider::SetMeshSource(&RenderSystem::MeshGeometry);
-    PhysicsSystem::Instance().Reset();
-    loop.pollInput = [&](double) {
+    // Physics and tweens join the frame on their own; input, drawing and sound belong to this run.
+    loop.Add(FramePhase::Input, [&](float) {
         // Headless input runs on game time so a script replays the same way at any speed.
         input.Poll(opt.headless ? Time::time : Time::realtimeSinceStartup);
         Vector2 screen = Input::ScreenSize();
@@ -151,15 +157,13 @@ int RunGame(const CommandLine& opt) {
             Canvas::SetScreenSize(screen.x, screen.y);
         }
         UISystem::Instance().ProcessPointers(Input::PointerEvents());
-    };
-    loop.stepTweens = [](float dt) { Tweens::Manager().Update(dt); };
-    loop.endOfFrame = [] { Audio::Backend().Update(Time::realtimeSinceStartup); };
-    loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
+    });
+    loop.Add(FramePhase::EndOfFrame, [](float) { Audio::Backend().Update(Time::realtimeSinceStartup); });
     int drawW = SCREEN_W, drawH = SCREEN_H;
-    loop.render = [&] {
+    loop.Add(FramePhase::Render, [&](float) {
         if (window) window->DrawableSize(drawW, drawH);
         RenderSystem::Instance().Render(drawW, drawH);
-    };
+    });
 
 #ifdef KERNELWORKS_GAME_SCENE
     game::GameSetup::Install(loop);
@@ -235,11 +239,6 @@ int RunGame(const CommandLine& opt) {
             rc = 1;
         }
     }
-    SceneManager::UnloadAll();
-    Tweens::Manager().KillAll();
-    UISystem::Instance().SetRenderer(nullptr);
-    RenderSystem::Instance().SetRenderer(nullptr);
-    Audio::SetBackend(nullptr);
     return rc;
 }
 

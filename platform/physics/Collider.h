@@ -10,7 +10,6 @@ class Rigidbody;
 class Collider : public Component {
   public:
     const char* TypeName() const override { return "Collider"; }
-    bool WantsUpdate() const override { return false; }
 
     bool isTrigger = false;
     Vector3 center;

@@ -9,7 +9,6 @@ namespace kw {
 class Rigidbody : public Component {
   public:
     const char* TypeName() const override { return "Rigidbody"; }
-    bool WantsUpdate() const override { return false; }
 
     float mass = 1.0f;
     float drag = 0.0f;

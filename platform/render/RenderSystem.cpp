@@ -1,5 +1,6 @@
 #include "platform/render/RenderSystem.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
@@ -42,8 +43,7 @@ bool BuildMesh(const std::string& name, MeshData& out) {
 } // namespace
 
 RenderSystem& RenderSystem::Instance() {
-    static RenderSystem s;
-    return s;
+    return Engine::Get().Subsystem<RenderSystem>([](Engine&) { return std::make_unique<RenderSystem>(); });
 }
 
 MeshHandle RenderSystem::Mesh(const std::string& name) {

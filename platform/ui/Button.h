@@ -12,7 +12,6 @@ class Graphic;
 class Button : public Component, public IPointerDownHandler, public IPointerUpHandler {
 public:
     const char* TypeName() const override { return "Button"; }
-    bool WantsUpdate() const override { return false; }
     bool interactable = true;
     Graphic* targetGraphic = nullptr; // tinted by state; the object's own graphic when unset
     Color normalColor = Color::White();

@@ -13,7 +13,6 @@ class Camera;
 class Canvas : public Component {
 public:
     const char* TypeName() const override { return "Canvas"; }
-    bool WantsUpdate() const override { return false; }
 
     // 0 overlay on the screen, 2 in the world (seen by worldCamera, or the main camera).
     int renderMode = 0;

@@ -15,7 +15,6 @@ struct UIRect {
 class RectTransform : public Component {
 public:
     const char* TypeName() const override { return "RectTransform"; }
-    bool WantsUpdate() const override { return false; }
 
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};

@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/PointerEvent.h"
@@ -31,8 +32,12 @@ using UI::RawImage;
 using UI::Text;
 
 UISystem& UISystem::Instance() {
-    static UISystem s;
-    return s;
+    return Engine::Get().Subsystem<UISystem>([](Engine&) {
+        std::unique_ptr<UISystem> ui(new UISystem());
+        // Canvases draw over the scene in every frame the render system builds.
+        RenderSystem::Instance().AddFrameContributor([raw = ui.get()](RenderFrame& f) { raw->Emit(f); });
+        return ui;
+    });
 }
 
 UISystem::UISystem() = default;

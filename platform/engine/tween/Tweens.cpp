@@ -1,5 +1,6 @@
 #include "platform/engine/tween/Tweens.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Transform.h"
 
 namespace kw {
@@ -11,8 +12,11 @@ TweenHandle Owned(TweenHandle h, const Object* target) {
 } // namespace
 
 TweenManager& Tweens::Manager() {
-    static TweenManager m;
-    return m;
+    return Engine::Get().Subsystem<TweenManager>([](Engine& engine) {
+        auto tweens = std::make_unique<TweenManager>();
+        engine.Loop().Add(FramePhase::Tweens, [raw = tweens.get()](float dt) { raw->Update(dt); });
+        return tweens;
+    });
 }
 
 TweenHandle Tweens::DOMove(Transform* t, Vector3 to, float d) {

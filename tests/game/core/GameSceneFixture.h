@@ -1,6 +1,7 @@
 #pragma once
 // The game scene as the executable builds it, over small stage templates written into a temporary asset
 // folder, with the save in a temporary data folder and analytics stored in a temporary event store.
+#include "platform/engine/Engine.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameScene.h"
@@ -58,7 +59,6 @@ class StageProbe : public kw::Component {
     int Stage = -1;
 
     const char* TypeName() const override { return "StageProbe"; }
-    bool WantsUpdate() const override { return false; }
     void Awake() override {
         const auto stored =
             kw::SaveSerializer(saveFile).Load<nlohmann::json>(game::DataManager::SAVE_KEY, nullptr);
@@ -95,11 +95,10 @@ class GameSceneTest : public ::testing::Test {
         Quillfen::PartnerServices::SetAnalytics(analytics);
 
         kw::Input::SetCurrent(&input);
-        loop.pollInput = [this](double t) {
-            input.BeginFrame(t);
+        loop.Add(kw::FramePhase::Input, [this](float) {
+            input.BeginFrame(kw::Time::realtimeSinceStartup);
             input.EndFrame();
-        };
-        loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
+        });
     }
 
     void TearDown() override {
@@ -196,7 +195,7 @@ class GameSceneTest : public ::testing::Test {
     std::unique_ptr<kw::EventStore> store;
     std::shared_ptr<kw::AnalyticsStandIn> analytics;
     kw::InputState input;
-    kw::FrameLoop loop;
+    kw::FrameLoop& loop = kw::Engine::Get().Loop();
     game::GameManager* gm = nullptr;
 
   private:

@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "game/core/GameManager.h"
 #include "game/core/StageManager.h"
 #include "game/machine/GameMachineTypes.h"
@@ -50,8 +51,6 @@ class RecyclingTest : public ::testing::Test {
     void SetUp() override {
         game_test::FreshGameWorld(5);
         sold.clear();
-        loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
-        loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
         Goal::Store_AddCount = [this](GameManager&, int state) { sold.push_back(state); };
 
         scene = kw::SceneManager::GetActiveScene();
@@ -126,7 +125,7 @@ class RecyclingTest : public ::testing::Test {
         piece->transform()->SetPosition({50, 50, 0});
     }
 
-    kw::FrameLoop loop;
+    kw::FrameLoop& loop = kw::Engine::Get().Loop();
     kw::Scene* scene = nullptr;
     GameManager* gm = nullptr;
     kw::GameObject* spawnerObject = nullptr;

@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/core/GameManager.h"
 #include "game/save/DataManager.h"
@@ -21,7 +22,7 @@ namespace {
 // before the controller, and still finds it and hands the money over.
 TEST(ControllerDocument, BothComponentsWakeWithTheirSceneValuesInEitherOrder) {
     game_test::TempFolder folder;
-    kw::SceneManager::UnloadAll();
+    kw::Engine::Get().Reset();
     kw::Application::SetPersistentDataPath(folder.Path().string());
     kw::RegisterUITypes();
     game::RegisterGameCoreTypes();

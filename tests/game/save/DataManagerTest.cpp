@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "game/save/DataManager.h"
 #include "game/core/GameManager.h"
 #include "platform/engine/Application.h"
@@ -25,10 +26,10 @@ namespace {
 class DataManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        kw::SceneManager::UnloadAll();
+        kw::Engine::Get().Reset();
         kw::Application::SetPersistentDataPath(folder.Path().string());
     }
-    void TearDown() override { kw::SceneManager::UnloadAll(); }
+    void TearDown() override { kw::Engine::Get().Reset(); }
 
     // One start of the game: the controller's object as the scene makes it, controller first.
     GameManager* Launch() {

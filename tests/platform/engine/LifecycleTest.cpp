@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
@@ -39,15 +40,15 @@ Routine Ticker(std::string id) {
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Time::Reset();
+        Engine::Get().Reset();
         g_events.clear();
-        loop.physicsStep = [](float) { g_events.push_back("physics"); };
-        loop.stepTweens = [](float) { g_events.push_back("tweens"); };
-        loop.render = [] { g_events.push_back("render"); };
-        loop.pollInput = [](double) { g_events.push_back("input"); };
+        loop.Add(FramePhase::FixedStep, [](float) { g_events.push_back("physics"); });
+        loop.Add(FramePhase::Tweens, [](float) { g_events.push_back("tweens"); });
+        loop.Add(FramePhase::Render, [](float) { g_events.push_back("render"); });
+        loop.Add(FramePhase::Input, [](float) { g_events.push_back("input"); });
+        loop.Add(FramePhase::EndOfFrame, [](float) { g_events.push_back("end"); });
     }
-    void TearDown() override { SceneManager::UnloadAll(); }
+    void TearDown() override { Engine::Get().Reset(); }
     Scene& scene() { return *SceneManager::GetActiveScene(); }
     Recorder* Make(const std::string& name, Transform* parent = nullptr) {
         auto* go = scene().CreateGameObject(name, parent);
@@ -62,8 +63,8 @@ TEST_F(LifecycleTest, FrameRunsPhasesInDocumentedOrder) {
     ASSERT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.routine"}));
     g_events.clear();
     loop.RunFrame(0.02f); // exactly one fixed step
-    const std::vector<std::string> expected = {"input",   "a.Start",  "a.FixedUpdate", "physics",      "a.Update",
-                                               "a.routine", "tweens", "a.LateUpdate",  "render"};
+    const std::vector<std::string> expected = {"input",     "a.Start", "a.FixedUpdate", "physics", "a.Update",
+                                               "a.routine", "tweens",  "a.LateUpdate",  "render",  "end"};
     EXPECT_EQ(g_events, expected);
 }
 
@@ -136,7 +137,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndHandlesExpire) {
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     // No Update after the destroy call; OnDisable of both before either's OnDestroy.
-    const std::vector<std::string> tail = {"render", "p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"};
+    const std::vector<std::string> tail = {"render", "p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy", "end"};
     ASSERT_GE(g_events.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(g_events.end() - long(tail.size()), g_events.end()), tail);
     for (auto& e : g_events) EXPECT_NE(e, "p.Update");
@@ -164,7 +165,6 @@ namespace {
 
 class PauseListener : public Component {
 public:
-    bool WantsUpdate() const override { return false; }
     std::vector<std::string>* log = nullptr;
     void OnApplicationPause(bool p) override { log->push_back(p ? "pause" : "resume"); }
     void OnApplicationQuit() override { log->push_back("quit"); }
@@ -181,6 +181,23 @@ TEST_F(LifecycleTest, ApplicationEventsReachEnabledComponentsBeforeTheirFirstFra
     loop.NotifyPause(false);
     loop.NotifyQuit();
     EXPECT_EQ(heard, (std::vector<std::string>{"pause", "resume", "quit"}));
+}
+
+class ClockReader : public Component {
+public:
+    std::vector<float> fixedDt, updateDt;
+    void FixedUpdate() override { fixedDt.push_back(Time::deltaTime); }
+    void Update() override { updateDt.push_back(Time::deltaTime); }
+};
+
+TEST_F(LifecycleTest, DeltaTimeIsTheFixedStepInsideTheFixedLoop) {
+    auto* clock = scene().CreateGameObject("clock")->AddComponent<ClockReader>();
+    loop.RunFrame(0.05f); // two fixed steps
+    ASSERT_EQ(clock->fixedDt.size(), 2u);
+    for (float dt : clock->fixedDt) EXPECT_FLOAT_EQ(dt, Time::fixedDeltaTime);
+    ASSERT_EQ(clock->updateDt.size(), 1u);
+    EXPECT_FLOAT_EQ(clock->updateDt[0], 0.05f);
+    EXPECT_FLOAT_EQ(Time::deltaTime, 0.05f);
 }
 
 } // namespace

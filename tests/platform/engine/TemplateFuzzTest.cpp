@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -44,7 +45,7 @@ TEST(TemplateFuzz, DamagedDocumentsAreRefusedWithTheFileNamed) {
     const std::string alphabet = "{}[]\",:0123456789.-eE truefalsnul\\";
     const auto file = (std::filesystem::temp_directory_path() / ("kw_fuzz_" + std::to_string(::getpid()) + ".json")).string();
     std::mt19937 rng(1234);
-    SceneManager::UnloadAll();
+    Engine::Get().Reset();
     auto previous = Log::SetHandler(std::make_shared<Quiet>());
     int loaded = 0, refused = 0;
     for (int round = 0; round < 3000; ++round) {

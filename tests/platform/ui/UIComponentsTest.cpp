@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/PointerEvent.h"
@@ -20,7 +21,7 @@ namespace {
 class UITest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
         Canvas::SetScreenSize(540, 960); // half the 1080 x 1920 reference: a canvas unit is half a point
         UISystem::Instance().SetRenderer(&renderer);
         canvasGo = scene().CreateGameObject("Canvas");
@@ -28,8 +29,7 @@ protected:
         canvas = canvasGo->AddComponent<Canvas>();
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
-        UISystem::Instance().SetRenderer(nullptr);
+        Engine::Get().Reset();
     }
     Scene& scene() { return *SceneManager::GetActiveScene(); }
     // An element under parent with anchors, pivot, offset and size in canvas units.

@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -13,16 +14,12 @@ namespace {
 class TransformTweenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Time::Reset();
-        Tweens::Manager().KillAll();
-        loop.stepTweens = [](float dt) { Tweens::Manager().Update(dt); };
+        Engine::Get().Reset();
     }
     void TearDown() override {
-        Tweens::Manager().KillAll();
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
     }
-    FrameLoop loop;
+    FrameLoop& loop = Engine::Get().Loop();
 };
 
 TEST_F(TransformTweenTest, MovesOnGameTimeAndEndsQuietlyWhenItsObjectIsDestroyed) {
