@@ -17,6 +17,7 @@ GameObject::GameObject(std::string name, Scene* scene) : _scene(scene) {
     _name = std::move(name);
     auto t = std::make_unique<Transform>();
     _transform = t.get();
+    StampComponentEvents(_transform, ComponentEventsOf<Transform>());
     Attach(std::move(t));
 }
 

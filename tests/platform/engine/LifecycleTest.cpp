@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ protected:
         auto* go = scene().CreateGameObject(name, parent);
         return go->AddComponent<Recorder>(name); // Awake runs inside AddComponent
     }
-    FrameLoop loop;
+    FrameLoop& loop = Engine::Get().Loop();
 };
 
 TEST_F(LifecycleTest, FrameRunsPhasesInDocumentedOrder) {
@@ -198,6 +199,180 @@ TEST_F(LifecycleTest, DeltaTimeIsTheFixedStepInsideTheFixedLoop) {
     ASSERT_EQ(clock->updateDt.size(), 1u);
     EXPECT_FLOAT_EQ(clock->updateDt[0], 0.05f);
     EXPECT_FLOAT_EQ(Time::deltaTime, 0.05f);
+}
+
+} // namespace
+
+namespace {
+
+// Changes made mid-frame: each row acts on frame 2 from one place and lists what the target hears on
+// frames 2 and 3 ("|" starts a frame). The actor is made before the target, so it comes first in every pass.
+enum class From { PhysicsEvent, Update, Routine, LateUpdate };
+enum class Act { Instantiate, Destroy, Deactivate, Activate, Enable, StartRoutine };
+
+class Actor : public Component {
+public:
+    From from = From::Update;
+    std::function<void()> act;
+    void Update() override { Run(From::Update); }
+    void LateUpdate() override { Run(From::LateUpdate); }
+    Routine Waiter() {
+        while (Time::frameCount < 2) co_await NextFrame{};
+        Run(From::Routine);
+    }
+    void Run(From where) {
+        if (where == from && Time::frameCount == 2 && act) std::exchange(act, nullptr)();
+    }
+};
+
+class MidFrameTest : public LifecycleTest {
+protected:
+    std::string Heard(const std::string& who) const {
+        std::string out;
+        for (const std::string& e : g_events) {
+            if (e == "input") {
+                out += out.empty() ? "|" : " |";
+            } else if (e.size() > who.size() && e.compare(0, who.size(), who) == 0 && e[who.size()] == '.') {
+                out += ' ';
+                out.append(e, who.size() + 1);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(MidFrameTest, ChangesMadeDuringAFrameFollowTheTable) {
+    const char* ACTIVATED_AFTER_UPDATE = "| OnEnable LateUpdate | FixedUpdate Update LateUpdate";
+    const struct Row {
+        Act act;
+        From from;
+        const char* heard;
+    } rows[] = {
+        {Act::Instantiate, From::PhysicsEvent, "| Awake OnEnable Start Update LateUpdate | FixedUpdate Update LateUpdate"},
+        {Act::Instantiate, From::Update, "| Awake OnEnable | Start FixedUpdate Update LateUpdate"},
+        {Act::Instantiate, From::Routine, "| Awake OnEnable | Start FixedUpdate Update LateUpdate"},
+        {Act::Instantiate, From::LateUpdate, "| Awake OnEnable | Start FixedUpdate Update LateUpdate"},
+        {Act::Destroy, From::PhysicsEvent, "| FixedUpdate routine OnDisable OnDestroy |"},
+        {Act::Destroy, From::Update, "| FixedUpdate routine OnDisable OnDestroy |"},
+        {Act::Destroy, From::Routine, "| FixedUpdate Update routine OnDisable OnDestroy |"},
+        {Act::Destroy, From::LateUpdate, "| FixedUpdate Update routine OnDisable OnDestroy |"},
+        {Act::Deactivate, From::PhysicsEvent, "| FixedUpdate OnDisable |"},
+        {Act::Deactivate, From::Update, "| FixedUpdate OnDisable |"},
+        {Act::Deactivate, From::Routine, "| FixedUpdate Update OnDisable |"},
+        {Act::Deactivate, From::LateUpdate, "| FixedUpdate Update routine OnDisable |"},
+        {Act::Activate, From::PhysicsEvent, "| OnEnable Update LateUpdate | FixedUpdate Update LateUpdate"},
+        {Act::Activate, From::Update, ACTIVATED_AFTER_UPDATE},
+        {Act::Activate, From::Routine, ACTIVATED_AFTER_UPDATE},
+        {Act::Activate, From::LateUpdate, "| OnEnable | FixedUpdate Update LateUpdate"},
+        {Act::Enable, From::PhysicsEvent, "| OnEnable Update LateUpdate | FixedUpdate Update LateUpdate"},
+        {Act::Enable, From::Update, ACTIVATED_AFTER_UPDATE},
+        {Act::Enable, From::Routine, ACTIVATED_AFTER_UPDATE},
+        {Act::Enable, From::LateUpdate, "| OnEnable | FixedUpdate Update LateUpdate"},
+        {Act::StartRoutine, From::PhysicsEvent, "| FixedUpdate routine Update LateUpdate | FixedUpdate Update routine LateUpdate"},
+        {Act::StartRoutine, From::Update, "| FixedUpdate routine Update LateUpdate | FixedUpdate Update routine LateUpdate"},
+        {Act::StartRoutine, From::Routine, "| FixedUpdate Update routine LateUpdate | FixedUpdate Update routine LateUpdate"},
+        {Act::StartRoutine, From::LateUpdate, "| FixedUpdate Update routine LateUpdate | FixedUpdate Update routine LateUpdate"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("act " + std::to_string(int(row.act)) + " from " + std::to_string(int(row.from)));
+        SetUp();
+        auto* actor = scene().CreateGameObject("actor")->AddComponent<Actor>();
+        actor->from = row.from;
+        actor->StartCoroutine(actor->Waiter());
+        // The physics step's event delivery runs inside the fixed step, after FixedUpdate.
+        loop.Add(FramePhase::FixedStep, [actor](float) { actor->Run(From::PhysicsEvent); });
+        Recorder* t = Make("t");
+        if (row.act == Act::Destroy || row.act == Act::Deactivate) t->StartCoroutine(Ticker("t"));
+        loop.RunFrame(0.02f); // frame 1: everything starts; one fixed step a frame
+        if (row.act == Act::Activate) t->gameObject()->SetActive(false);
+        if (row.act == Act::Enable) t->SetEnabled(false);
+        g_events.clear();
+        actor->act = [&] {
+            switch (row.act) {
+            case Act::Instantiate: Make("n"); break;
+            case Act::Destroy: Destroy(t->gameObject()); break;
+            case Act::Deactivate: t->gameObject()->SetActive(false); break;
+            case Act::Activate: t->gameObject()->SetActive(true); break;
+            case Act::Enable: t->SetEnabled(true); break;
+            case Act::StartRoutine: t->StartCoroutine(Ticker("t")); break;
+            }
+        };
+        loop.RunFrame(0.02f);
+        loop.RunFrame(0.02f);
+        EXPECT_EQ(Heard(row.act == Act::Instantiate ? "n" : "t"), row.heard);
+        TearDown();
+    }
+}
+
+} // namespace
+
+namespace {
+
+class Counts : public Component {
+public:
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        // Leaving and joining again inside the pass puts it at the end of the list: not a second call.
+        SetEnabled(false);
+        SetEnabled(true);
+    }
+};
+class Still : public Component {};
+
+TEST_F(LifecycleTest, UpdatePassesVisitOnlyEnabledActiveComponentsThatHaveThePhase) {
+    std::vector<Counts*> counts;
+    for (const char* name : {"c0", "c1", "c2", "c3"}) counts.push_back(scene().CreateGameObject(name)->AddComponent<Counts>());
+    for (int i = 0; i < 3; ++i) scene().CreateGameObject("still")->AddComponent<Still>();
+    counts[1]->gameObject()->SetActive(false); // a pooled piece
+    counts[2]->SetEnabled(false);
+    Destroy(counts[3]->gameObject());
+    EXPECT_EQ(scene().PhaseListSize(ComponentEvent::Update), 2u); // the doomed one stays until the frame ends
+    loop.RunFrame(0.02f);
+    EXPECT_EQ(scene().PhaseListSize(ComponentEvent::Update), 1u);
+    EXPECT_EQ(scene().PhaseListSize(ComponentEvent::FixedUpdate), 0u);
+    loop.RunFrame(0.02f);
+    EXPECT_EQ(counts[0]->updates, 2);
+    EXPECT_EQ(counts[1]->updates, 0);
+    EXPECT_EQ(counts[2]->updates, 0);
+    counts[1]->gameObject()->SetActive(true);
+    counts[2]->SetEnabled(true);
+    loop.RunFrame(0.02f);
+    EXPECT_EQ(counts[1]->updates, 1);
+    EXPECT_EQ(counts[2]->updates, 1);
+    EXPECT_EQ(scene().PhaseListSize(ComponentEvent::Update), 3u);
+}
+
+bool ActiveByWalk(const GameObject* go) {
+    for (const Transform* t = go->transform(); t; t = t->parent())
+        if (!t->gameObject()->activeSelf()) return false;
+    return true;
+}
+
+TEST_F(LifecycleTest, ActiveInHierarchyFollowsSetActiveAndReparenting) {
+    GameObject* root = scene().CreateGameObject("root");
+    GameObject* mid = scene().CreateGameObject("mid", root->transform());
+    GameObject* leaf = scene().CreateGameObject("leaf", mid->transform());
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool root, mid, leaf;
+    } steps[] = {
+        {"mid off", [&] { mid->SetActive(false); }, true, false, false},
+        {"leaf to root", [&] { leaf->transform()->SetParent(root->transform()); }, true, false, true},
+        {"leaf back under mid", [&] { leaf->transform()->SetParent(mid->transform()); }, true, false, false},
+        {"root off, mid on", [&] { root->SetActive(false); mid->SetActive(true); }, false, false, false},
+        {"root on", [&] { root->SetActive(true); }, true, true, true},
+        {"leaf alone, root off", [&] { leaf->transform()->SetParent(nullptr); root->SetActive(false); }, false, false, true},
+        {"mid under leaf", [&] { mid->transform()->SetParent(leaf->transform()); }, false, true, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(root->activeInHierarchy(), s.root) << s.what;
+        EXPECT_EQ(mid->activeInHierarchy(), s.mid) << s.what;
+        EXPECT_EQ(leaf->activeInHierarchy(), s.leaf) << s.what;
+        for (GameObject* g : {root, mid, leaf}) EXPECT_EQ(g->activeInHierarchy(), ActiveByWalk(g)) << s.what;
+    }
 }
 
 } // namespace
