@@ -1,5 +1,6 @@
 #include "app/kernelworks/GameRunner.h"
 
+#include "app/kernelworks/AllocationCounter.h"
 #include "app/kernelworks/AppWindow.h"
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
@@ -200,9 +201,11 @@ int RunGame(const CommandLine& opt) {
         if (!opt.headless && frames == 0) dt = fixedFrame;
         last = now;
         double physicsBefore = PhysicsSystem::Instance().TotalStepMilliseconds();
+        const uint64_t allocationsBefore = AllocationCounter::ThisThread();
         auto f0 = std::chrono::steady_clock::now();
         loop.RunFrame(dt);
         auto f1 = std::chrono::steady_clock::now();
+        const uint64_t frameAllocations = AllocationCounter::ThisThread() - allocationsBefore;
         ++frames;
         bool lastFrame = (opt.frames && frames >= *opt.frames) || (opt.seconds && Time::time + 1e-9 >= *opt.seconds);
         if (lastFrame && !opt.screenshot.empty() && window) {
@@ -215,7 +218,7 @@ int RunGame(const CommandLine& opt) {
         }
         if (window) window->Present();
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
-                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore);
+                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore, frameAllocations);
         if (opt.headless && bounded)
             progress.Update(opt.frames ? double(frames) / double(*opt.frames) : Time::time / *opt.seconds);
         if (script && script->QuitRequested()) Application::Quit();

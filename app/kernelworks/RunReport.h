@@ -2,6 +2,7 @@
 // What a run measured: frame times, physics time, counts; written as JSON at the end of the run.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@ namespace kw {
 
 class RunReport {
 public:
-    void AddFrame(double frameMs, double physicsMs);
+    void AddFrame(double frameMs, double physicsMs, uint64_t allocations);
     // Fields the game adds (money, stages, pieces...), gathered when the report is written.
     static void AddContributor(std::function<void(nlohmann::json&)> fn);
     nlohmann::json ToJson(long long frames, double gameSeconds, double wallSeconds, size_t objects, size_t bodies) const;
@@ -18,6 +19,7 @@ public:
 
 private:
     std::vector<float> _frameMs;
+    std::vector<uint32_t> _allocations;
     double _physicsMs = 0;
 };
 

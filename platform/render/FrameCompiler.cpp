@@ -36,6 +36,15 @@ void CloseSpriteBatch(CompiledFrame& out, TextureHandle texture, uint32_t firstI
     out.spriteBatches.push_back({texture, firstIndex, end - firstIndex});
 }
 
+// Sorts indexes by key, equal keys keeping their order, like a stable sort; std::stable_sort takes a
+// temporary buffer from the heap on every call, this does not.
+template <class Key> void SortIndexes(std::vector<uint32_t>& order, Key key) {
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const auto ka = key(a), kb = key(b);
+        return ka < kb || (!(kb < ka) && a < b);
+    });
+}
+
 } // namespace
 
 void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, const MeshLookup& meshes,
@@ -47,8 +56,7 @@ void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, con
 
     _cameraOrder.resize(frame.cameras.size());
     std::iota(_cameraOrder.begin(), _cameraOrder.end(), 0u);
-    std::stable_sort(_cameraOrder.begin(), _cameraOrder.end(),
-                     [&](uint32_t a, uint32_t b) { return frame.cameras[a].depth < frame.cameras[b].depth; });
+    SortIndexes(_cameraOrder, [&](uint32_t i) { return frame.cameras[i].depth; });
 
     for (uint32_t ci : _cameraOrder) {
         const CameraView& view = frame.cameras[ci];
@@ -133,8 +141,7 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
         _depth[i] = Vector3::Dot(Vector3{m[12], m[13], m[14]} - view.position, forward);
         _order.push_back(static_cast<uint32_t>(i));
     }
-    std::stable_sort(_order.begin(), _order.end(),
-                     [&](uint32_t a, uint32_t b) { return _depth[a] > _depth[b]; });
+    SortIndexes(_order, [&](uint32_t i) { return -_depth[i]; }); // far to near
     const auto firstTransparent = static_cast<uint32_t>(out.meshBatches.size());
     uint64_t lastKey = UINT64_MAX;
     std::optional<uint32_t> lastTris;
@@ -182,9 +189,7 @@ void FrameCompiler::CompileSprites(const CameraView& view, CompiledFrame::Camera
     firstBatch = static_cast<uint32_t>(out.spriteBatches.size());
     _order.resize(view.worldQuads.size());
     std::iota(_order.begin(), _order.end(), 0u);
-    std::stable_sort(_order.begin(), _order.end(), [&](uint32_t a, uint32_t b) {
-        return view.worldQuads[a].sortingOrder < view.worldQuads[b].sortingOrder;
-    });
+    SortIndexes(_order, [&](uint32_t i) { return view.worldQuads[i].sortingOrder; });
     for (uint32_t i : _order) {
         const WorldQuad& q = view.worldQuads[i];
         auto start = static_cast<uint32_t>(out.indices.size());

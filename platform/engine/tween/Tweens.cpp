@@ -1,6 +1,7 @@
 #include "platform/engine/tween/Tweens.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 
 namespace kw {
@@ -79,6 +80,12 @@ SequenceHandle Tweens::Sequence(const Object* target) {
     return s;
 }
 
-int Tweens::Kill(const Object* target, bool complete) { return Manager().Kill(target, complete); }
+int Tweens::Kill(const Object* target, bool complete) {
+    int killed = Manager().Kill(target, complete);
+    // Tweens on an object's transform (or another component of it) are tweens of the object.
+    if (auto* go = dynamic_cast<const GameObject*>(target))
+        for (const auto& c : go->Components()) killed += Manager().Kill(static_cast<const Object*>(c.get()), complete);
+    return killed;
+}
 
 } // namespace kw
