@@ -91,6 +91,28 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& resourcePat
     }
 }
 
+// Reads a JSON file; on failure sets error to "<file>: <place>: <what>".
+bool ReadJsonFile(const std::string& file, const std::string& what, nlohmann::json& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": missing (" + what + ")";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    try {
+        out = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON (" + e.what() + ")";
+        return false;
+    } catch (const nlohmann::json::exception& e) { // a number too large for a double, for one
+        error = file + ": /: unreadable JSON (" + std::string(e.what()) + ")";
+        return false;
+    }
+    return true;
+}
+
 GameObject* Resources::Instantiate(const std::string& resourcePath, Transform* parent) {
     auto doc = LoadTemplate(resourcePath);
     if (!doc) return nullptr;
