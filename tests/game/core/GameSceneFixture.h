@@ -1,7 +1,6 @@
 #pragma once
 // The game scene from the document the executable ships, over small stage templates written into a temporary asset
 // folder, with the save in a temporary data folder and analytics stored in a temporary event store.
-#include "platform/engine/Engine.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/core/GameManager.h"
 #include "game/core/StageManager.h"
@@ -10,6 +9,7 @@
 #include "game/save/GameSaveTypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"

@@ -1,6 +1,6 @@
-#include "platform/engine/Engine.h"
 #include "game/core/GameManager.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 
 #include <gtest/gtest.h>

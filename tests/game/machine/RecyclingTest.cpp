@@ -1,4 +1,3 @@
-#include "platform/engine/Engine.h"
 #include "game/core/GameManager.h"
 #include "game/core/StageManager.h"
 #include "game/machine/GameMachineTypes.h"
@@ -6,6 +5,7 @@
 #include "game/machine/Limit_Floor.h"
 #include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
@@ -22,8 +22,8 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UITypes.h"
-#include "tests/support/LogCapture.h"
 #include "tests/game/GameWorld.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/engine/Engine.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"

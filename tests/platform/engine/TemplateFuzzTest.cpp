@@ -1,6 +1,6 @@
 #include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TemplateDocument.h"
