@@ -90,17 +90,19 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
     const auto& items = view.meshes;
     // Opaque: one batch per (mesh, texture, lit) in order of first appearance; instances of a batch are
     // contiguous, so count first and place second.
-    _batchOfKey.clear();
+    ++_batchPass; // older entries of _batchOfKey read as absent, so the map keeps its nodes
     _itemBatch.assign(items.size(), UINT32_MAX);
     const auto firstOpaque = static_cast<uint32_t>(out.meshBatches.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const MeshDrawItem& item = items[i];
         if (item.material.transparent) continue;
-        auto [it, added] = _batchOfKey.try_emplace(BatchKey(item), UINT32_MAX);
-        if (added) {
+        auto [it, added] = _batchOfKey.try_emplace(BatchKey(item), BatchSlot{});
+        BatchSlot& slot = it->second;
+        if (added || slot.pass != _batchPass) {
+            slot = {UINT32_MAX, _batchPass};
             std::optional<uint32_t> tris = meshes(item.mesh);
             if (tris) {
-                it->second = static_cast<uint32_t>(out.meshBatches.size());
+                slot.batch = static_cast<uint32_t>(out.meshBatches.size());
                 CompiledFrame::MeshBatch b;
                 b.mesh = item.mesh;
                 b.texture = item.material.texture;
@@ -109,12 +111,12 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
                 out.meshBatches.push_back(b);
             }
         }
-        if (it->second == UINT32_MAX) {
+        if (slot.batch == UINT32_MAX) {
             ++out.stats.skippedItems;
             continue;
         }
-        _itemBatch[i] = it->second;
-        ++out.meshBatches[it->second].instanceCount;
+        _itemBatch[i] = slot.batch;
+        ++out.meshBatches[slot.batch].instanceCount;
     }
     auto next = static_cast<uint32_t>(out.instances.size());
     for (size_t b = firstOpaque; b < out.meshBatches.size(); ++b) {
