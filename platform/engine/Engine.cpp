@@ -45,6 +45,7 @@ void Engine::Reset() {
     DropSubsystems();
     _loop.Reset();
     StartupHooks::Clear();
+    SceneManager::onSceneLoaded = nullptr;
     Resources::ClearCache();
     Time::Reset();
 }

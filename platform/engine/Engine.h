@@ -33,8 +33,8 @@ class Engine {
     size_t SubsystemCount() const { return _owned.size(); }
 
     // Unloads every scene while the subsystems still exist (OnDisable and OnDestroy run as in a quit), then
-    // drops the subsystems, newest first, with the frame callbacks, the scene build list, the start-up
-    // hooks not yet run and the cached templates, and sets the clocks back to zero.
+    // drops the subsystems, newest first, with the frame callbacks, the scene build list and its load hook,
+    // the start-up hooks not yet run and the cached templates, and sets the clocks back to zero.
     void Reset();
 
   private:
