@@ -137,13 +137,10 @@ int RunGame(const CommandLine& opt) {
     std::unique_ptr<IAudioBackend> audio =
         opt.headless ? std::unique_ptr<IAudioBackend>(std::make_unique<NullAudioBackend>()) : SdlMixerAudioBackend::OpenOrNull();
     Audio::SetBackend(audio.get());
-    // Whatever way the run ends, its scenes and subsystems go while the window, its renderer and the sound
-    // backend still exist.
+    // Whatever way the run ends, its scenes and subsystems (the sound backend's slot among them) go while the
+    // window, its renderer and the sound backend still exist.
     struct Teardown {
-        ~Teardown() {
-            Engine::Get().Reset();
-            Audio::SetBackend(nullptr);
-        }
+        ~Teardown() { Engine::Get().Reset(); }
     } teardown;
     Canvas::SetScreenSize(SCREEN_W, SCREEN_H);
     UISystem::Instance().SetRenderer(RenderSystem::Instance().renderer());
