@@ -2,6 +2,8 @@
 // The process-wide engine (a Service Locator): it owns the frame loop, the scenes and their routines, and
 // every subsystem another layer makes on first use (physics, rendering, UI, tweens). Reset puts all of it
 // back to a fresh start, so the runner and every test fixture set up the world the same way.
+// Main thread only: worker threads reach the game through the main-thread dispatcher, not through here.
+// A reference to a subsystem (or a handle into one, such as a tween handle) does not survive a Reset.
 #include "platform/engine/FrameLoop.h"
 
 #include <memory>
