@@ -41,6 +41,11 @@ nlohmann::json RunReport::ToJson(long long frames, double gameSeconds, double wa
     std::vector<uint32_t> allocs = _allocations;
     std::sort(allocs.begin(), allocs.end());
     t["allocations_per_frame"] = allocs.empty() ? 0u : allocs[allocs.size() / 2];
+    if (!_drawCalls.empty()) {
+        std::vector<uint32_t> calls = _drawCalls;
+        std::sort(calls.begin(), calls.end());
+        t["draw_calls"] = {{"median", calls[calls.size() / 2]}, {"max", calls.back()}};
+    }
     j["objects"] = objects;
     j["bodies"] = bodies;
     for (auto& c : Contributors()) c(j);

@@ -1,6 +1,7 @@
 #pragma once
 // An on/off switch: a click flips isOn, shows or hides its check graphic and raises onValueChanged.
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/UIEvent.h"
 
@@ -10,7 +11,7 @@ class Toggle : public Component, public IPointerDownHandler, public IPointerUpHa
 public:
     const char* TypeName() const override { return "Toggle"; }
     bool interactable = true;
-    GameObject* graphic = nullptr; // the check mark, active while on
+    Ref<GameObject> graphic; // the check mark, active while on
     UIEvent<bool> onValueChanged;
 
     bool isOn() const { return _isOn; }
