@@ -11,6 +11,8 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,10 @@ TEST(EngineReset, EverySubsystemOfARunIsBackToItsStart) {
     ball->AddComponent<kw::SphereCollider>();
     kw::Tweens::DOMove(ball->transform(), {1, 0, 0}, 10.0f);
     kw::Camera::SetScreenSize(300, 200);
+    kw::GameObject* hud = scene.CreateGameObject("Canvas");
+    hud->AddComponent<kw::RectTransform>();
+    hud->AddComponent<kw::Canvas>();
+    kw::Canvas::SetScreenSize(300, 200);
     kw::InputState touched;
     touched.BeginFrame(0);
     touched.TouchDown(0, {10, 10});
@@ -37,12 +43,15 @@ TEST(EngineReset, EverySubsystemOfARunIsBackToItsStart) {
     ASSERT_EQ(kw::Tweens::Manager().Count(), 1);
     ASSERT_EQ(kw::Input::TouchCount(), 1);
     ASSERT_EQ(kw::Camera::AllCameras().size(), 1u);
+    ASSERT_EQ(kw::Canvas::All().size(), 1u);
 
     engine.Reset();
     EXPECT_EQ(scene.ObjectCount(), 0u);
     EXPECT_TRUE(kw::Camera::AllCameras().empty());
     EXPECT_EQ(kw::Camera::ScreenWidth(), 540);
     EXPECT_EQ(kw::Camera::ScreenHeight(), 960);
+    EXPECT_TRUE(kw::Canvas::All().empty());
+    EXPECT_EQ(kw::Canvas::ScreenSize(), kw::Vector2(540, 960));
     EXPECT_EQ(kw::Input::TouchCount(), 0);
     EXPECT_NE(&kw::Audio::Backend(), &sound);
     EXPECT_EQ(kw::Tweens::Manager().Count(), 0);
