@@ -376,3 +376,31 @@ TEST_F(LifecycleTest, ActiveInHierarchyFollowsSetActiveAndReparenting) {
 }
 
 } // namespace
+
+namespace {
+
+class Ticks : public Component {
+public:
+    int updates = 0, lateUpdates = 0;
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lateUpdates; }
+};
+
+TEST_F(LifecycleTest, AnObjectKeptAcrossLoadsKeepsItsUpdatesOncePerFrame) {
+    SceneManager::AddToBuild("One", [](Scene& s) { s.CreateGameObject("stays")->AddComponent<Ticks>(); });
+    SceneManager::AddToBuild("Two", [](Scene& s) { s.CreateGameObject("other"); });
+    ASSERT_TRUE(SceneManager::LoadSceneImmediate(0));
+    Ticks* kept = SceneManager::Find("stays")->GetComponent<Ticks>();
+    SceneManager::DontDestroyOnLoad(kept->gameObject());
+    loop.RunFrame(0.02f); // starts it
+    SceneManager::LoadScene("Two");
+    loop.RunFrame(0.02f); // the switch happens at the end of this frame
+    const int before = kept->updates;
+    for (int i = 0; i < 3; ++i) loop.RunFrame(0.02f);
+    EXPECT_EQ(kept->updates - before, 3);
+    EXPECT_EQ(kept->lateUpdates, kept->updates);
+    EXPECT_EQ(SceneManager::Persistent()->PhaseListSize(ComponentEvent::Update), 1u);
+    EXPECT_EQ(SceneManager::GetActiveScene()->PhaseListSize(ComponentEvent::Update), 0u);
+}
+
+} // namespace
