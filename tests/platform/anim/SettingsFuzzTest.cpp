@@ -4,6 +4,7 @@
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/RenderTypes.h"
@@ -66,14 +67,13 @@ class SettingsFuzz : public ::testing::Test {
     void SetUp() override {
         _assets = Application::assetsPath();
         fs::create_directories(dir.Path() / "Resources");
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
         RegisterRenderTypes();
         RegisterAnimTypes();
     }
     void TearDown() override {
         Application::SetAssetsPath(_assets);
-        Resources::ClearCache();
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
     }
     nlohmann::json Shipped(const std::string& resourcePath) {
         nlohmann::json j;
