@@ -5,6 +5,10 @@
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
+#include "app/kernelworks/ServiceStandIns.h"
+#include "platform/services/AdNetworkControls.h"
+#include "platform/services/InGameAdBoard.h"
+#include "sdk/adtest/TavlinAdTestScript.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
@@ -142,9 +146,13 @@ int RunGame(const CommandLine& opt) {
         opt.headless ? std::unique_ptr<IAudioBackend>(std::make_unique<NullAudioBackend>()) : SdlMixerAudioBackend::OpenOrNull();
     Audio::SetBackend(audio.get());
     // Whatever way the run ends, its scenes and subsystems (the sound backend's slot among them) go while the
-    // window, its renderer and the sound backend still exist.
+    // window, its renderer and the sound backend still exist; the outside services' stand-ins go after the
+    // scenes that use them.
     struct Teardown {
-        ~Teardown() { Engine::Get().Reset(); }
+        ~Teardown() {
+            Engine::Get().Reset();
+            ServiceStandIns::Uninstall();
+        }
     } teardown;
     Canvas::SetScreenSize(SCREEN_W, SCREEN_H);
     UISystem::Instance().SetRenderer(RenderSystem::Instance().renderer());
@@ -160,7 +168,10 @@ int RunGame(const CommandLine& opt) {
         }
         UISystem::Instance().ProcessPointers(Input::PointerEvents());
     });
-    loop.Add(FramePhase::EndOfFrame, [](float) { Audio::Backend().Update(Time::realtimeSinceStartup); });
+    loop.Add(FramePhase::EndOfFrame, [](float) {
+        Audio::Backend().Update(Time::realtimeSinceStartup);
+        ServiceStandIns::Update();
+    });
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.Add(FramePhase::Render, [&](float) {
         if (window) window->DrawableSize(drawW, drawH);
@@ -168,10 +179,15 @@ int RunGame(const CommandLine& opt) {
     });
 
 #ifdef KERNELWORKS_GAME_SCENE
-    game::GameSetup::Install(loop);
-    RunReport::AddContributor([](nlohmann::json& j) { j.update(game::GameSetup::ReportFields()); });
+    game::GameSetup::Install();
+    RunReport::AddContributor([](nlohmann::json& j) {
+        j.update(game::GameSetup::ReportFields(ServiceStandIns::AnalyticsEventsOfThisRun()));
+    });
 #endif
     RegisterSandboxTypes();
+    Quillfen::RegisterAdTestTypes();
+    RegisterAdNetworkControlsType();
+    RegisterInGameAdBoardType();
     // The scenes and their layouts are documents; a damaged one stops the run before anything opens.
     const std::string buildList = (std::filesystem::path(Application::assetsPath()) / "Scenes" / "BuildList.json").string();
     if (std::string error; !SceneManager::LoadBuildList(buildList, error)) {
@@ -179,11 +195,20 @@ int RunGame(const CommandLine& opt) {
         return 2;
     }
     RunReport::AddContributor([](nlohmann::json& j) {
+        if (SceneManager::GetActiveScene()->Name() != "AdTest") return;
+        if (const EventStore* events = ServiceStandIns::Events())
+            j["ad_revenue_rows"] = events->Count("attribution", "ad_revenue");
+        if (const AdMediationStandIn* mediation = ServiceStandIns::Mediation())
+            j["ad_impressions"] = mediation->Impressions();
+    });
+    RunReport::AddContributor([](nlohmann::json& j) {
         if (SceneManager::GetActiveScene()->Name() != "Sandbox") return;
         j["sandbox_pieces_made"] = SandboxPiecesMade();
         j["sandbox_pile_hash"] = std::to_string(SandboxPileHash());
     });
 
+    // The outside SDKs of this build; the SDK layer starts them from its own start-up hooks.
+    ServiceStandIns::Install();
     StartupHooks::Run(StartupPhase::BeforeSceneLoad);
     int sceneIndex = opt.scene.value_or(0);
     if (!SceneManager::LoadSceneImmediate(sceneIndex)) {
