@@ -1,4 +1,3 @@
-#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/PointerEvent.h"
