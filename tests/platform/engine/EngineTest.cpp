@@ -1,5 +1,5 @@
-#include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/StartupHooks.h"
 #include "platform/engine/Time.h"
@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> g_heard;
 
 class Listener : public Component {
-public:
+  public:
     void OnDisable() override { g_heard.push_back("OnDisable"); }
     void OnDestroy() override { g_heard.push_back("OnDestroy"); }
 };
@@ -50,7 +50,7 @@ Second& TheSecond() {
 }
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Get().Reset();
         g_heard.clear();
@@ -80,7 +80,8 @@ TEST_F(EngineTest, SubsystemsAreMadeOnceJoinTheFrameAndGoNewestFirstOnReset) {
 }
 
 TEST_F(EngineTest, ResetUnloadsScenesAndClearsEverythingARunLeaves) {
-    SceneManager::AddToBuild("Level", [](Scene& s) { s.CreateGameObject("thing")->AddComponent<Listener>(); });
+    SceneManager::AddToBuild("Level",
+                             [](Scene& s) { s.CreateGameObject("thing")->AddComponent<Listener>(); });
     ASSERT_TRUE(SceneManager::LoadSceneImmediate(0));
     SceneManager::DontDestroyOnLoad(SceneManager::GetActiveScene()->CreateGameObject("kept"));
     bool hookRan = false;

@@ -20,15 +20,19 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using namespace kw;
 
 namespace {
 
 class Busy : public Component {
-public:
+  public:
     int calls = 0;
     void FixedUpdate() override { ++calls; }
     void Update() override { ++calls; }
@@ -37,7 +41,7 @@ public:
 
 // Takes a pooled piece out and puts the oldest back, as a spawner does, every frame.
 class Pool : public Component {
-public:
+  public:
     std::vector<GameObject*> pieces;
     size_t next = 0;
     void Update() override {
@@ -82,10 +86,12 @@ TEST(FrameAllocations, SteadyFramesOfTheLoopAllocateNothing) {
                          FramePhase::EndOfFrame})
         Engine::Get().Loop().Add(p, [&](float) { ++callbacks; });
 
-    for (int i = 0; i < 30; ++i) Engine::Get().RunFrame(1.0f / 60); // lists and buffers reach their size
+    for (int i = 0; i < 30; ++i)
+        Engine::Get().RunFrame(1.0f / 60); // lists and buffers reach their size
     const int ticksBefore = ticks, callbacksBefore = callbacks;
     const unsigned long long before = t_allocations;
-    for (int i = 0; i < 300; ++i) Engine::Get().RunFrame(1.0f / 60);
+    for (int i = 0; i < 300; ++i)
+        Engine::Get().RunFrame(1.0f / 60);
     const unsigned long long made = t_allocations - before;
 
     EXPECT_EQ(made, 0u) << "allocations in 300 frames";
