@@ -11,7 +11,10 @@ namespace {
 // nothing once the buffers have grown.
 std::vector<std::vector<Transform*>> g_childBuffers;
 size_t g_childDepth = 0;
+uint64_t g_componentSetVersion = 0;
 } // namespace
+
+uint64_t ComponentSetVersion() { return g_componentSetVersion; }
 
 GameObject::GameObject(std::string name, Scene* scene) : _scene(scene) {
     _name = std::move(name);
@@ -45,6 +48,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->_gameObject = this;
     _components.push_back(std::move(c));
+    ++g_componentSetVersion;
     if (!_pendingAwake && activeInHierarchy() && _scene) _scene->DeliverActivation(raw);
     return raw;
 }
@@ -83,7 +87,8 @@ void GameObject::PropagateActive(bool nowActive) {
 }
 
 void GameObject::RemoveDestroyedComponents() {
-    std::erase_if(_components, [](const std::unique_ptr<Component>& c) { return c->IsDestroying(); });
+    if (std::erase_if(_components, [](const std::unique_ptr<Component>& c) { return c->IsDestroying(); }) > 0)
+        ++g_componentSetVersion;
 }
 
 } // namespace kw
