@@ -76,19 +76,20 @@ void FrameLoop::RunFrame(float realDt) {
     _accumulator += frameDelta;
     _fixedSteps = 0;
     const double step = Time::fixedDeltaTime;
-    Time::inFixedTimeStep = true;
-    // Inside the fixed loop game code reads the fixed step as its frame time.
-    Time::deltaTime = Time::fixedDeltaTime;
     while (_accumulator + 1e-7 >= step) {
+        // Start belongs to the frame, even when it runs ahead of a fixed step.
         SceneManager::ForEachLoadedScene([](Scene& s) { s.RunStarts(); });
+        // FixedUpdate and the physics step with its events read the fixed step as their frame time.
+        Time::inFixedTimeStep = true;
+        Time::deltaTime = Time::fixedDeltaTime;
         SceneManager::ForEachLoadedScene([](Scene& s) { s.FixedUpdate(); });
         RunPhase(FramePhase::FixedStep, Time::fixedDeltaTime);
+        Time::deltaTime = frameDelta;
+        Time::inFixedTimeStep = false;
         Time::fixedTime += step;
         _accumulator -= step;
         ++_fixedSteps;
     }
-    Time::deltaTime = frameDelta;
-    Time::inFixedTimeStep = false;
 
     SceneManager::ForEachLoadedScene([](Scene& s) { s.RunStarts(); });
     SceneManager::ForEachLoadedScene([](Scene& s) { s.Update(); });

@@ -186,16 +186,24 @@ TEST_F(LifecycleTest, ApplicationEventsReachEnabledComponentsBeforeTheirFirstFra
 
 class ClockReader : public Component {
 public:
-    std::vector<float> fixedDt, updateDt;
+    std::vector<float> startDt, fixedDt, updateDt;
+    void Start() override { startDt.push_back(Time::deltaTime); }
     void FixedUpdate() override { fixedDt.push_back(Time::deltaTime); }
     void Update() override { updateDt.push_back(Time::deltaTime); }
 };
 
-TEST_F(LifecycleTest, DeltaTimeIsTheFixedStepInsideTheFixedLoop) {
+TEST_F(LifecycleTest, DeltaTimeIsTheFixedStepInFixedUpdateAndThePhysicsStep) {
     auto* clock = scene().CreateGameObject("clock")->AddComponent<ClockReader>();
+    std::vector<float> stepDt; // what the physics step and its events read
+    loop.Add(FramePhase::FixedStep, [&](float) { stepDt.push_back(Time::deltaTime); });
     loop.RunFrame(0.05f); // two fixed steps
     ASSERT_EQ(clock->fixedDt.size(), 2u);
     for (float dt : clock->fixedDt) EXPECT_FLOAT_EQ(dt, Time::fixedDeltaTime);
+    ASSERT_EQ(stepDt.size(), 2u);
+    for (float dt : stepDt) EXPECT_FLOAT_EQ(dt, Time::fixedDeltaTime);
+    // Start ran ahead of the first step: it belongs to the frame.
+    ASSERT_EQ(clock->startDt.size(), 1u);
+    EXPECT_FLOAT_EQ(clock->startDt[0], 0.05f);
     ASSERT_EQ(clock->updateDt.size(), 1u);
     EXPECT_FLOAT_EQ(clock->updateDt[0], 0.05f);
     EXPECT_FLOAT_EQ(Time::deltaTime, 0.05f);
