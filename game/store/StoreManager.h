@@ -8,7 +8,6 @@ namespace game {
 class StoreManager : public kw::Component {
   public:
     const char* TypeName() const override { return "StoreManager"; }
-    bool WantsUpdate() const override { return false; }
     virtual ~StoreManager() = default;
 
     // One sold piece of state _num, handed over by a goal.
