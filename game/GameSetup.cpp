@@ -19,10 +19,12 @@
 #include "sdk/core/PartnerServices.h"
 #include "sdk/core/SocialSdkInitializer.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace game {
 
@@ -110,6 +112,13 @@ void GameSetup::Install(kw::FrameLoop& loop) {
     RegisterGameMachineTypes();
 
     StartPartners(loop);
+}
+
+void GameSetup::AwaitPartnerStart(double maxSeconds) {
+    if (!g_partners) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    while (!Quillfen::EventTracker::IsInitialized() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 nlohmann::json GameSetup::ReportFields() {

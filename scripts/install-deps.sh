@@ -7,7 +7,7 @@ PKGS=(build-essential cmake pkg-config
       libgl-dev libegl-dev libgl1-mesa-dri
       libgtest-dev libgmock-dev libbenchmark-dev
       libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
-      xvfb xauth)
+      xvfb xauth xdotool)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

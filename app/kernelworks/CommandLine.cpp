@@ -33,6 +33,8 @@ const char* CommandLine::Usage() {
            "                        RATE@random taps at random points of the screen\n"
            "  --screenshot FILE     write the last frame as a PNG (needs a display or xvfb-run)\n"
            "  --report FILE         write a JSON report of the run\n"
+           "  --record FILE         write every input of the session as an input script, and the starting\n"
+           "                        save to FILE.save; --input FILE on a copy of it plays the session again\n"
            "  --scene N             open the scene with build index N\n"
            "  --help                this text\n";
 }
@@ -79,6 +81,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             c.seed = unsigned(n);
+            c.seedGiven = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
@@ -99,6 +102,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             auto v = value("a file name");
             if (!v) return std::nullopt;
             c.report = *v;
+        } else if (a == "--record") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            c.record = *v;
         } else if (a == "--scene") {
             auto v = value("a build index");
             int n = 0;

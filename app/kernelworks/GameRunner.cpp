@@ -4,6 +4,7 @@
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
+#include "app/kernelworks/SessionRecorder.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -79,7 +80,22 @@ int RunGame(const CommandLine& opt) {
 
     FrameLoop loop;
     AppEvents events(loop);
+    // A recorded session runs on the headless clock (every frame 1/60 s of game time, paced to real time),
+    // so that a replay lands every event on the same frame.
+    std::unique_ptr<SessionRecorder> recorder;
+    if (!opt.record.empty()) {
+        std::string err;
+        recorder = SessionRecorder::Start(opt.record, {opt.seed, opt.scene.value_or(0), {}},
+                                          Application::persistentDataPath(), events, err);
+        if (!recorder) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            return 1;
+        }
+    }
+    IApplicationEventSink* sink = recorder ? static_cast<IApplicationEventSink*>(recorder.get()) : &events;
+    const bool fixedStep = opt.headless || recorder;
     InputSystem input;
+    if (recorder) recorder->Attach(input.State());
     input.State().SetScreenSize(SCREEN_W, SCREEN_H);
     Camera::SetScreenSize(SCREEN_W, SCREEN_H);
 
@@ -90,7 +106,7 @@ int RunGame(const CommandLine& opt) {
     if (needWindow) {
         std::string err;
         window = AppWindow::Open("Kernelworks", SCREEN_W, SCREEN_H, /*hidden=*/opt.headless,
-                                 /*allowOffscreen=*/!opt.screenshot.empty(), &events, input, err);
+                                 /*allowOffscreen=*/!opt.screenshot.empty(), sink, input, err);
         if (!window) {
             std::fprintf(stderr,
                          "kernelworks: %s\nThere is no display to open a window on. Run headless with --headless, "
@@ -112,7 +128,7 @@ int RunGame(const CommandLine& opt) {
             std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
             return 2;
         }
-        s->SetSink(&events);
+        s->SetSink(sink);
         script = s.get();
         input.AddBackend(std::move(s));
     }
@@ -144,7 +160,7 @@ int RunGame(const CommandLine& opt) {
     PhysicsSystem::Instance().Reset();
     loop.pollInput = [&](double) {
         // Headless input runs on game time so a script replays the same way at any speed.
-        input.Poll(opt.headless ? Time::time : Time::realtimeSinceStartup);
+        input.Poll(fixedStep ? Time::time : Time::realtimeSinceStartup);
         Vector2 screen = Input::ScreenSize();
         if (screen.x > 0 && screen.y > 0) {
             Camera::SetScreenSize(int(screen.x), int(screen.y));
@@ -198,7 +214,7 @@ int RunGame(const CommandLine& opt) {
         if (opt.frames && frames >= *opt.frames) break;
         if (opt.seconds && Time::time + 1e-9 >= *opt.seconds) break;
         auto now = std::chrono::steady_clock::now();
-        float dt = opt.headless ? fixedFrame : std::chrono::duration<float>(now - last).count();
+        float dt = fixedStep ? fixedFrame : std::chrono::duration<float>(now - last).count();
         if (!opt.headless && frames == 0) dt = fixedFrame;
         last = now;
         double physicsBefore = PhysicsSystem::Instance().TotalStepMilliseconds();
@@ -206,6 +222,9 @@ int RunGame(const CommandLine& opt) {
         loop.RunFrame(dt);
         auto f1 = std::chrono::steady_clock::now();
         ++frames;
+#ifdef KERNELWORKS_GAME_SCENE
+        if (frames == 1 && fixedStep) game::GameSetup::AwaitPartnerStart(2.0);
+#endif
         bool lastFrame = (opt.frames && frames >= *opt.frames) || (opt.seconds && Time::time + 1e-9 >= *opt.seconds);
         if (lastFrame && !opt.screenshot.empty() && window) {
             std::string err;
@@ -221,7 +240,7 @@ int RunGame(const CommandLine& opt) {
         if (opt.headless && bounded)
             progress.Update(opt.frames ? double(frames) / double(*opt.frames) : Time::time / *opt.seconds);
         if (script && script->QuitRequested()) Application::Quit();
-        if (!opt.headless && !bounded) {
+        if (!opt.headless && (!bounded || recorder)) {
             // Windowed: hold the target frame rate when vsync does not.
             auto spent = std::chrono::steady_clock::now() - now;
             auto budget = std::chrono::duration<double>(fixedFrame);
@@ -230,8 +249,13 @@ int RunGame(const CommandLine& opt) {
     }
     progress.Finish();
     loop.NotifyQuit();
+    bool recordFailed = false;
+    if (std::string err; recorder && !recorder->Finish(err)) {
+        std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+        recordFailed = true;
+    }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int rc = 0;
+    int rc = recordFailed ? 1 : 0;
     if (!opt.report.empty()) {
         auto j = report.ToJson(frames, Time::time, wall, CountObjects(), PhysicsSystem::Instance().BodyCount());
         if (tapper) j["autotap_taps"] = tapper->TapCount();

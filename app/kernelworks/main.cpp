@@ -1,5 +1,6 @@
 #include "app/kernelworks/CommandLine.h"
 #include "app/kernelworks/GameRunner.h"
+#include "app/kernelworks/SessionRecorder.h"
 
 #include <cstdio>
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(kw::CommandLine::Usage(), stdout);
         return 0;
+    }
+    if (!kw::SessionRecorder::AdoptRecordedSettings(*options, error)) {
+        std::fprintf(stderr, "kernelworks: %s\n", error.c_str());
+        return 2;
     }
     return kw::RunGame(*options);
 }

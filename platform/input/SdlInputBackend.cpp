@@ -48,6 +48,8 @@ KeyCode FromSdlKey(SDL_Keycode key) {
         return KeyCode::UpArrow;
     case SDLK_DOWN:
         return KeyCode::DownArrow;
+    case SDLK_F1:
+        return KeyCode::F1;
     default:
         return KeyCode::None;
     }
