@@ -36,6 +36,9 @@ const char* CommandLine::Usage() {
            "  --record FILE         write every input of the session as an input script, and the starting\n"
            "                        save to FILE.save; --input FILE on a copy of it plays the session again\n"
            "  --scene N             open the scene with build index N\n"
+           "  --events [DIR]        print the stage funnel, boosts and ads of the event store in DIR\n"
+           "                        (else --data-dir, else the default data folder) instead of playing\n"
+           "  --events-html FILE    with --events, also write them as a page with charts\n"
            "  --help                this text\n";
 }
 
@@ -106,6 +109,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             auto v = value("a file name");
             if (!v) return std::nullopt;
             c.record = *v;
+        } else if (a == "--events") {
+            c.events = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) c.eventsDir = args[++i];
+        } else if (a == "--events-html") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            c.eventsHtml = *v;
+            c.events = true;
         } else if (a == "--scene") {
             auto v = value("a build index");
             int n = 0;

@@ -1,4 +1,5 @@
 #include "app/kernelworks/CommandLine.h"
+#include "app/kernelworks/EventBrowser.h"
 #include "app/kernelworks/GameRunner.h"
 #include "app/kernelworks/SessionRecorder.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         std::fputs(kw::CommandLine::Usage(), stdout);
         return 0;
     }
+    if (options->events) return kw::EventBrowser::Run(*options);
     if (!kw::SessionRecorder::AdoptRecordedSettings(*options, error)) {
         std::fprintf(stderr, "kernelworks: %s\n", error.c_str());
         return 2;
