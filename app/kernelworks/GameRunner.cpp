@@ -234,6 +234,7 @@ int RunGame(const CommandLine& opt) {
                 return 1;
             }
         }
+        if (window) report.AddDrawCalls(window->Renderer().Stats().drawCalls);
         if (window) window->Present();
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
                         PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore);

@@ -36,6 +36,11 @@ nlohmann::json RunReport::ToJson(long long frames, double gameSeconds, double wa
     };
     t["frame_ms"] = {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
     t["physics_ms"] = {{"total", _physicsMs}, {"per_frame", frames > 0 ? _physicsMs / double(frames) : 0.0}};
+    if (!_drawCalls.empty()) {
+        std::vector<uint32_t> calls = _drawCalls;
+        std::sort(calls.begin(), calls.end());
+        t["draw_calls"] = {{"median", calls[calls.size() / 2]}, {"max", calls.back()}};
+    }
     j["objects"] = objects;
     j["bodies"] = bodies;
     for (auto& c : Contributors()) c(j);

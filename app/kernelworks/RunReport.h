@@ -11,6 +11,8 @@ namespace kw {
 class RunReport {
 public:
     void AddFrame(double frameMs, double physicsMs);
+    // Draw calls of a drawn frame (windowed runs); reported as median and max per frame.
+    void AddDrawCalls(uint32_t drawCalls) { _drawCalls.push_back(drawCalls); }
     // Fields the game adds (money, stages, pieces...), gathered when the report is written.
     static void AddContributor(std::function<void(nlohmann::json&)> fn);
     nlohmann::json ToJson(long long frames, double gameSeconds, double wallSeconds, size_t objects, size_t bodies) const;
@@ -19,6 +21,7 @@ public:
 private:
     std::vector<float> _frameMs;
     double _physicsMs = 0;
+    std::vector<uint32_t> _drawCalls;
 };
 
 } // namespace kw
