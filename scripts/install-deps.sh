@@ -5,7 +5,7 @@ PKGS=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
       libbullet-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libpng-dev
       libgl-dev libegl-dev libgl1-mesa-dri
-      libgtest-dev libgmock-dev libbenchmark-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev
       libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
       xvfb xauth xdotool)
 missing=()

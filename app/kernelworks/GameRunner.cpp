@@ -1,6 +1,7 @@
 #include "app/kernelworks/GameRunner.h"
 
 #include "app/kernelworks/AppWindow.h"
+#include "app/kernelworks/DevInspector.h"
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
@@ -120,6 +121,15 @@ int RunGame(const CommandLine& opt) {
         RenderSystem::Instance().SetRenderer(nullRenderer.get());
     }
 
+    // F1 opens the developer inspector over a windowed run.
+    std::unique_ptr<DevInspector> inspector;
+    if (window && !opt.headless) {
+        std::string err;
+        inspector = DevInspector::Attach(
+            *window, (std::filesystem::path(Application::persistentDataPath()) / "events.db").string(), err);
+        if (!inspector) Log::Warning("Inspector", err);
+    }
+
     ScriptInputBackend* script = nullptr;
     if (!opt.inputFile.empty()) {
         std::string err;
@@ -175,6 +185,7 @@ int RunGame(const CommandLine& opt) {
     loop.render = [&] {
         if (window) window->DrawableSize(drawW, drawH);
         RenderSystem::Instance().Render(drawW, drawH);
+        if (inspector) inspector->Draw();
     };
 
 #ifdef KERNELWORKS_GAME_SCENE
@@ -238,6 +249,10 @@ int RunGame(const CommandLine& opt) {
         if (window) window->Present();
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
                         PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore);
+        if (inspector)
+            inspector->AddFrame(std::chrono::duration<float, std::milli>(f1 - f0).count(),
+                                float(PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore),
+                                loop.fixedStepsLastFrame());
         if (opt.headless && bounded)
             progress.Update(opt.frames ? double(frames) / double(*opt.frames) : Time::time / *opt.seconds);
         if (script && script->QuitRequested()) Application::Quit();

@@ -137,7 +137,7 @@ void SdlInputBackend::Poll(InputState& state, double time) {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        HandleEvent(state, event);
+        if (!_filter || !_filter(event)) HandleEvent(state, event);
 }
 
 void SdlInputBackend::HandleEvent(InputState& state, const SDL_Event& event) {
