@@ -35,7 +35,7 @@ const char* CommandLine::Usage() {
            "  --report FILE         write a JSON report of the run\n"
            "  --record FILE         write every input of the session as an input script, and the starting\n"
            "                        save to FILE.save; --input FILE on a copy of it plays the session again\n"
-           "  --scene N             open the scene with build index N\n"
+           "  --scene N             open the scene with build index N: 0 the game, 1 the sandbox, 2 the ad test\n"
            "  --events [DIR]        print the stage funnel, boosts and ads of the event store in DIR\n"
            "                        (else --data-dir, else the default data folder) instead of playing\n"
            "  --events-html FILE    with --events, also write them as a page with charts\n"
