@@ -155,7 +155,7 @@ std::map<std::string, std::string> EventBrowser::UnitFormats(const std::string& 
     std::ifstream in(settingsFile);
     if (!in) return formats;
     try {
-        auto doc = nlohmann::json::parse(in);
+        auto doc = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
         const auto& ads = doc.at("adSettings");
         // Unit ids are stored per platform and kind: "AOS_IS_AdUnitID", "iOS_RV_AdUnitID", ...
         const std::pair<const char*, const char*> kinds[] = {

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Two scripted headless sessions on one data folder (the first buys its way to stage 3 through the
 # next-stage button, the second only plays on), then the event browser reads their events.db: its funnel
-# must count, stage by stage, the tries, clears and play-time reports the two runs say they sent.
+# must count, stage by stage, the tries, clears and play-time reports the two runs say they sent. Then the
+# ad test scene's script pays for ads: the browser's impressions and revenue by format must add up to the
+# ad revenue records in the store, with every ad unit of the shipped settings named by its format.
 set -euo pipefail
 exe=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$2
 rm -rf "$work"
 mkdir -p "$work/data"
@@ -45,4 +48,23 @@ html = open(sys.argv[4]).read()
 if html.count("<svg") < 2 or "Tries and clears per stage" not in html:
     sys.exit("the page lacks its charts")
 print("funnel matches the runs:", sent)
+PY
+
+"$exe" --headless --seconds 66 --scene 2 --input "$here/adtest.jsonl" --data-dir ads > ads.log 2>&1 ||
+  { cat ads.log; exit 1; }
+"$exe" --events ads > ads.txt 2> ads.err || { cat ads.err; exit 1; }
+python3 - ads/events.db ads.txt <<'PY'
+import json, re, sqlite3, sys
+rows = [json.loads(p) for (p,) in sqlite3.connect(sys.argv[1]).execute(
+    "SELECT params FROM events WHERE service = 'attribution' AND name = 'ad_revenue'")]
+text = open(sys.argv[2]).read()
+ads = {m.group(1): (int(m.group(2)), float(m.group(3)))
+       for m in re.finditer(r"^  (\S+) +(\d+) +([\d.]+)$", text.split("Ads (")[1], re.M)}
+if not rows or sum(n for n, _ in ads.values()) != len(rows):
+    sys.exit("impressions %s do not add up to the %d ad revenue records:\n%s" % (ads, len(rows), text))
+if abs(sum(r for _, r in ads.values()) - sum(r["revenue"] for r in rows)) > 1e-4:
+    sys.exit("revenue %s does not add up to the records" % ads)
+if not set(ads) <= {"interstitial", "rewarded", "banner"}:
+    sys.exit("ad units not named by their format: %s" % sorted(ads))
+print("ads match the store:", ads)
 PY
