@@ -6,6 +6,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
+#include "platform/services/AdNetworkControls.h"
+#include "platform/services/ServiceRegistry.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -19,6 +21,8 @@ namespace {
 
 constexpr double REFRESH_SECONDS = 0.5;
 constexpr float PANEL_WIDTH = 330;
+constexpr float PANEL_MAX_WIDTH = 400;
+constexpr size_t SHOWN_VALUE_LENGTH = 40;
 
 // One registered field as an editor; a change goes back through the field's codec.
 void FieldEditor(Component& c, const FieldInfo& field, std::string& error) {
@@ -53,7 +57,7 @@ void FieldEditor(Component& c, const FieldInfo& field, std::string& error) {
         }
     } else {
         std::string text = value.dump();
-        if (text.size() > 60) text = text.substr(0, 57) + "...";
+        if (text.size() > SHOWN_VALUE_LENGTH) text = text.substr(0, SHOWN_VALUE_LENGTH - 3) + "...";
         ImGui::TextDisabled("%s: %s", label, text.c_str());
     }
     if (edited) {
@@ -90,13 +94,16 @@ void Inspector::Draw(double realSeconds) {
     const ImGuiViewport* view = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + 6, view->WorkPos.y + 6), ImGuiCond_FirstUseEver);
     // As tall as its open sections, never taller than the window: the game stays visible beside and below.
-    ImGui::SetNextWindowSizeConstraints(ImVec2(PANEL_WIDTH, 120),
-                                        ImVec2(view->WorkSize.x - 12, view->WorkSize.y - 12));
+    // Narrow enough to leave most of a portrait game in view; long values are cut rather than widening it.
+    ImGui::SetNextWindowSizeConstraints(
+        ImVec2(PANEL_WIDTH, 120),
+        ImVec2(std::min(PANEL_MAX_WIDTH, view->WorkSize.x - 12), view->WorkSize.y - 12));
     ImGui::SetNextWindowBgAlpha(0.82f);
     if (ImGui::Begin("Inspector (F1)", &_open, ImGuiWindowFlags_AlwaysAutoResize)) {
         if (ImGui::CollapsingHeader("Performance", ImGuiTreeNodeFlags_DefaultOpen)) DrawPerformance();
         if (ImGui::CollapsingHeader("Stages", ImGuiTreeNodeFlags_DefaultOpen)) DrawStages();
         if (ImGui::CollapsingHeader("Analytics events", ImGuiTreeNodeFlags_DefaultOpen)) DrawEvents();
+        if (ServiceRegistry::AdMediation() && ImGui::CollapsingHeader("Ad network")) DrawAdNetwork();
         if (ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) DrawScene();
     }
     ImGui::End();
@@ -153,8 +160,33 @@ void Inspector::DrawEvents() {
     ImGui::EndChild();
 }
 
+// The made-up network behind every ad stand-in, changed at once for all of them, as the ad test scene's
+// buttons do, but with any value in range.
+void Inspector::DrawAdNetwork() {
+    AdNetworkSimulation s = AdNetworkControls::Current();
+    bool changed = false;
+    float fill = float(s.fillRate), failures = float(s.displayFailureRate);
+    float load = float(s.loadLatency), duration = float(s.adDuration);
+    if (ImGui::SliderFloat("fill rate", &fill, 0, 1, "%.2f")) s.fillRate = fill, changed = true;
+    if (ImGui::SliderFloat("show failures", &failures, 0, 1, "%.2f"))
+        s.displayFailureRate = failures, changed = true;
+    if (ImGui::SliderFloat("load seconds", &load, 0, 30, "%.1f")) s.loadLatency = load, changed = true;
+    if (ImGui::SliderFloat("ad seconds", &duration, 0, 60, "%.1f")) s.adDuration = duration, changed = true;
+    const RewardTiming timings[] = {RewardTiming::BeforeClose, RewardTiming::AfterClose, RewardTiming::Never};
+    if (ImGui::BeginCombo("reward", RewardTimingName(s.rewardTiming))) {
+        for (RewardTiming t : timings)
+            if (ImGui::Selectable(RewardTimingName(t), t == s.rewardTiming))
+                s.rewardTiming = t, changed = true;
+        ImGui::EndCombo();
+    }
+    if (changed) AdNetworkControls::Apply(s);
+    ImGui::TextWrapped("%s", AdNetworkControls::Describe(s).c_str());
+}
+
 void Inspector::DrawScene() {
     if (!_editError.empty()) ImGui::TextColored(ImVec4(1, 0.45f, 0.35f, 1), "%s", _editError.c_str());
+    // Field names are long ("Current_Max_Stage_Level"): narrow editors leave them room.
+    ImGui::PushItemWidth(120);
     for (Scene* scene : SceneManager::LoadedScenes()) {
         ImGui::PushID(scene);
         if (ImGui::TreeNodeEx("scene", ImGuiTreeNodeFlags_DefaultOpen, "%s (%zu objects)",
@@ -165,6 +197,7 @@ void Inspector::DrawScene() {
         }
         ImGui::PopID();
     }
+    ImGui::PopItemWidth();
 }
 
 void Inspector::DrawObject(GameObject& object) {

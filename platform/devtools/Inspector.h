@@ -1,8 +1,8 @@
 #pragma once
 // The developer inspector: frame and physics time graphs, per-stage piece counts, the scene tree with
 // every component's registered fields (numbers, bools and texts editable while the game runs) and the last
-// analytics events. It draws with Dear ImGui between an ImGuiOverlay's BeginFrame and EndFrame, and only
-// while it is open.
+// analytics events, and the ad stand-ins' network simulation. It draws with Dear ImGui between an
+// ImGuiOverlay's BeginFrame and EndFrame, and only while it is open.
 #include "platform/devtools/FrameHistory.h"
 
 #include <functional>
@@ -40,6 +40,7 @@ class Inspector {
     void DrawScene();
     void DrawObject(GameObject& object);
     void DrawEvents();
+    void DrawAdNetwork();
     void Refresh(double realSeconds);
 
     bool _open = false;
