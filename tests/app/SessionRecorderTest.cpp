@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -227,4 +228,39 @@ TEST(SessionRecorder, AnUnwritableRecordingIsReported) {
     EXPECT_NE(err.find("--record " + dir.File("missing/folder/r.jsonl") + ": cannot write"),
               std::string::npos)
         << err;
+}
+
+// Hundreds of damaged copies of a good header: each is read, or refused naming the file and its first line.
+TEST(SessionRecorder, DamagedHeadersNeverCrashTheReplay) {
+    TempFolder dir;
+    const std::string file = dir.File("fuzz.jsonl");
+    const std::string good = std::string(SessionRecorder::HEADER_PREFIX) +
+                             R"({"seed":4294967295,"scene":2,"save":"fuzz.jsonl.save"})";
+    const std::string alphabet = "{}[]\",:0123456789.-eE truefalsnul\\#";
+    std::mt19937 rng(77);
+    int read = 0, refused = 0;
+    for (int round = 0; round < 500; ++round) {
+        std::string text = good;
+        for (int e = 0, n = 1 + int(rng() % 3); e < n; ++e) {
+            size_t at = std::string(SessionRecorder::HEADER_PREFIX).size() +
+                        rng() % (text.size() - std::string(SessionRecorder::HEADER_PREFIX).size());
+            if (rng() % 2)
+                text[at] = alphabet[rng() % alphabet.size()];
+            else
+                text.erase(at, 1 + rng() % 4);
+        }
+        std::ofstream(file, std::ios::trunc) << text << "\n";
+        std::string err;
+        auto options = CommandLine::Parse({"--input", file}, err);
+        ASSERT_TRUE(options);
+        if (SessionRecorder::AdoptRecordedSettings(*options, err)) {
+            ++read;
+            EXPECT_GE(*options->scene, 0);
+        } else {
+            ++refused;
+            EXPECT_EQ(err.rfind("input script " + file + " line 1: damaged session header: ", 0), 0u) << err;
+        }
+    }
+    EXPECT_GT(refused, 250);
+    EXPECT_GT(read, 0);
 }
