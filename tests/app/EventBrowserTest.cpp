@@ -132,3 +132,37 @@ TEST(EventBrowser, AMissingOrDamagedStoreIsReportedNamingTheFile) {
     err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(dir.File("events.db") + " is not a readable event store"), std::string::npos) << err;
 }
+
+TEST(EventBrowser, FlagsTakeAnOptionalFolderAndAPageName) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string dir, dataDir, html;
+    };
+    const Case cases[] = {
+        {{"--events"}, "", "", ""},
+        {{"--events", "D", "--headless"}, "D", "", ""},
+        {{"--events", "--data-dir", "X"}, "", "X", ""},
+        {{"--events-html", "p.html", "--events", "D"}, "D", "", "p.html"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        auto o = CommandLine::Parse(c.args, err);
+        ASSERT_TRUE(o) << err;
+        EXPECT_TRUE(o->events);
+        EXPECT_EQ(o->eventsDir, c.dir);
+        EXPECT_EQ(o->dataDir, c.dataDir);
+        EXPECT_EQ(o->eventsHtml, c.html);
+    }
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--events-html"}, {"--record"}, {"--record", "--headless"}}) {
+        std::string err;
+        EXPECT_FALSE(CommandLine::Parse(args, err)) << args[0];
+        EXPECT_NE(err.find(args[0] + " needs"), std::string::npos) << err;
+    }
+    std::string err;
+    auto r = CommandLine::Parse({"--record", "s.jsonl", "--seed", "3"}, err);
+    ASSERT_TRUE(r) << err;
+    EXPECT_EQ(r->record, "s.jsonl");
+    EXPECT_TRUE(r->seedGiven);
+    EXPECT_FALSE(CommandLine::Parse({"--record", "s.jsonl"}, err)->seedGiven);
+}
