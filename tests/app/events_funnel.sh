@@ -23,8 +23,8 @@ cat > clear.jsonl <<'SCRIPT'
 {"t": 4.0, "quit": true}
 SCRIPT
 printf '{"t": 3.0, "quit": true}\n' > play.jsonl
-"$exe" --headless --input clear.jsonl --data-dir data --report first.json > first.log 2>&1
-"$exe" --headless --input play.jsonl --data-dir data --report second.json > second.log 2>&1
+"$exe" --headless --scene 1 --input clear.jsonl --data-dir data --report first.json > first.log 2>&1
+"$exe" --headless --scene 1 --input play.jsonl --data-dir data --report second.json > second.log 2>&1
 "$exe" --events data --events-html events.html > events.txt 2> events.err || { cat events.err; exit 1; }
 python3 - first.json second.json events.txt events.html <<'PY'
 import json, re, sys
@@ -50,7 +50,7 @@ if html.count("<svg") < 2 or "Tries and clears per stage" not in html:
 print("funnel matches the runs:", sent)
 PY
 
-"$exe" --headless --seconds 66 --scene 2 --input "$here/adtest.jsonl" --data-dir ads > ads.log 2>&1 ||
+"$exe" --headless --seconds 66 --scene 3 --input "$here/adtest.jsonl" --data-dir ads > ads.log 2>&1 ||
   { cat ads.log; exit 1; }
 "$exe" --events ads > ads.txt 2> ads.err || { cat ads.err; exit 1; }
 python3 - ads/events.db ads.txt <<'PY'
