@@ -184,6 +184,15 @@ void SessionRecorder::OnPause(bool paused) {
     _inner.OnPause(paused);
 }
 
+// Focus matters to the game: components hear it (the cross-promotion clip draws a new one on focus).
+void SessionRecorder::OnFocus(bool focused) {
+    Line l;
+    l["t"] = AppEventTime();
+    l["focus"] = focused;
+    WriteLine(l.dump());
+    _inner.OnFocus(focused);
+}
+
 void SessionRecorder::OnQuitRequested() {
     if (!_quitWritten) {
         // The loop stops before another frame starts, so a quit always belongs to the frame last polled.

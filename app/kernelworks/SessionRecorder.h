@@ -47,7 +47,7 @@ class SessionRecorder : public IApplicationEventSink {
 
     void OnQuitRequested() override;
     void OnPause(bool paused) override;
-    void OnFocus(bool focused) override { _inner.OnFocus(focused); }
+    void OnFocus(bool focused) override;
     void OnResize(int width, int height) override { _inner.OnResize(width, height); }
 
     long long EventCount() const { return _written; }

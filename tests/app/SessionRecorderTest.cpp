@@ -16,7 +16,8 @@ using namespace kw;
 namespace {
 
 struct CountingSink : IApplicationEventSink {
-    std::vector<bool> pauses;
+    std::vector<bool> pauses, focuses;
+    void OnFocus(bool focused) override { focuses.push_back(focused); }
     int quits = 0;
     void OnQuitRequested() override { ++quits; }
     void OnPause(bool paused) override { pauses.push_back(paused); }
@@ -114,13 +115,17 @@ TEST(SessionRecorder, ReplayShowsTheGameWhatTheSessionShowedIt) {
         if (i == 3) live.KeyDown(KeyCode::Space); // between frames: lands on the next one
         if (i == 6) live.KeyUp(KeyCode::Space);
     }
+    rec->OnFocus(false);
     rec->OnPause(true);
     ASSERT_TRUE(rec->Finish(err)) << err;
     EXPECT_EQ(inner.pauses, std::vector<bool>{true});
+    EXPECT_EQ(inner.focuses, std::vector<bool>{false});
 
     auto script = ScriptInputBackend::LoadFile(dir.File("s.jsonl"), err);
     ASSERT_TRUE(script) << err;
     EXPECT_TRUE(script->Events().back().quit);
+    CountingSink replayed;
+    script->SetSink(&replayed);
     InputState replay;
     replay.SetScreenSize(540, 960);
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -129,6 +134,9 @@ TEST(SessionRecorder, ReplayShowsTheGameWhatTheSessionShowedIt) {
         replay.EndFrame();
         EXPECT_EQ(Seen(replay), seen[i]) << "frame " << i + 1;
     }
+    script->Poll(replay, 1e9);
+    EXPECT_EQ(replayed.focuses, std::vector<bool>{false});
+    EXPECT_EQ(replayed.pauses, std::vector<bool>{true});
 }
 
 TEST(SessionRecorder, QuitIsWrittenOnceOnTheLastFramePolled) {

@@ -12,11 +12,11 @@ command -v xdotool > /dev/null || { echo "xdotool is missing (scripts/install-de
 command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (scripts/install-deps.sh installs it)"; exit 1; }
 
 # A save with some progress to start from, so the copy beside the recording matters.
-"$exe" --headless --seconds 4 --autotap 4 --data-dir data > start.log 2>&1
+"$exe" --headless --scene 1 --seconds 4 --autotap 4 --data-dir data > start.log 2>&1
 
 cat > drive.sh <<'DRIVE'
 set -eu
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$1" --seconds 7 --seed 11 --data-dir data --record session.jsonl \
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$1" --scene 1 --seconds 7 --seed 11 --data-dir data --record session.jsonl \
   --report windowed.json > windowed.log 2>&1 &
 game=$!
 wid=""
