@@ -40,6 +40,12 @@ const char* CommandLine::Usage() {
            "  --events [DIR]        print the stage funnel, boosts and ads of the event store in DIR\n"
            "                        (else --data-dir, else the default data folder) instead of playing\n"
            "  --events-html FILE    with --events, also write them as a page with charts\n"
+           "  --balance DIR         play every tap model headless with a buyer of the cheapest affordable\n"
+           "                        upgrade, in parallel, and write DIR/index.html with charts and CSV files\n"
+           "  --balance-seconds S   with --balance, game seconds each model plays (default 300)\n"
+           "  --balance-model M     with --balance, play only tap model M (an --autotap value, 0 for no\n"
+           "                        taps); may be given more than once\n"
+           "  --balance-sample FILE one model of the report: buy as --balance does, samples to FILE (CSV)\n"
            "  --help                this text\n";
 }
 
@@ -118,6 +124,27 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (!v) return std::nullopt;
             c.eventsHtml = *v;
             c.events = true;
+        } else if (a == "--balance") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            c.balanceDir = *v;
+        } else if (a == "--balance-seconds") {
+            auto v = value("a number of seconds");
+            double s = 0;
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, s) || s <= 0) {
+                error = "--balance-seconds needs a number of seconds > 0, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            c.balanceSeconds = s;
+        } else if (a == "--balance-model") {
+            auto v = value("RATE, RATE@X,Y or RATE@random");
+            if (!v) return std::nullopt;
+            c.balanceModels.push_back(*v);
+        } else if (a == "--balance-sample") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            c.balanceSample = *v;
         } else if (a == "--scene") {
             auto v = value("a build index");
             int n = 0;
@@ -131,6 +158,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             error = "unknown flag \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (c.balanceDir.empty() && (c.balanceSeconds || !c.balanceModels.empty())) {
+        error = std::string(c.balanceSeconds ? "--balance-seconds" : "--balance-model") + " needs --balance DIR";
+        return std::nullopt;
     }
     return c;
 }

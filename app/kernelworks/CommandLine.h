@@ -24,6 +24,12 @@ struct CommandLine {
     bool events = false;
     std::string eventsDir;
     std::string eventsHtml; // also write the summary as a page with charts
+    // The balance report instead of a run: every tap model played headless, the page and CSV in DIR.
+    std::string balanceDir;
+    std::optional<double> balanceSeconds; // game seconds per model
+    std::vector<std::string> balanceModels; // autotap values, "0" for no taps; empty: the standard set
+    // One model of the report: this run's buyer writes its samples here.
+    std::string balanceSample;
 
     // Returns nullopt and fills error for a wrong flag or value.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "app/kernelworks/AllocationCounter.h"
 #include "app/kernelworks/AppWindow.h"
+#include "app/kernelworks/BalanceBuyer.h"
 #include "app/kernelworks/DevInspector.h"
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
@@ -254,6 +255,15 @@ int RunGame(const CommandLine& opt) {
         return 2;
     }
     StartupHooks::Run(StartupPhase::AfterSceneLoad);
+    std::unique_ptr<BalanceBuyer> buyer;
+    if (!opt.balanceSample.empty()) {
+        std::string err;
+        buyer = BalanceBuyer::Attach(loop, opt.balanceSample, err);
+        if (!buyer) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            return 1;
+        }
+    }
 
     RunReport report;
     ProgressBar progress;
@@ -308,6 +318,10 @@ int RunGame(const CommandLine& opt) {
     loop.NotifyQuit();
     bool recordFailed = false;
     if (std::string err; recorder && !recorder->Finish(err)) {
+        std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+        recordFailed = true;
+    }
+    if (std::string err; buyer && !buyer->Finish(err)) {
         std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
         recordFailed = true;
     }

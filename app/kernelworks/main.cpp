@@ -1,3 +1,4 @@
+#include "app/kernelworks/BalanceReport.h"
 #include "app/kernelworks/CommandLine.h"
 #include "app/kernelworks/EventBrowser.h"
 #include "app/kernelworks/GameRunner.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->events) return kw::EventBrowser::Run(*options);
+    if (!options->balanceDir.empty()) return kw::BalanceReport::Run(*options, argv[0]);
     if (!kw::SessionRecorder::AdoptRecordedSettings(*options, error)) {
         std::fprintf(stderr, "kernelworks: %s\n", error.c_str());
         return 2;

@@ -37,6 +37,9 @@ TEST(CommandLine, WrongFlagsSayWhatWasExpected) {
         {{"--seed", "99999999999"}, "--seed needs a whole number from 0"},
         {{"--scene", "x"}, "--scene needs a build index"},
         {{"--report", "--headless"}, "--report needs a file name"},
+        {{"--balance-seconds", "0", "--balance", "D"}, "--balance-seconds needs a number of seconds > 0"},
+        {{"--balance-model", "2"}, "--balance-model needs --balance DIR"},
+        {{"--balance-seconds", "60"}, "--balance-seconds needs --balance DIR"},
     };
     for (const auto& c : cases) {
         std::string err;

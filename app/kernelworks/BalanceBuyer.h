@@ -1,0 +1,42 @@
+#pragma once
+// The balance report's player inside one headless run: after each frame it buys the cheapest upgrade or
+// stage the money affords, through the game controller's own handlers, and writes one CSV row of money,
+// income, stage and upgrade levels per second of game time.
+#include "platform/engine/FrameLoop.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace kw {
+
+class BalanceBuyer {
+  public:
+    static constexpr const char* CSV_HEADER =
+        "seconds,stages_unlocked,stage_on_screen,money,income_per_second,popcorn_level,income_level,"
+        "object_level,upgrades_bought";
+
+    // Nothing, with error set, when the CSV cannot be written.
+    static std::unique_ptr<BalanceBuyer> Attach(FrameLoop& loop, const std::string& csvFile, std::string& error);
+    ~BalanceBuyer();
+    // The last row (the run's end) and the file closed; false, with error set, when writing failed.
+    bool Finish(std::string& error);
+
+  private:
+    BalanceBuyer() = default;
+    void AfterFrame();
+    void WriteRow(double seconds);
+
+    FrameLoop* _loop = nullptr;
+    FrameCallbackId _callback;
+    std::FILE* _file = nullptr;
+    std::string _fileName;
+    bool _writeFailed = false;
+    double _nextSample = 0;
+    double _lastSampleTime = 0;
+    double _lastSampleMoney = 0;
+    double _spentSinceSample = 0;
+    long long _bought = 0;
+};
+
+} // namespace kw

@@ -1,0 +1,365 @@
+#include "app/kernelworks/BalanceReport.h"
+
+#include "app/kernelworks/BalanceBuyer.h"
+#include "app/kernelworks/ProgressBar.h"
+#include "app/kernelworks/SvgChart.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 0 taps, then 2, 4 and 8 a second at the centre and at random points.
+const std::vector<std::string> STANDARD_MODELS = {"0", "2", "4", "8", "2@random", "4@random", "8@random"};
+// Points per drawn line: enough for the eye, small enough for a page that opens at once.
+constexpr size_t POINTS_PER_LINE = 360;
+
+std::string Slug(const std::string& autotap) {
+    std::string s;
+    for (char c : autotap) s += std::isalnum(static_cast<unsigned char>(c)) || c == '.' ? c : '-';
+    if (autotap.find('@') == std::string::npos && autotap != "0") s += "-centre";
+    return s;
+}
+
+std::string SampleFile(const std::string& autotap) { return "samples-" + Slug(autotap) + ".csv"; }
+
+double RateOf(const std::string& autotap) {
+    try {
+        return std::stod(autotap.substr(0, autotap.find('@')));
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::string Duration(double seconds) {
+    const long long s = std::llround(seconds);
+    char buf[48];
+    if (s >= 3600)
+        std::snprintf(buf, sizeof buf, "%lld h %02lld min %02lld s", s / 3600, s / 60 % 60, s % 60);
+    else if (s >= 60)
+        std::snprintf(buf, sizeof buf, "%lld min %02lld s", s / 60, s % 60);
+    else
+        std::snprintf(buf, sizeof buf, "%lld s", s);
+    return buf;
+}
+
+// One value per bucket of the run: the mean (income) or the last (money, levels) of its rows.
+std::vector<std::pair<double, double>> Downsample(const std::vector<BalanceReport::Sample>& rows,
+                                                  double (*value)(const BalanceReport::Sample&), bool mean) {
+    std::vector<std::pair<double, double>> out;
+    if (rows.empty()) return out;
+    const size_t per = std::max<size_t>(1, (rows.size() + POINTS_PER_LINE - 1) / POINTS_PER_LINE);
+    for (size_t i = 0; i < rows.size(); i += per) {
+        const size_t end = std::min(rows.size(), i + per);
+        double sum = 0;
+        for (size_t k = i; k < end; ++k) sum += value(rows[k]);
+        out.emplace_back(rows[end - 1].seconds / 60.0, mean ? sum / double(end - i) : value(rows[end - 1]));
+    }
+    return out;
+}
+
+struct Child {
+    size_t model;
+    pid_t pid;
+};
+
+pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& logFile,
+            std::string& error) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        error = "cannot start " + exe + ": " + std::strerror(rc);
+        return -1;
+    }
+    return pid;
+}
+
+// Rows written so far (the header not counted), for the progress bar.
+size_t RowsWritten(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    size_t lines = 0;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) lines += size_t(std::count(buf, buf + in.gcount(), '\n'));
+    return lines > 0 ? lines - 1 : 0;
+}
+
+std::string Tail(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last;
+}
+
+// The cores this process may run on (a container or taskset may give it fewer than the machine has).
+size_t CoresOfThisProcess() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+std::string BalanceReport::ModelName(const std::string& autotap) {
+    if (RateOf(autotap) == 0) return "no taps";
+    const size_t at = autotap.find('@');
+    if (at == std::string::npos) return autotap + " centre";
+    const std::string where = autotap.substr(at + 1);
+    return autotap.substr(0, at) + (where == "random" ? " random" : " at " + where);
+}
+
+bool BalanceReport::ReadSamples(const std::string& file, Model& model, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    std::string line;
+    if (!std::getline(in, line) || line != BalanceBuyer::CSV_HEADER) {
+        error = file + ":1: not the balance samples' header (\"" + line + "\")";
+        return false;
+    }
+    model.samples.clear();
+    model.unlockedAt = {};
+    model.unlockedAt[0] = 0.0;
+    for (int n = 2; std::getline(in, line); ++n) {
+        if (line.empty()) continue;
+        Sample s;
+        const int got = std::sscanf(line.c_str(), "%lf,%d,%d,%lf,%lf,%d,%d,%d,%lld", &s.seconds, &s.stagesUnlocked,
+                                    &s.stageOnScreen, &s.money, &s.incomePerSecond, &s.popcornLevel,
+                                    &s.incomeLevel, &s.objectLevel, &s.upgradesBought);
+        if (got != 9 || s.stagesUnlocked < 1 || s.stagesUnlocked > STAGE_COUNT ||
+            (!model.samples.empty() && s.seconds < model.samples.back().seconds)) {
+            error = file + ":" + std::to_string(n) + ": not a sample row (\"" + line + "\")";
+            return false;
+        }
+        for (int i = 0; i < s.stagesUnlocked; ++i)
+            if (!model.unlockedAt[size_t(i)]) model.unlockedAt[size_t(i)] = s.seconds;
+        model.samples.push_back(s);
+    }
+    if (model.samples.empty()) {
+        error = file + ": no sample rows";
+        return false;
+    }
+    return true;
+}
+
+std::string BalanceReport::Answer(const std::vector<Model>& models, double seconds) {
+    const Model* twice = nullptr;
+    for (const Model& m : models)
+        if (RateOf(m.autotap) == 2 && (!twice || m.autotap == "2")) twice = &m;
+    if (!twice) return "No model tapping twice a second was played, so the question stays open.";
+    const std::string who = "A player who taps twice a second (" + twice->name + ") and buys the cheapest "
+                            "affordable upgrade";
+    if (const auto& t = twice->unlockedAt[STAGE_COUNT - 1])
+        return who + " reaches stage 6 after " + Duration(*t) + " of play.";
+    const Sample& last = twice->samples.back();
+    return who + " does not reach stage 6 within " + Duration(seconds) + " of play: by then stage " +
+           std::to_string(last.stagesUnlocked) + " is open, with " + SvgChart::Short(last.money) + " money.";
+}
+
+std::string BalanceReport::Html(const std::vector<Model>& models, double seconds) {
+    auto esc = SvgChart::Escape;
+    std::ostringstream o;
+    o << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kernelworks balance</title>"
+      << "<style>body{font-family:sans-serif;margin:24px;color:#222}table{border-collapse:collapse;margin:"
+         "12px 0}td,th{border:1px solid #ccc;padding:4px 10px;text-align:right}th:first-child,td:first-child"
+         "{text-align:left}.answer{font-size:20px;font-weight:bold;max-width:720px}svg{display:block;margin:"
+         "16px 0}</style></head><body>\n<h1>Balance</h1>\n<p class=\"answer\">"
+      << esc(Answer(models, seconds)) << "</p>\n<p>Each tap model plays " << esc(Duration(seconds))
+      << " of game time headless from a fresh save. After every frame the buyer buys whatever is cheapest of "
+         "what the money affords: a popcorn, income or object level of the stage on screen, or the next "
+         "stage.</p>\n";
+
+    std::vector<std::string> labels;
+    for (int i = 2; i <= STAGE_COUNT; ++i) labels.push_back("stage " + std::to_string(i));
+    std::vector<SvgChart::Series> unlock;
+    for (const Model& m : models) {
+        SvgChart::Series s{m.name, {}};
+        for (int i = 1; i < STAGE_COUNT; ++i) s.values.push_back(m.unlockedAt[size_t(i)] ? *m.unlockedAt[size_t(i)] / 60 : 0);
+        unlock.push_back(std::move(s));
+    }
+    o << "<h2>Time to unlock each stage</h2>\n"
+      << SvgChart::Bars("Game minutes until the stage is unlocked (no bar: not within the run)", labels, unlock,
+                        "min")
+      << "\n<table><tr><th>model</th>";
+    for (const std::string& l : labels) o << "<th>" << esc(l) << "</th>";
+    o << "</tr>\n";
+    for (const Model& m : models) {
+        o << "<tr><td>" << esc(m.name) << "</td>";
+        for (int i = 1; i < STAGE_COUNT; ++i)
+            o << "<td>" << (m.unlockedAt[size_t(i)] ? esc(Duration(*m.unlockedAt[size_t(i)])) : "—") << "</td>";
+        o << "</tr>\n";
+    }
+    o << "</table>\n";
+
+    auto lines = [&](double (*value)(const Sample&), bool mean) {
+        std::vector<SvgChart::Line> out;
+        for (const Model& m : models) out.push_back({m.name, Downsample(m.samples, value, mean)});
+        return out;
+    };
+    o << "<h2>Money over time</h2>\n"
+      << SvgChart::Lines("Money in hand", "game minutes", "money",
+                         lines([](const Sample& s) { return s.money; }, false), true)
+      << "\n<h2>Income per second</h2>\n"
+      << SvgChart::Lines("Money earned per second (pieces, idle income and orders)", "game minutes", "money/s",
+                         lines([](const Sample& s) { return s.incomePerSecond; }, true), true)
+      << "\n<h2>Upgrade levels over time</h2>\n"
+      << SvgChart::Lines("Upgrade levels bought, all stages", "game minutes", "levels",
+                         lines([](const Sample& s) { return double(s.upgradesBought); }, false));
+    const Model* twice = nullptr;
+    for (const Model& m : models)
+        if (RateOf(m.autotap) == 2 && (!twice || m.autotap == "2")) twice = &m;
+    if (twice) {
+        std::vector<SvgChart::Line> levels = {
+            {"popcorn", Downsample(twice->samples, [](const Sample& s) { return double(s.popcornLevel); }, false)},
+            {"income", Downsample(twice->samples, [](const Sample& s) { return double(s.incomeLevel); }, false)},
+            {"object", Downsample(twice->samples, [](const Sample& s) { return double(s.objectLevel); }, false)},
+            {"stage", Downsample(twice->samples, [](const Sample& s) { return double(s.stageOnScreen); }, false)}};
+        o << SvgChart::Lines("Levels of the stage on screen, " + twice->name, "game minutes", "level", levels);
+    }
+    o << "\n<h2>Figures</h2>\n<p>The same figures as CSV: <a href=\"stage-unlocks.csv\">stage-unlocks.csv</a>";
+    for (const Model& m : models)
+        o << ", <a href=\"" << esc(SampleFile(m.autotap)) << "\">" << esc(SampleFile(m.autotap)) << "</a>";
+    o << " (one row per game second).</p>\n</body></html>\n";
+    return o.str();
+}
+
+int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
+    const double seconds = opt.balanceSeconds.value_or(DEFAULT_SECONDS);
+    const fs::path dir = opt.balanceDir;
+    std::vector<Model> models;
+    for (const std::string& m : opt.balanceModels.empty() ? STANDARD_MODELS : opt.balanceModels) {
+        if (RateOf(m) < 0) {
+            std::fprintf(stderr, "kernelworks: --balance-model needs RATE, RATE@X,Y or RATE@random, got \"%s\"\n",
+                         m.c_str());
+            return 2;
+        }
+        const bool seen = std::any_of(models.begin(), models.end(), [&](const Model& x) { return x.autotap == m; });
+        if (!seen) models.push_back({m, ModelName(m), {}, {}});
+    }
+    std::error_code ec;
+    fs::create_directories(dir / "runs", ec);
+    if (ec) {
+        std::fprintf(stderr, "kernelworks: --balance %s: cannot make the folder: %s\n", dir.string().c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    std::string exe = executable;
+    if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) exe = self.string();
+
+    const size_t jobs = std::max<size_t>(1, std::min<size_t>(models.size(), CoresOfThisProcess()));
+    std::fprintf(stderr, "kernelworks: %zu tap models, %s of game time each, %zu at a time\n", models.size(),
+                 Duration(seconds).c_str(), jobs);
+    std::vector<Child> running;
+    size_t next = 0;
+    std::vector<std::string> failures;
+    ProgressBar progress;
+    const auto started = std::chrono::steady_clock::now();
+    while (next < models.size() || !running.empty()) {
+        while (next < models.size() && running.size() < jobs) {
+            const Model& m = models[next];
+            const fs::path data = dir / "runs" / Slug(m.autotap);
+            // Each model starts from a fresh save of its own.
+            fs::remove_all(data, ec);
+            fs::create_directories(data, ec);
+            std::vector<std::string> args = {"--headless", "--scene", "1", "--seconds", std::to_string(seconds),
+                                             "--seed", std::to_string(opt.seed), "--data-dir", data.string(),
+                                             "--balance-sample", (dir / SampleFile(m.autotap)).string()};
+            if (RateOf(m.autotap) > 0) {
+                args.push_back("--autotap");
+                args.push_back(m.autotap);
+            }
+            std::string err;
+            const pid_t pid = Spawn(exe, args, (data / "run.log").string(), err);
+            if (pid < 0) {
+                failures.push_back(m.name + ": " + err);
+            } else {
+                running.push_back({next, pid});
+            }
+            ++next;
+        }
+        for (size_t i = 0; i < running.size();) {
+            int status = 0;
+            const pid_t r = waitpid(running[i].pid, &status, WNOHANG);
+            if (r == 0) {
+                ++i;
+                continue;
+            }
+            const Model& m = models[running[i].model];
+            if (r < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                const fs::path log = dir / "runs" / Slug(m.autotap) / "run.log";
+                failures.push_back(m.name + ": the run failed (" + log.string() + ": " + Tail(log) + ")");
+            }
+            running.erase(running.begin() + long(i));
+        }
+        double done = 0;
+        for (const Model& m : models)
+            done += std::min(1.0, double(RowsWritten(dir / SampleFile(m.autotap))) / std::max(1.0, seconds));
+        progress.Update(done / double(models.size()));
+        if (!running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    progress.Finish();
+    for (const std::string& f : failures) std::fprintf(stderr, "kernelworks: balance model %s\n", f.c_str());
+    if (!failures.empty()) return 1;
+
+    for (Model& m : models) {
+        std::string err;
+        if (!ReadSamples((dir / SampleFile(m.autotap)).string(), m, err)) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            return 1;
+        }
+    }
+    {
+        std::ofstream csv(dir / "stage-unlocks.csv");
+        csv << "model,autotap,stage,unlocked_at_seconds\n";
+        for (const Model& m : models)
+            for (int i = 0; i < STAGE_COUNT; ++i) {
+                csv << m.name << ",\"" << m.autotap << "\"," << i + 1 << ",";
+                if (m.unlockedAt[size_t(i)]) csv << *m.unlockedAt[size_t(i)];
+                csv << "\n";
+            }
+        std::ofstream html(dir / "index.html");
+        html << Html(models, seconds);
+        if (!csv.flush() || !html.flush()) {
+            std::fprintf(stderr, "kernelworks: cannot write the balance report in %s\n", dir.string().c_str());
+            return 1;
+        }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s\n%s written in %.1f s\n", Answer(models, seconds).c_str(), (dir / "index.html").string().c_str(),
+                wall);
+    return 0;
+}
+
+} // namespace kw

@@ -1,0 +1,48 @@
+#pragma once
+// The balance report: every tap model played headless from a fresh save by the buyer (one process per
+// core), then DIR/index.html with charts and the same figures as CSV files beside it.
+#include "app/kernelworks/CommandLine.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+class BalanceReport {
+  public:
+    static constexpr double DEFAULT_SECONDS = 300;
+    static constexpr int STAGE_COUNT = 6;
+
+    struct Sample {
+        double seconds = 0;
+        int stagesUnlocked = 1;
+        int stageOnScreen = 1;
+        double money = 0;
+        double incomePerSecond = 0;
+        int popcornLevel = 0, incomeLevel = 0, objectLevel = 0;
+        long long upgradesBought = 0;
+    };
+    struct Model {
+        std::string autotap; // "0" for no taps
+        std::string name;    // short, for legends and file names
+        std::vector<Sample> samples;
+        // Game seconds at which stage i+1 was first unlocked (the first row that shows it); none when not
+        // within the run. Stage 1 is open from the start.
+        std::array<std::optional<double>, STAGE_COUNT> unlockedAt{};
+    };
+
+    // The whole report; returns the process exit code.
+    static int Run(const CommandLine& options, const std::string& executable);
+
+    // "2" -> "2 centre", "2@random" -> "2 random", "0" -> "no taps".
+    static std::string ModelName(const std::string& autotap);
+    // One model's samples as the buyer wrote them; false, with error naming the file and line, when damaged.
+    static bool ReadSamples(const std::string& file, Model& model, std::string& error);
+    static std::string Html(const std::vector<Model>& models, double seconds);
+    // Sentence answering how long a player tapping twice a second at the centre needs to reach stage 6.
+    static std::string Answer(const std::vector<Model>& models, double seconds);
+};
+
+} // namespace kw
