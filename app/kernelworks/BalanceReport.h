@@ -12,7 +12,7 @@ namespace kw {
 
 class BalanceReport {
   public:
-    static constexpr double DEFAULT_SECONDS = 300;
+    static constexpr double DEFAULT_SECONDS = 240;
     static constexpr int STAGE_COUNT = 6;
 
     struct Sample {

@@ -42,7 +42,7 @@ const char* CommandLine::Usage() {
            "  --events-html FILE    with --events, also write them as a page with charts\n"
            "  --balance DIR         play every tap model headless with a buyer of the cheapest affordable\n"
            "                        upgrade, in parallel, and write DIR/index.html with charts and CSV files\n"
-           "  --balance-seconds S   with --balance, game seconds each model plays (default 300)\n"
+           "  --balance-seconds S   with --balance, game seconds each model plays (default 240)\n"
            "  --balance-model M     with --balance, play only tap model M (an --autotap value, 0 for no\n"
            "                        taps); may be given more than once\n"
            "  --balance-sample FILE one model of the report: buy as --balance does, samples to FILE (CSV)\n"
