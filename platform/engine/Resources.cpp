@@ -1,6 +1,7 @@
 #include "platform/engine/Resources.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 
@@ -83,12 +84,12 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& resourcePat
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Fail(file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + e.what());
+    nlohmann::json root;
+    if (auto fault = ParseJsonText(text, root)) {
+        Fail(file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON: " + fault->reason);
         return std::nullopt;
     }
+    return root;
 }
 
 GameObject* Resources::Instantiate(const std::string& resourcePath, Transform* parent) {

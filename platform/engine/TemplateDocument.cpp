@@ -1,6 +1,7 @@
 #include "platform/engine/TemplateDocument.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
@@ -208,11 +209,8 @@ std::shared_ptr<TemplateDocument> TemplateDocument::FromFile(const std::string& 
     ss << in.rdbuf();
     std::string text = ss.str();
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON (" +
-                e.what() + ")";
+    if (auto fault = ParseJsonText(text, root)) {
+        error = file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON (" + fault->reason + ")";
         return nullptr;
     }
     return FromJson(std::move(root), file, resourcePath, error);

@@ -1,5 +1,6 @@
 #include "platform/save/SaveSerializer.h"
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 #include <cerrno>
@@ -51,13 +52,6 @@ std::string PositionText(const std::string& text, std::size_t offset) {
            " (byte offset " + std::to_string(offset) + ")";
 }
 
-// nlohmann's message repeats its own position; keep only what went wrong.
-std::string ParseReason(const std::string& what) {
-    std::size_t column = what.find("column ");
-    std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
 ReadResult ReadRecords(const std::string& path) {
     ReadResult result;
     struct stat info {};
@@ -94,12 +88,9 @@ ReadResult ReadRecords(const std::string& path) {
         result.problem = "the file is empty at " + PositionText(text, 0);
         return result;
     }
-    try {
-        result.records = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte counts from 1 and points at the character that broke the parse.
-        std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        result.problem = ParseReason(e.what()) + " at " + PositionText(text, offset);
+    // Every error of the JSON library (a number too large for a double is one) makes the file unusable.
+    if (auto fault = ParseJsonText(text, result.records)) {
+        result.problem = fault->reason + " at " + PositionText(text, fault->offset);
         return result;
     }
     if (!result.records.is_object()) {

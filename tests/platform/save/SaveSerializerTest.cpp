@@ -188,6 +188,9 @@ TEST_F(SaveSerializerTest, MalformedFilesNeverCrashAndAreKeptAside) {
         {"trailing garbage", "{} x", "line 1, column 4 (byte offset 3)"},
         {"not UTF-8", "{\"a\": \"\xff\xfe\"}", "line 1, column 8 (byte offset 7)"},
         {"binary zeros", std::string("{\0\0", 3), "line 1, column 2 (byte offset 1)"},
+        // Parses as JSON, but no double holds it: the library throws a different kind of error.
+        {"number too large", "{\"player\": {\"counter\": 1e400}}", "line 1, column 24 (byte offset 23)"},
+        {"negative number too large", "{\"a\":\n-2e999}", "line 2, column 1 (byte offset 6)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
