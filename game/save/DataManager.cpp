@@ -34,6 +34,12 @@ std::string UtcStamp() {
     return text;
 }
 
+std::string NumberText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
 std::string DataFolder() {
     return kw::Application::persistentDataPath();
 }
@@ -134,6 +140,18 @@ void DataManager::Load_Data() {
     for (const LegacyFile& file : legacy)
         TakeLegacyBonus(file);
 
+    if (_gameData.Money < 0) {
+        // The rule for a save applies to what a save file brings in too, but never silently. Every stage
+        // change reloads the same stored record until a save replaces it: say it once.
+        if (!_negativeMoneyReported)
+            kw::Log::Warning(TAG,
+                         "save file " + Quoted(_serializer->Path()) + " field 'Money' is " +
+                             NumberText(_gameData.Money) + ", below 0; using " +
+                             NumberText(NEGATIVE_MONEY_REPLACEMENT),
+                             _serializer->Path());
+        _negativeMoneyReported = true;
+        _gameData.Money = NEGATIVE_MONEY_REPLACEMENT;
+    }
     _gameData.Money += reward_money1 + reward_money2;
     if (_gamemanager) {
         _gamemanager->Money = _gameData.Money;
@@ -213,6 +231,11 @@ void DataManager::Save_Data() {
         kw::Log::Error(TAG, "Money is not a number; keeping the last saved amount", Path());
         gm.Money = _gameData.Money;
     } else if (gm.Money < 0) {
+        kw::Log::Warning(TAG,
+                         "Money " + NumberText(gm.Money) + " is below 0; storing " +
+                             NumberText(NEGATIVE_MONEY_REPLACEMENT) + " as field 'Money' of " +
+                             Quoted(_serializer->Path()),
+                         Path());
         gm.Money = NEGATIVE_MONEY_REPLACEMENT;
     } else if (std::isinf(gm.Money)) {
         gm.Money = std::numeric_limits<double>::max();
@@ -227,6 +250,31 @@ void DataManager::Save_Data() {
     for (const std::string& name : _legacyToDelete)
         DeleteLegacyFile(name);
     _legacyToDelete.clear();
+}
+
+DataManager::StageLevels DataManager::BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax) {
+    if (stage < 0 || stage >= GameData::STAGE_COUNT) return {};
+    struct Level {
+        const char* field;
+        int& value;
+        int max;
+    };
+    const Level levels[] = {{"Popcorn_Level", _gameData.Popcorn_Level[stage], popcornMax},
+                            {"Income_Level", _gameData.Income_Level[stage], incomeMax},
+                            {"Object_Level", _gameData.Object_Level[stage], objectMax}};
+    for (const Level& l : levels) {
+        const int max = std::max(0, l.max);
+        if (l.value <= max && l.value >= 0) continue;
+        // A level the stage cannot reach would otherwise drive loops and spawn counts it was never made for.
+        kw::Log::Warning(TAG,
+                         std::string("save file ") + Quoted(SavePath()) + " field '" + l.field + "[" +
+                             std::to_string(stage) + "]' is " + std::to_string(l.value) +
+                             ", outside this stage's 0 to " + std::to_string(max) + "; using " +
+                             std::to_string(std::clamp(l.value, 0, max)),
+                         SavePath());
+        l.value = std::clamp(l.value, 0, max);
+    }
+    return {levels[0].value, levels[1].value, levels[2].value};
 }
 
 void DataManager::Init_Data() {

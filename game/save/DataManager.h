@@ -56,6 +56,14 @@ class DataManager : public kw::Component {
     // Starts the controller over from nothing and saves that.
     void Init_Data();
 
+    // A stage's three levels as the record holds them, each limited to 0..the stage's maximum. A level
+    // above it (a damaged or edited save) is logged with the save file and field, and the record in memory
+    // takes the limited value, so the next save stores it.
+    struct StageLevels {
+        int popcorn = 0, income = 0, object = 0;
+    };
+    StageLevels BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax);
+
     const GameData& Record() const { return _gameData; }
     // Where the record is stored, once the component has woken.
     std::string SavePath() const;
@@ -77,6 +85,7 @@ class DataManager : public kw::Component {
     // Legacy files whose bonus is in the record in memory but not yet in a completed save; they are deleted
     // only once it is.
     std::vector<std::string> _legacyToDelete;
+    bool _negativeMoneyReported = false;
 };
 
 } // namespace game
