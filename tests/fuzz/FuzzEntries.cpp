@@ -1,9 +1,6 @@
 #include "tests/fuzz/FuzzEntries.h"
 
-#include "game/core/GameCoreTypes.h"
-#include "game/machine/GameMachineTypes.h"
 #include "game/save/GameData.h"
-#include "game/save/GameSaveTypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
@@ -16,10 +13,8 @@
 #include "platform/input/InputState.h"
 #include "platform/input/ScriptInputBackend.h"
 #include "platform/physics/PhysicsSystem.h"
-#include "platform/physics/PhysicsTypes.h"
-#include "platform/render/RenderTypes.h"
 #include "platform/save/SaveSerializer.h"
-#include "platform/ui/UITypes.h"
+#include "tests/game/GameWorld.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,12 +56,7 @@ const fs::path& ScratchFolder() {
 
 void RegisterTypesOnce() {
     static const bool once = [] {
-        kw::RegisterRenderTypes();
-        kw::RegisterPhysicsTypes();
-        kw::RegisterUITypes();
-        game::RegisterGameCoreTypes();
-        game::RegisterGameSaveTypes();
-        game::RegisterGameMachineTypes();
+        game_test::FreshGameWorld(1);
         // Nested templates resolve against the shipped assets.
         kw::Application::SetAssetsPath(KERNELWORKS_ASSET_DIR);
         return true;
