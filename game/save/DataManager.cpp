@@ -4,6 +4,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
 #include "platform/save/SaveSerializer.h"
 
 #include <algorithm>
@@ -69,6 +70,28 @@ void DataManager::Awake() {
                        Path());
     _serializer = std::make_unique<kw::SaveSerializer>((fs::path(DataFolder()) / SAVE_FILE).string());
     Load_Data();
+}
+
+void DataManager::Update() {
+    // Nothing on a desktop pauses the game before it is killed: without this, a session's earnings would
+    // live only in memory until the next upgrade or stage change.
+    _sinceSave += kw::Time::deltaTime;
+    if (_sinceSave < AUTOSAVE_INTERVAL) return;
+    _sinceSave = 0;
+    if (!ProgressChanged()) return;
+    ++_autosaves;
+    Save_Data();
+}
+
+bool DataManager::ProgressChanged() const {
+    if (!_serializer || !_gamemanager) return false;
+    const GameManager& gm = *_gamemanager;
+    if (!(gm.Money == _gameData.Money)) return true;
+    if (!gm.Current_StageManager) return false; // only money is saved before a stage is set up
+    GameData copy = _gameData;
+    copy.CopyProgress(gm.Current_Max_Stage_Level, gm.Current_Stage_Level, gm.Current_Popcorn_Level,
+                      gm.Current_Income_Level, gm.Current_Object_Level);
+    return !(copy == _gameData);
 }
 
 void DataManager::OnApplicationPause(bool paused) {
@@ -214,6 +237,7 @@ void DataManager::Save_Data() {
         kw::Log::Error(TAG, "cannot save: no GameManager on this object", Path());
         return;
     }
+    _sinceSave = 0;
     GameManager& gm = *_gamemanager;
     // Before the first stage is set up the record keeps the reached stage it was loaded with.
     if (gm.Current_StageManager &&

@@ -32,6 +32,9 @@ class DataManager : public kw::Component {
     static constexpr double LEGACY_BONUS2 = 800'000'000;
     // Stored in place of a negative amount.
     static constexpr double NEGATIVE_MONEY_REPLACEMENT = 100;
+    // Seconds of play between saves made during play, so that a kill loses at most these seconds. Only
+    // progress that changed since the last save is written.
+    static constexpr float AUTOSAVE_INTERVAL = 10;
 
     inline static kw::Ref<DataManager> instance;
 
@@ -46,6 +49,8 @@ class DataManager : public kw::Component {
 
     // Claims the singleton (a later duplicate destroys its whole object), survives scene loads, loads.
     void Awake() override;
+    // Counts play time and saves every AUTOSAVE_INTERVAL seconds when the progress has changed.
+    void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
@@ -65,6 +70,8 @@ class DataManager : public kw::Component {
     StageLevels BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax);
 
     const GameData& Record() const { return _gameData; }
+    // Saves made by the timer during play in this run.
+    long long Autosaves() const { return _autosaves; }
     // Where the record is stored, once the component has woken.
     std::string SavePath() const;
 
@@ -76,6 +83,8 @@ class DataManager : public kw::Component {
     };
 
     GameData LoadRecord();
+    // The controller's progress differs from the record last stored or loaded.
+    bool ProgressChanged() const;
     void TakeLegacyBonus(const LegacyFile& file);
     void DeleteLegacyFile(const std::string& name);
 
@@ -86,6 +95,8 @@ class DataManager : public kw::Component {
     // only once it is.
     std::vector<std::string> _legacyToDelete;
     bool _negativeMoneyReported = false;
+    float _sinceSave = 0; // seconds of play since the last save
+    long long _autosaves = 0;
 };
 
 } // namespace game

@@ -270,6 +270,29 @@ TEST_F(SaveSerializerTest, FailedSavesReportAndKeepTheLastGoodFile) {
     }
 }
 
+// A folder that refuses every write (read-only, full) must not fill the log with the same line each save.
+TEST_F(SaveSerializerTest, RepeatedFailuresAreReportedOnceCountedAndSummarisedWhenSavingWorksAgain) {
+    SaveSerializer save(_path);
+    ASSERT_TRUE(save.Save("player", MakeRecord(1)));
+    // A folder where the temporary file goes refuses the write the same way every time, even for root.
+    fs::create_directory(_path + SaveSerializer::TEMP_SUFFIX);
+    LogCapture log;
+    for (int i = 2; i <= 300; ++i)
+        EXPECT_FALSE(save.Save("player", MakeRecord(i)));
+    auto errors = log.AtLeast(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << log.Joined();
+    EXPECT_NE(errors[0].message.find("folder '" + _dir.string() + "'"), std::string::npos) << errors[0].message;
+    EXPECT_NE(errors[0].message.find("Is a directory"), std::string::npos) << errors[0].message;
+    EXPECT_EQ(SaveSerializer(_path).Load("player", PlayerRecord{}), MakeRecord(1));
+
+    // Once the folder takes writes again, the next save stores the latest record and says how many failed.
+    fs::remove(_path + SaveSerializer::TEMP_SUFFIX);
+    ASSERT_TRUE(save.Save("player", MakeRecord(301)));
+    EXPECT_EQ(SaveSerializer(_path).Load("player", PlayerRecord{}), MakeRecord(301));
+    EXPECT_EQ(log.AtLeast(LogLevel::Error).size(), 1u) << log.Joined();
+    EXPECT_NE(log.Joined().find("works again after 299 failed saves"), std::string::npos) << log.Joined();
+}
+
 // A child process saves in a loop and reports each completed save through a pipe; it is killed at random
 // instants. Whatever the instant, the file must load, hold a whole record, and be no older than the last
 // save the child saw complete.
