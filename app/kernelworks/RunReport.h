@@ -16,8 +16,17 @@ public:
     nlohmann::json ToJson(long long frames, double gameSeconds, double wallSeconds, size_t objects, size_t bodies) const;
     bool Write(const std::string& file, const nlohmann::json& report, std::string& error) const;
 
+    // Frame times are kept as counts in buckets 1 % wide, so hours of frames cost the same memory as one.
+    static constexpr double BUCKET_GROWTH = 1.01;
+    static constexpr double SMALLEST_MS = 0.001;
+    static constexpr int BUCKETS = 2000; // up to about 440 s a frame; longer ones land in the last
+
 private:
-    std::vector<float> _frameMs;
+    double Percentile(double p) const;
+
+    std::vector<long long> _frameBuckets = std::vector<long long>(BUCKETS, 0);
+    long long _frameCount = 0;
+    double _maxFrameMs = 0;
     double _physicsMs = 0;
 };
 
