@@ -2,7 +2,6 @@
 
 #include "game/core/GameCoreTypes.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameScene.h"
 #include "game/core/StageManager.h"
 #include "game/machine/GameMachineTypes.h"
 #include "game/machine/Spawner.h"
@@ -29,7 +28,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* TAG = "GameSetup";
 constexpr const char* EVENT_STORE_FILE = "events.db";
 
 // The stand-ins and the store they write to live and die together; the services handed to the facades
@@ -114,10 +112,6 @@ void GameSetup::Install(kw::FrameLoop& loop) {
     RegisterGameSaveTypes();
     RegisterGameMachineTypes();
 
-    const int index = kw::SceneManager::AddToBuild(GameScene::NAME, GameScene::Build);
-    if (index != 0)
-        kw::Log::Error(TAG, "the game scene is build index " + std::to_string(index) +
-                                ", not 0: another scene was added first and opens by default");
     StartPartners(loop);
 }
 

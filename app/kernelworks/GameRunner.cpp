@@ -168,7 +168,13 @@ int RunGame(const CommandLine& opt) {
     game::GameSetup::Install(loop);
     RunReport::AddContributor([](nlohmann::json& j) { j.update(game::GameSetup::ReportFields()); });
 #endif
-    SceneManager::AddToBuild("Sandbox", BuildSandboxScene);
+    RegisterSandboxTypes();
+    // The scenes and their layouts are documents; a damaged one stops the run before anything opens.
+    const std::string buildList = (std::filesystem::path(Application::assetsPath()) / "Scenes" / "BuildList.json").string();
+    if (std::string error; !SceneManager::LoadBuildList(buildList, error)) {
+        std::fprintf(stderr, "kernelworks: %s\n", error.c_str());
+        return 2;
+    }
     RunReport::AddContributor([](nlohmann::json& j) {
         if (SceneManager::GetActiveScene()->Name() != "Sandbox") return;
         j["sandbox_pieces_made"] = SandboxPiecesMade();
@@ -218,6 +224,7 @@ int RunGame(const CommandLine& opt) {
                 return 1;
             }
         }
+        if (window) report.AddDrawCalls(window->Renderer().Stats().drawCalls);
         if (window) window->Present();
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
                         PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore);

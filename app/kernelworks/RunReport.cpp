@@ -58,6 +58,16 @@ nlohmann::json RunReport::ToJson(long long frames, double gameSeconds, double wa
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) == 0) t["peak_rss_kb"] = usage.ru_maxrss;
     t["physics_ms"] = {{"total", _physicsMs}, {"per_frame", frames > 0 ? _physicsMs / double(frames) : 0.0}};
+    if (_drawnFrames > 0) {
+        long long seen = 0;
+        uint32_t median = 0;
+        for (const auto& [calls, count] : _drawCalls) {
+            seen += count;
+            median = calls;
+            if (seen > _drawnFrames / 2) break;
+        }
+        t["draw_calls"] = {{"median", median}, {"max", _drawCalls.rbegin()->first}};
+    }
     j["objects"] = objects;
     j["bodies"] = bodies;
     for (auto& c : Contributors()) c(j);

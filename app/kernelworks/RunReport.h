@@ -2,7 +2,9 @@
 // What a run measured: frame times, physics time, counts; written as JSON at the end of the run.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,11 @@ namespace kw {
 class RunReport {
 public:
     void AddFrame(double frameMs, double physicsMs);
+    // Draw calls of a drawn frame (windowed runs); reported as median and max per frame.
+    void AddDrawCalls(uint32_t drawCalls) {
+        ++_drawCalls[drawCalls];
+        ++_drawnFrames;
+    }
     // Fields the game adds (money, stages, pieces...), gathered when the report is written.
     static void AddContributor(std::function<void(nlohmann::json&)> fn);
     nlohmann::json ToJson(long long frames, double gameSeconds, double wallSeconds, size_t objects, size_t bodies) const;
@@ -28,6 +35,9 @@ private:
     long long _frameCount = 0;
     double _maxFrameMs = 0;
     double _physicsMs = 0;
+    // Frames by their number of draw calls: a handful of distinct counts, however long the run.
+    std::map<uint32_t, long long> _drawCalls;
+    long long _drawnFrames = 0;
 };
 
 } // namespace kw

@@ -1,22 +1,19 @@
 #include "app/kernelworks/SandboxScene.h"
 
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/Input.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CylinderCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ToneSynth.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 #include <cmath>
@@ -36,7 +33,7 @@ public:
     int maxPieces = 600;
     Vector3 dropPoint{-1.2f, 4.0f, 0.0f};
 
-    UI::Text* counter = nullptr;
+    Ref<UI::Text> counter; // the banner text showing the count
 
     void Update() override {
         for (int i = 0; i < Input::TouchCount(); ++i)
@@ -100,7 +97,10 @@ public:
         return h;
     }
     static SandboxDropper* current;
-    void Awake() override { current = this; }
+    void Awake() override {
+        current = this;
+        g_piecesMade = 0; // the count is of this scene's pile
+    }
     void OnDestroy() override {
         if (current == this) current = nullptr;
     }
@@ -113,71 +113,17 @@ private:
 
 SandboxDropper* SandboxDropper::current = nullptr;
 
-GameObject* Block(Scene& scene, const char* name, Vector3 pos, Vector3 size, Vector3 euler, Color color) {
-    GameObject* go = scene.CreateGameObject(name);
-    go->transform()->SetPosition(pos);
-    go->transform()->SetEulerAngles(euler);
-    go->transform()->SetLocalScale(size);
-    auto* mr = go->AddComponent<MeshRenderer>();
-    mr->mesh = "Box";
-    mr->color = color;
-    go->AddComponent<BoxCollider>();
-    return go;
-}
-
 } // namespace
 
 long long SandboxPiecesMade() { return g_piecesMade; }
 unsigned long long SandboxPileHash() { return SandboxDropper::current ? SandboxDropper::current->PileHash() : 0; }
 
-void BuildSandboxScene(Scene& scene) {
-    g_piecesMade = 0;
-    GameObject* cam = scene.CreateGameObject("Main Camera");
-    cam->SetTag("MainCamera");
-    cam->transform()->SetPosition({0, 5.5f, -8.0f});
-    cam->transform()->SetEulerAngles({30, 0, 0});
-    auto* c = cam->AddComponent<Camera>();
-    c->backgroundColor = {0.55f, 0.78f, 0.95f};
-    c->fieldOfView = 55;
-
-    GameObject* sun = scene.CreateGameObject("Directional Light");
-    sun->transform()->SetEulerAngles({50, -30, 0});
-    sun->AddComponent<Light>()->intensity = 1.1f;
-
-    const Color wood{0.82f, 0.55f, 0.33f}, wall{0.93f, 0.36f, 0.3f}, ramp{0.35f, 0.7f, 0.45f};
-    Block(scene, "Floor", {0, -0.25f, 0}, {5, 0.5f, 3}, {0, 0, 0}, wood);
-    Block(scene, "Wall Left", {-2.6f, 0.75f, 0}, {0.2f, 2.5f, 3}, {0, 0, 0}, wall);
-    Block(scene, "Wall Right", {2.6f, 0.75f, 0}, {0.2f, 2.5f, 3}, {0, 0, 0}, wall);
-    Block(scene, "Wall Back", {0, 0.75f, 1.6f}, {5.4f, 2.5f, 0.2f}, {0, 0, 0}, wall);
-    Block(scene, "Wall Front", {0, 0.35f, -1.6f}, {5.4f, 0.9f, 0.2f}, {0, 0, 0}, {0.95f, 0.85f, 0.4f});
-    Block(scene, "Ramp", {-0.9f, 1.6f, 0}, {2.6f, 0.15f, 2.2f}, {0, 0, -25}, ramp);
-
-    // A small HUD: a banner with the piece count.
-    GameObject* canvasGo = scene.CreateGameObject("Canvas");
-    canvasGo->AddComponent<RectTransform>();
-    canvasGo->AddComponent<Canvas>();
-    GameObject* banner = scene.CreateGameObject("Banner", canvasGo->transform());
-    auto* brt = banner->AddComponent<RectTransform>();
-    brt->anchorMin = {0, 1};
-    brt->anchorMax = {1, 1};
-    brt->pivot = {0.5f, 1};
-    brt->sizeDelta = {-80, 160};
-    brt->anchoredPosition = {0, -60};
-    banner->AddComponent<UI::Image>()->color = {0.1f, 0.1f, 0.2f, 0.6f};
-    GameObject* label = scene.CreateGameObject("Count", banner->transform());
-    auto* lrt = label->AddComponent<RectTransform>();
-    lrt->anchorMin = {0, 0};
-    lrt->anchorMax = {1, 1};
-    lrt->sizeDelta = {-40, -20};
-    auto* text = label->AddComponent<UI::Text>();
-    text->fontSize = 64;
-    text->color = {1, 0.95f, 0.6f};
-
-    GameObject* dropper = scene.CreateGameObject("Dropper");
-    dropper->transform()->SetPosition({-1.2f, 4.0f, 0});
-    dropper->AddComponent<SandboxDropper>()->counter = text;
-    auto* ps = dropper->AddComponent<ParticleSystem>();
-    ps->startColor = {1, 1, 0.8f};
+void RegisterSandboxTypes() {
+    ComponentRegistry::Register<SandboxDropper>("SandboxDropper")
+        .Field("piecesPerTap", &SandboxDropper::piecesPerTap)
+        .Field("maxPieces", &SandboxDropper::maxPieces)
+        .Field("dropPoint", &SandboxDropper::dropPoint)
+        .Field("counter", &SandboxDropper::counter);
 }
 
 } // namespace kw

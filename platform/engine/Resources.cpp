@@ -75,21 +75,31 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& resourcePat
         Fail("\"" + resourcePath + "\" is not a resource path");
         return std::nullopt;
     }
-    std::string file = FileFor(resourcePath);
+    nlohmann::json root;
+    std::string error;
+    if (!ReadJsonFile(FileFor(resourcePath), "resource \"" + resourcePath + "\"", root, error)) {
+        Fail(error);
+        return std::nullopt;
+    }
+    return root;
+}
+
+// Reads a JSON file; on failure sets error to "<file>: <place>: <what>".
+bool ReadJsonFile(const std::string& file, const std::string& what, nlohmann::json& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        Fail(file + ": missing (resource \"" + resourcePath + "\")");
-        return std::nullopt;
+        error = file + ": missing (" + what + ")";
+        return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    nlohmann::json root;
-    if (auto fault = ParseJsonText(text, root)) {
-        Fail(file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON: " + fault->reason);
-        return std::nullopt;
+    // Every error of the JSON library (a number too large for a double is one) is named with its place.
+    if (auto fault = ParseJsonText(text, out)) {
+        error = file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON (" + fault->reason + ")";
+        return false;
     }
-    return root;
+    return true;
 }
 
 GameObject* Resources::Instantiate(const std::string& resourcePath, Transform* parent) {

@@ -30,5 +30,8 @@ public:
 
 // Turns nlohmann's byte offset into "line L, column C" of the text.
 std::string DescribeJsonPosition(const std::string& text, size_t byteOffset);
+// Reads and parses a JSON file; on failure sets error to "<file>: <place>: <what>" (what names the
+// document, for a missing file) and returns false.
+bool ReadJsonFile(const std::string& file, const std::string& what, nlohmann::json& out, std::string& error);
 
 } // namespace kw

@@ -1,7 +1,13 @@
 #include "platform/engine/SceneManager.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/TemplateDocument.h"
 #include "platform/engine/Transform.h"
+
+#include <filesystem>
+#include <set>
 
 namespace kw {
 
@@ -35,6 +41,58 @@ int SceneManager::AddToBuild(std::string name, SceneBuilder builder) {
         }
     b.push_back({std::move(name), std::move(builder)});
     return int(b.size()) - 1;
+}
+
+std::string SceneManager::SceneDocumentFile(const std::string& sceneName) {
+    return (std::filesystem::path(Application::assetsPath()) / "Scenes" / (sceneName + ".json")).string();
+}
+
+bool SceneManager::BuildFromDocument(Scene& scene, const std::string& file, std::string& error) {
+    auto doc = TemplateDocument::SceneFromFile(file, error);
+    if (!doc) return false;
+    doc->InstantiateScene(scene);
+    return true;
+}
+
+bool SceneManager::LoadBuildList(const std::string& file, std::string& error) {
+    // Far more than a game ships; a longer list is a damaged file.
+    constexpr size_t MAX_SCENES = 256;
+    nlohmann::json root;
+    if (!ReadJsonFile(file, "the build list of scenes", root, error)) return false;
+    auto fail = [&](const std::string& place, const std::string& what) {
+        error = file + ": " + place + ": " + what;
+        return false;
+    };
+    if (!root.is_object()) return fail("/", "expected an object with \"scenes\"");
+    for (auto& [k, v] : root.items())
+        if (k != "scenes" && k != "comment") return fail("/", "unknown key \"" + k + "\" (a build list has scenes)");
+    if (!root.contains("scenes") || !root["scenes"].is_array()) return fail("/scenes", "expected a list of scene names");
+    const nlohmann::json& scenes = root["scenes"];
+    if (scenes.empty()) return fail("/scenes", "the build list is empty");
+    if (scenes.size() > MAX_SCENES) return fail("/scenes", "more than " + std::to_string(MAX_SCENES) + " scenes");
+    std::vector<BuildEntry> build;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const std::string place = "/scenes/" + std::to_string(i);
+        if (!scenes[i].is_string()) return fail(place, "expected a scene name, got " + scenes[i].dump());
+        const std::string name = scenes[i].get<std::string>();
+        // A name is a file in the scene folder, never a path out of it.
+        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+            return fail(place, "\"" + name + "\" is not a scene name");
+        if (!seen.insert(name).second) return fail(place, "the scene \"" + name + "\" is listed twice");
+        std::string docError;
+        if (!TemplateDocument::SceneFromFile(SceneDocumentFile(name), docError)) {
+            error = docError + " (scene " + std::to_string(i) + " of " + file + ")";
+            return false;
+        }
+        build.push_back({name, [name](Scene& scene) {
+                             std::string err;
+                             if (!BuildFromDocument(scene, SceneDocumentFile(name), err))
+                                 Log::Error("SceneManager", "scene \"" + name + "\" stays empty: " + err);
+                         }});
+    }
+    S().build = std::move(build);
+    return true;
 }
 
 int SceneManager::SceneCountInBuildSettings() { return int(S().build.size()); }

@@ -29,6 +29,15 @@ public:
     using SceneBuilder = std::function<void(Scene&)>;
 
     static int AddToBuild(std::string name, SceneBuilder builder);
+    // Replaces the build list with the one in a document {"scenes": ["Game", ...]}; scene "Game" is
+    // built from the scene document Scenes/Game.json, read again at each load so a changed layout needs
+    // no rebuild. Every scene document is checked now: on any fault the list is left as it was and
+    // error says "<file>: <place>: <what>".
+    static bool LoadBuildList(const std::string& file, std::string& error);
+    // The scene document of a scene name, under the current asset folder.
+    static std::string SceneDocumentFile(const std::string& sceneName);
+    // Builds a scene document's objects into scene; false (and error) when it is missing or damaged.
+    static bool BuildFromDocument(Scene& scene, const std::string& file, std::string& error);
     static int SceneCountInBuildSettings();
     static int BuildIndexOf(const std::string& name);
 

@@ -1,7 +1,6 @@
 #include "platform/engine/TemplateDocument.h"
 
 #include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
@@ -106,6 +105,10 @@ struct Checker {
     }
 };
 
+const std::set<std::string> SCENE_KEYS = {"name", "objects", "comment"};
+// Far more than any layout needs; a document with more is damaged, not designed.
+constexpr size_t MAX_SCENE_OBJECTS = 10000;
+
 struct Builder {
     Builder(Scene& s, const TemplateDocument& d) : scene(s), doc(d) {
         resolver.find = [this](const json& j) -> GameObject* {
@@ -114,6 +117,7 @@ struct Builder {
                 return it == ids.end() ? nullptr : it->second;
             }
             std::string path = j["path"].get<std::string>();
+            if (doc.IsScene()) return FindInScene(path);
             if (path.empty() || path == ".") return root;
             Transform* t = root->transform()->Find(path);
             return t ? t->gameObject() : nullptr;
@@ -123,7 +127,20 @@ struct Builder {
     const TemplateDocument& doc;
     std::map<std::string, GameObject*> ids;
     GameObject* root = nullptr;
+    // A scene document's objects, in order: its paths start at one of them, inactive ones included.
+    std::vector<GameObject*> sceneRoots;
     ReferenceResolver resolver;
+
+    GameObject* FindInScene(const std::string& path) const {
+        const size_t slash = path.find('/');
+        const std::string head = path.substr(0, slash);
+        for (GameObject* go : sceneRoots) {
+            if (go->Name() != head) continue;
+            if (slash == std::string::npos) return go;
+            if (Transform* t = go->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+        }
+        return nullptr;
+    }
     // A nested template resolves its references against its own tree.
     std::vector<std::unique_ptr<Builder>> nested;
 
@@ -200,20 +217,38 @@ GameObject* Builder::Build(const json& n, Transform* parent, const std::string& 
 
 std::shared_ptr<TemplateDocument> TemplateDocument::FromFile(const std::string& file, const std::string& resourcePath,
                                                              std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": missing (template \"" + resourcePath + "\")";
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
     json root;
-    if (auto fault = ParseJsonText(text, root)) {
-        error = file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON (" + fault->reason + ")";
+    if (!ReadJsonFile(file, "template \"" + resourcePath + "\"", root, error)) return nullptr;
+    return FromJson(std::move(root), file, resourcePath, error);
+}
+
+std::shared_ptr<TemplateDocument> TemplateDocument::SceneFromFile(const std::string& file, std::string& error) {
+    json root;
+    if (!ReadJsonFile(file, "scene document", root, error)) return nullptr;
+    std::set<std::string> stack;
+    Checker check{file, {}, {}, &stack};
+    try {
+        if (!root.is_object()) check.Fail("", "a scene document must be a JSON object with \"objects\"");
+        for (auto& [k, v] : root.items())
+            if (!SCENE_KEYS.count(k)) check.Fail("", "unknown key \"" + k + "\" (a scene has name, objects)");
+        if (root.contains("name") && !root["name"].is_string()) check.Fail("/name", "expected a string");
+        if (!root.contains("objects") || !root["objects"].is_array())
+            check.Fail("/objects", "expected a list of objects");
+        const json& objects = root["objects"];
+        if (objects.size() > MAX_SCENE_OBJECTS)
+            check.Fail("/objects", "more than " + std::to_string(MAX_SCENE_OBJECTS) + " objects");
+        for (size_t i = 0; i < objects.size(); ++i) check.Node(objects[i], "/objects/" + std::to_string(i));
+        for (auto& [place, id] : check.refs)
+            if (!check.ids.count(id)) check.Fail(place, "no object with id \"" + id + "\" in this document");
+    } catch (const DocError& e) {
+        error = e.what();
         return nullptr;
     }
-    return FromJson(std::move(root), file, resourcePath, error);
+    auto doc = std::make_shared<TemplateDocument>();
+    doc->_root = std::move(root);
+    doc->_file = file;
+    doc->_isScene = true;
+    return doc;
 }
 
 std::shared_ptr<TemplateDocument> TemplateDocument::FromJson(json root, const std::string& file,
@@ -245,6 +280,19 @@ GameObject* TemplateDocument::Instantiate(Scene& scene, Transform* parent) const
     b.Resolve();
     scene.ReleaseAwake(root);
     return root;
+}
+
+void TemplateDocument::InstantiateScene(Scene& scene) const {
+    if (!_isScene) {
+        Log::Error("Template", _file + ": not a scene document");
+        return;
+    }
+    Builder b(scene, *this);
+    const json& objects = _root["objects"];
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (GameObject* go = b.Build(objects[i], nullptr, "/objects/" + std::to_string(i))) b.sceneRoots.push_back(go);
+    b.Resolve();
+    for (GameObject* go : b.sceneRoots) scene.ReleaseAwake(go);
 }
 
 } // namespace kw

@@ -250,18 +250,18 @@ void GlRenderer::DestroyMesh(MeshHandle mesh) {
     _meshes.erase(it);
 }
 
-TextureHandle GlRenderer::CreateTexture(int width, int height, const uint8_t* rgba) {
+TextureHandle GlRenderer::CreateTexture(int width, int height, const uint8_t* rgba, bool mipmaps) {
     if (!CheckTexture("CreateTexture", width, height, rgba)) return {};
-    Texture t{0, width, height};
+    Texture t{0, width, height, mipmaps};
     _gl.GenTextures(1, &t.id);
     _gl.BindTexture(GL_TEXTURE_2D, t.id);
     _gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     _gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    _gl.GenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) _gl.GenerateMipmap(GL_TEXTURE_2D);
     CheckErrors("CreateTexture");
     uint32_t id = _nextId++;
     _textures[id] = t;
@@ -282,9 +282,26 @@ bool GlRenderer::UpdateTexture(TextureHandle texture, int width, int height, con
         _gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     else
         _gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    _gl.GenerateMipmap(GL_TEXTURE_2D);
+    if (t.mipmaps) _gl.GenerateMipmap(GL_TEXTURE_2D);
     t.width = width;
     t.height = height;
+    return true;
+}
+
+bool GlRenderer::UpdateTextureRegion(TextureHandle texture, int x, int y, int width, int height,
+                                     const uint8_t* rgba) {
+    auto it = _textures.find(texture.id);
+    if (it == _textures.end()) {
+        Log::Error("render", "UpdateTextureRegion: unknown texture " + std::to_string(texture.id));
+        return false;
+    }
+    Texture& t = it->second;
+    if (!CheckRegion("UpdateTextureRegion", t.width, t.height, x, y, width, height, rgba)) return false;
+    _gl.BindTexture(GL_TEXTURE_2D, t.id);
+    _gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows arrive top first and are stored that way, so y counts from the top here too.
+    _gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (t.mipmaps) _gl.GenerateMipmap(GL_TEXTURE_2D);
     return true;
 }
 

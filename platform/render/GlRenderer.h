@@ -25,8 +25,10 @@ class GlRenderer final : public IRenderer {
 
     MeshHandle CreateMesh(const MeshData& mesh) override;
     void DestroyMesh(MeshHandle mesh) override;
-    TextureHandle CreateTexture(int width, int height, const uint8_t* rgba) override;
+    TextureHandle CreateTexture(int width, int height, const uint8_t* rgba, bool mipmaps = true) override;
     bool UpdateTexture(TextureHandle texture, int width, int height, const uint8_t* rgba) override;
+    bool UpdateTextureRegion(TextureHandle texture, int x, int y, int width, int height,
+                             const uint8_t* rgba) override;
     void DestroyTexture(TextureHandle texture) override;
     // A frame without a size renders at the current drawable size.
     void Render(const RenderFrame& frame) override;
@@ -49,6 +51,7 @@ class GlRenderer final : public IRenderer {
     struct Texture {
         GLuint id = 0;
         int width = 0, height = 0;
+        bool mipmaps = true;
     };
     struct Program {
         GLuint id = 0;

@@ -19,4 +19,13 @@ bool IRenderer::CheckTexture(const char* operation, int width, int height, const
     return false;
 }
 
+bool IRenderer::CheckRegion(const char* operation, int tw, int th, int x, int y, int w, int h, const uint8_t* rgba) {
+    if (!CheckTexture(operation, w, h, rgba)) return false;
+    if (x >= 0 && y >= 0 && x + w <= tw && y + h <= th) return true;
+    Log::Error("render", std::string(operation) + ": region " + std::to_string(w) + " x " + std::to_string(h) +
+                             " at " + std::to_string(x) + ", " + std::to_string(y) + " leaves the " +
+                             std::to_string(tw) + " x " + std::to_string(th) + " texture");
+    return false;
+}
+
 } // namespace kw

@@ -18,10 +18,14 @@ class IRenderer {
     // An invalid handle, and an error logged naming the problem, when the mesh cannot be drawn.
     virtual MeshHandle CreateMesh(const MeshData& mesh) = 0;
     virtual void DestroyMesh(MeshHandle mesh) = 0;
-    // rgba: width * height * 4 bytes, row 0 at the top. Invalid handle on bad arguments.
-    virtual TextureHandle CreateTexture(int width, int height, const uint8_t* rgba) = 0;
+    // rgba: width * height * 4 bytes, row 0 at the top. Invalid handle on bad arguments. Without mipmaps
+    // (atlases: small mips would blend neighbouring entries, and each update would rebuild them).
+    virtual TextureHandle CreateTexture(int width, int height, const uint8_t* rgba, bool mipmaps = true) = 0;
     // Replaces the pixels; the size may change. False when the handle or arguments are bad.
     virtual bool UpdateTexture(TextureHandle texture, int width, int height, const uint8_t* rgba) = 0;
+    // Replaces the pixels of a rectangle (x, y from the top-left); false when it leaves the texture.
+    virtual bool UpdateTextureRegion(TextureHandle texture, int x, int y, int width, int height,
+                                     const uint8_t* rgba) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
 
     virtual void Render(const RenderFrame& frame) = 0;
@@ -33,6 +37,9 @@ class IRenderer {
     static std::string TextureProblem(int width, int height, const uint8_t* rgba);
     // TextureProblem, logged under the operation's name; true when the texture arguments are good.
     static bool CheckTexture(const char* operation, int width, int height, const uint8_t* rgba);
+    // CheckTexture for a rectangle of a texture of the given size.
+    static bool CheckRegion(const char* operation, int textureWidth, int textureHeight, int x, int y, int width,
+                            int height, const uint8_t* rgba);
     static constexpr int MAX_TEXTURE_SIZE = 8192;
 };
 

@@ -22,7 +22,7 @@ void NullRenderer::DestroyMesh(MeshHandle mesh) {
     _meshTriangles.erase(mesh.id);
 }
 
-TextureHandle NullRenderer::CreateTexture(int width, int height, const uint8_t* rgba) {
+TextureHandle NullRenderer::CreateTexture(int width, int height, const uint8_t* rgba, bool) {
     if (!CheckTexture("CreateTexture", width, height, rgba)) return {};
     uint32_t id = _nextId++;
     _textureSizes[id] = {width, height};
@@ -38,6 +38,16 @@ bool NullRenderer::UpdateTexture(TextureHandle texture, int width, int height, c
     if (!CheckTexture("UpdateTexture", width, height, rgba)) return false;
     it->second = {width, height};
     return true;
+}
+
+bool NullRenderer::UpdateTextureRegion(TextureHandle texture, int x, int y, int width, int height,
+                                       const uint8_t* rgba) {
+    auto it = _textureSizes.find(texture.id);
+    if (it == _textureSizes.end()) {
+        Log::Error("render", "UpdateTextureRegion: unknown texture " + std::to_string(texture.id));
+        return false;
+    }
+    return CheckRegion("UpdateTextureRegion", it->second.first, it->second.second, x, y, width, height, rgba);
 }
 
 void NullRenderer::DestroyTexture(TextureHandle texture) {

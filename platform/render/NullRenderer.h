@@ -13,8 +13,10 @@ class NullRenderer final : public IRenderer {
   public:
     MeshHandle CreateMesh(const MeshData& mesh) override;
     void DestroyMesh(MeshHandle mesh) override;
-    TextureHandle CreateTexture(int width, int height, const uint8_t* rgba) override;
+    TextureHandle CreateTexture(int width, int height, const uint8_t* rgba, bool mipmaps = true) override;
     bool UpdateTexture(TextureHandle texture, int width, int height, const uint8_t* rgba) override;
+    bool UpdateTextureRegion(TextureHandle texture, int x, int y, int width, int height,
+                             const uint8_t* rgba) override;
     void DestroyTexture(TextureHandle texture) override;
     void Render(const RenderFrame& frame) override;
     bool ReadPixels(Image& out) override;

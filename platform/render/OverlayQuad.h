@@ -19,6 +19,9 @@ struct OverlayQuad {
     bool clockwise = true; // Radial360 only
     float fillAmount = 1;  // 0..1
     float rotation = 0;    // degrees, counter-clockwise about the rect centre
+    // Only the part inside clip is drawn (UI masks); the cut keeps texture coordinates where they were.
+    bool clipped = false;
+    RenderRect clip{0, 0, 0, 0};
 };
 
 } // namespace kw

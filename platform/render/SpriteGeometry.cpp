@@ -62,6 +62,15 @@ void SpriteGeometry::AppendWorldQuad(const WorldQuad& q, Vertices& vertices, Ind
 
 void SpriteGeometry::AppendOverlay(const OverlayQuad& q, Vertices& vertices, Indices& indices) {
     if (!(q.rect.width > 0) || !(q.rect.height > 0)) return;
+    if (q.clipped) {
+        auto firstVertex = static_cast<uint32_t>(vertices.size()),
+             firstIndex = static_cast<uint32_t>(indices.size());
+        OverlayQuad whole = q;
+        whole.clipped = false;
+        AppendOverlay(whole, vertices, indices);
+        ClipToRect(q.clip, firstVertex, firstIndex, vertices, indices);
+        return;
+    }
     const float amount = q.fill == OverlayQuad::Fill::None ? 1.0f : Mathf::Clamp01(q.fillAmount);
     if (!(amount > 0)) return;
 
@@ -121,6 +130,71 @@ void SpriteGeometry::AppendOverlay(const OverlayQuad& q, Vertices& vertices, Ind
     for (float c : corners)
         if (c < end) fanTo(c);
     fanTo(end);
+}
+
+void SpriteGeometry::ClipToRect(const RenderRect& clip, uint32_t firstVertex, uint32_t firstIndex,
+                                Vertices& vertices, Indices& indices) {
+    // Fully inside: nothing to cut, the common case for masked elements.
+    bool inside = true;
+    for (size_t i = firstVertex; i < vertices.size() && inside; ++i) {
+        const auto& p = vertices[i].position;
+        inside = p[0] >= clip.x && p[0] <= clip.XMax() && p[1] >= clip.y && p[1] <= clip.YMax();
+    }
+    if (inside) return;
+
+    using V = CompiledFrame::Vertex;
+    auto lerp = [](const V& a, const V& b, float t) {
+        V r;
+        for (int k = 0; k < 3; ++k)
+            r.position[k] = a.position[k] + (b.position[k] - a.position[k]) * t;
+        for (int k = 0; k < 2; ++k)
+            r.uv[k] = a.uv[k] + (b.uv[k] - a.uv[k]) * t;
+        for (int k = 0; k < 4; ++k)
+            r.color[k] = a.color[k] + (b.color[k] - a.color[k]) * t;
+        return r;
+    };
+    // Sutherland-Hodgman against the four edges, one triangle at a time; each piece is a small convex fan.
+    struct Edge {
+        int axis;
+        float value;
+        bool keepAbove;
+    };
+    const Edge edges[4] = {
+        {0, clip.x, true}, {0, clip.XMax(), false}, {1, clip.y, true}, {1, clip.YMax(), false}};
+    // Kept between calls: a sliding masked panel cuts quads every frame.
+    static thread_local std::vector<V> tris, poly, next;
+    tris.clear();
+    for (size_t i = firstIndex; i + 2 < indices.size(); i += 3)
+        for (int k = 0; k < 3; ++k)
+            tris.push_back(vertices[indices[i + size_t(k)]]);
+    vertices.resize(firstVertex);
+    indices.resize(firstIndex);
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        poly.assign(tris.begin() + long(t), tris.begin() + long(t) + 3);
+        for (const Edge& e : edges) {
+            next.clear();
+            auto in = [&](const V& v) {
+                return e.keepAbove ? v.position[e.axis] >= e.value : v.position[e.axis] <= e.value;
+            };
+            for (size_t a = 0; a < poly.size(); ++a) {
+                const V& cur = poly[a];
+                const V& nxt = poly[(a + 1) % poly.size()];
+                bool ci = in(cur), ni = in(nxt);
+                if (ci) next.push_back(cur);
+                if (ci != ni) {
+                    float d = nxt.position[e.axis] - cur.position[e.axis];
+                    next.push_back(lerp(cur, nxt, d != 0 ? (e.value - cur.position[e.axis]) / d : 0));
+                }
+            }
+            poly.swap(next);
+            if (poly.size() < 3) break;
+        }
+        if (poly.size() < 3) continue;
+        auto base = static_cast<uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), poly.begin(), poly.end());
+        for (uint32_t k = 1; k + 1 < poly.size(); ++k)
+            indices.insert(indices.end(), {base, base + k, base + k + 1});
+    }
 }
 
 } // namespace kw

@@ -18,8 +18,12 @@ class SpriteGeometry {
     static void AppendLine(const LineItem& line, Vector3 cameraPosition, Vector3 cameraForward,
                            bool orthographic, Vertices& vertices, Indices& indices);
     static void AppendWorldQuad(const WorldQuad& quad, Vertices& vertices, Indices& indices);
-    // Appends nothing for an empty rect or a fill of zero.
+    // Appends nothing for an empty rect, a fill of zero, or a quad clipped away.
     static void AppendOverlay(const OverlayQuad& quad, Vertices& vertices, Indices& indices);
+    // Cuts the triangles from firstVertex / firstIndex on (built as lists over those vertices) to the part
+    // inside an axis-aligned rect, interpolating texture coordinates and colours.
+    static void ClipToRect(const RenderRect& clip, uint32_t firstVertex, uint32_t firstIndex,
+                           Vertices& vertices, Indices& indices);
 };
 
 } // namespace kw

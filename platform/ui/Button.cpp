@@ -22,7 +22,7 @@ void Button::OnPointerUp(const PointerEventData& e) {
     if (_pressedBy != e.pointerId) return;
     _pressedBy = -1;
     // A click needs the release over the same button, like a finger lifted on it.
-    if (IsInteractable() && UISystem::Instance().IsOver(*this, e.position)) onClick.Invoke();
+    if (!e.canceled && IsInteractable() && UISystem::Instance().IsOver(*this, e.position)) onClick.Invoke();
 }
 
 Color Button::StateTint() const {

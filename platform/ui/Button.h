@@ -2,6 +2,7 @@
 // A pressable UI element: a press and release over it raises onClick while it is interactable.
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/UIEvent.h"
 
@@ -14,7 +15,7 @@ public:
     const char* TypeName() const override { return "Button"; }
     bool WantsUpdate() const override { return false; }
     bool interactable = true;
-    Graphic* targetGraphic = nullptr; // tinted by state; the object's own graphic when unset
+    Ref<Graphic> targetGraphic; // tinted by state; the object's own graphic when unset or destroyed
     Color normalColor = Color::White();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

@@ -1,5 +1,7 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/render/Camera.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,24 +12,54 @@ std::vector<Canvas*> g_canvases;
 Vector2 g_screen{540, 960};
 } // namespace
 
-void Canvas::OnEnable() { g_canvases.push_back(this); }
-void Canvas::OnDisable() { std::erase(g_canvases, this); }
-const std::vector<Canvas*>& Canvas::All() { return g_canvases; }
+void Canvas::OnEnable() {
+    g_canvases.push_back(this);
+}
+void Canvas::OnDisable() {
+    std::erase(g_canvases, this);
+}
+const std::vector<Canvas*>& Canvas::All() {
+    return g_canvases;
+}
 
-void Canvas::SetScreenSize(float w, float h) { g_screen = {std::max(1.0f, w), std::max(1.0f, h)}; }
-Vector2 Canvas::ScreenSize() { return g_screen; }
+void Canvas::SetScreenSize(float w, float h) {
+    g_screen = {std::max(1.0f, w), std::max(1.0f, h)};
+}
+Vector2 Canvas::ScreenSize() {
+    return g_screen;
+}
+
+bool Canvas::IsShown() const {
+    if (!isActiveAndEnabled()) return false;
+    if (renderMode != 1) return true;
+    Camera* cam = worldCamera.Get();
+    // Bound to no camera it acts as an overlay; bound to one it shows with that camera only.
+    return !cam || cam->isActiveAndEnabled();
+}
+
+UIRect Canvas::ScreenArea() const {
+    Camera* cam = renderMode == 1 ? worldCamera.Get() : nullptr;
+    if (!cam) return {0, 0, g_screen.x, g_screen.y};
+    RenderRect r = cam->rect;
+    float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
+    float x1 = std::clamp(r.XMax(), 0.0f, 1.0f), y1 = std::clamp(r.YMax(), 0.0f, 1.0f);
+    return {x0 * g_screen.x, y0 * g_screen.y, std::max(0.0f, x1 - x0) * g_screen.x,
+            std::max(0.0f, y1 - y0) * g_screen.y};
+}
 
 float Canvas::scaleFactor() const {
     if (isWorldSpace()) return 1.0f;
-    float lw = std::log2(g_screen.x / referenceResolution.x);
-    float lh = std::log2(g_screen.y / referenceResolution.y);
+    UIRect area = ScreenArea();
+    float lw = std::log2(std::max(1.0f, area.width) / referenceResolution.x);
+    float lh = std::log2(std::max(1.0f, area.height) / referenceResolution.y);
     return std::pow(2.0f, lw + (lh - lw) * matchWidthOrHeight);
 }
 
 UIRect Canvas::RootRect() const {
     if (isWorldSpace()) return {-worldSize.x * 0.5f, -worldSize.y * 0.5f, worldSize.x, worldSize.y};
     float s = scaleFactor();
-    return {0, 0, g_screen.x / s, g_screen.y / s};
+    UIRect area = ScreenArea();
+    return {0, 0, area.width / s, area.height / s};
 }
 
 } // namespace kw

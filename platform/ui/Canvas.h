@@ -1,6 +1,7 @@
 #pragma once
 // Root of a UI tree: drawn over the screen (scaled from a 1080 x 1920 portrait reference) or in the world.
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Vector2.h"
 #include "platform/ui/RectTransform.h"
 
@@ -11,21 +12,31 @@ namespace kw {
 class Camera;
 
 class Canvas : public Component {
-public:
+  public:
     const char* TypeName() const override { return "Canvas"; }
     bool WantsUpdate() const override { return false; }
 
-    // 0 overlay on the screen, 2 in the world (seen by worldCamera, or the main camera).
+    // 0 overlay on the screen; 1 over worldCamera's part of the screen, shown only while that camera is
+    // active and enabled (each view its own HUD); 2 in the world (seen by worldCamera, or the main camera).
     int renderMode = 0;
+    // Above every other canvas and first to get pointer presses: fullscreen ads, the banner, the rating
+    // sheet. UISystem::TopLayer() is a ready one.
+    bool topLayer = false;
     int sortingOrder = 0;
-    Camera* worldCamera = nullptr;
+    // Weak: a destroyed camera reads as none, and world canvases fall back to the main camera.
+    Ref<Camera> worldCamera;
     Vector2 referenceResolution{1080, 1920};
     // 0 matches the width, 1 the height; in between blends them on a log scale.
     float matchWidthOrHeight = 0.5f;
-    // World canvases: size of the canvas in canvas units (a world unit is one unit times the transform's scale).
+    // World canvases: size of the canvas in canvas units (a world unit is one unit times the transform's
+    // scale).
     Vector2 worldSize{100, 100};
 
     bool isWorldSpace() const { return renderMode == 2; }
+    // Shown now: active and enabled, and its camera active where it is bound to one.
+    bool IsShown() const;
+    // Screen points covered by the canvas (the camera's viewport, or the screen); overlay and camera modes.
+    UIRect ScreenArea() const;
     // Pixels of the screen per canvas unit.
     float scaleFactor() const;
     // The canvas's own rectangle in canvas units, origin bottom-left.

@@ -7,16 +7,18 @@ namespace kw {
 struct PointerEventData {
     int pointerId = 0;
     Vector2 position; // screen points, bottom-left origin
+    // The system took the touch away (a gesture, a call): a release that must not click.
+    bool canceled = false;
 };
 
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(const PointerEventData& e) = 0;
 };
 
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(const PointerEventData& e) = 0;
 };

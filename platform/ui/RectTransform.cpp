@@ -5,14 +5,31 @@
 
 namespace kw {
 
+Vector2 RectTransform::GetAnchoredPosition() const {
+    Transform* t = transform();
+    if (!t) return _unattached;
+    Vector3 local = t->localPosition();
+    return {local.x, local.y};
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 p) {
+    Transform* t = transform();
+    if (!t) {
+        _unattached = p;
+        return;
+    }
+    t->SetLocalPosition({p.x, p.y, t->localPosition().z});
+}
+
 UIRect RectTransform::RectIn(const UIRect& p) const {
     float minX = p.x + anchorMin.x * p.width, maxX = p.x + anchorMax.x * p.width;
     float minY = p.y + anchorMin.y * p.height, maxY = p.y + anchorMax.y * p.height;
     float w = (maxX - minX) + sizeDelta.x;
     float h = (maxY - minY) + sizeDelta.y;
     // The pivot sits at the anchors' pivot point plus the anchored offset.
-    float px = minX + (maxX - minX) * pivot.x + anchoredPosition.x;
-    float py = minY + (maxY - minY) * pivot.y + anchoredPosition.y;
+    Vector2 offset = GetAnchoredPosition();
+    float px = minX + (maxX - minX) * pivot.x + offset.x;
+    float py = minY + (maxY - minY) * pivot.y + offset.y;
     return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 

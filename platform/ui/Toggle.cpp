@@ -7,7 +7,7 @@ namespace kw::UI {
 
 void Toggle::SetIsOnWithoutNotify(bool on) {
     _isOn = on;
-    if (graphic) graphic->SetActive(on);
+    if (GameObject* g = graphic.Get()) g->SetActive(on);
 }
 
 void Toggle::SetIsOn(bool on) {
@@ -23,7 +23,8 @@ void Toggle::OnPointerDown(const PointerEventData& e) {
 void Toggle::OnPointerUp(const PointerEventData& e) {
     if (_pressedBy != e.pointerId) return;
     _pressedBy = -1;
-    if (interactable && isActiveAndEnabled() && UISystem::Instance().IsOver(*this, e.position)) SetIsOn(!_isOn);
+    if (!e.canceled && interactable && isActiveAndEnabled() && UISystem::Instance().IsOver(*this, e.position))
+        SetIsOn(!_isOn);
 }
 
 } // namespace kw::UI

@@ -1,6 +1,7 @@
 #pragma once
 // An on/off switch: a click flips isOn, shows or hides its check graphic and raises onValueChanged.
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/UIEvent.h"
 
@@ -11,7 +12,7 @@ public:
     const char* TypeName() const override { return "Toggle"; }
     bool WantsUpdate() const override { return false; }
     bool interactable = true;
-    GameObject* graphic = nullptr; // the check mark, active while on
+    Ref<GameObject> graphic; // the check mark, active while on
     UIEvent<bool> onValueChanged;
 
     bool isOn() const { return _isOn; }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/PointerEvent.h"
 #include "platform/render/Camera.h"
@@ -9,11 +10,14 @@
 #include "platform/render/PngReader.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/TextureAtlas.h"
+#include "platform/ui/BuiltinSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FontLibrary.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayoutCache.h"
@@ -36,15 +40,50 @@ UISystem& UISystem::Instance() {
 }
 
 UISystem::UISystem() = default;
-UISystem::~UISystem() = default;
+UISystem::~UISystem() {
+    // The renderer may be gone by the time statics are destroyed.
+    if (_atlas) _atlas->Detach();
+}
 
 void UISystem::SetRenderer(IRenderer* renderer) {
+    // Textures of the old renderer are left to it: it may already be gone.
+    if (_atlas) _atlas->Detach();
+    _atlas.reset();
     _renderer = renderer;
-    _sprites.clear();
+    for (auto& [path, s] : _sprites) {
+        s.atlasId = -1;
+        s.ownTexture = 0;
+    }
     _texts.clear();
 }
 
-uint64_t UISystem::TextLayouts() const { return _cache ? _cache->Misses() : 0; }
+size_t UISystem::TexturesOutsideAtlas() const {
+    size_t n = 0;
+    for (auto& [path, s] : _sprites)
+        n += s.ownTexture != 0;
+    for (auto& [id, t] : _texts)
+        n += t.ownTexture != 0;
+    return n;
+}
+
+uint64_t UISystem::TextLayouts() const {
+    return _cache ? _cache->Misses() : 0;
+}
+
+void UISystem::RegisterSprite(const std::string& path, Image picture, SpriteBorder border) {
+    _registered[path] = {std::move(picture), border};
+    _sprites.erase(path);
+}
+
+Canvas* UISystem::TopLayer() {
+    if (Canvas* c = _topLayer.Get()) return c;
+    GameObject* go = SceneManager::Persistent()->CreateGameObject("UI_Top_Layer");
+    go->AddComponent<RectTransform>();
+    auto* c = go->AddComponent<Canvas>();
+    c->topLayer = true;
+    _topLayer = c;
+    return c;
+}
 
 namespace {
 // A group on the canvas object itself applies to the whole canvas.
@@ -56,18 +95,63 @@ bool RootBlocks(const Canvas* c) {
     auto* g = c->GetComponent<CanvasGroup>();
     return !g || g->blocksRaycasts;
 }
+UIRect Intersect(const UIRect& a, const UIRect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+Camera* CameraOf(const Canvas* c) {
+    return c->worldCamera ? c->worldCamera.Get() : Camera::main();
+}
 } // namespace
 
-std::vector<Canvas*> UISystem::SortedOverlayCanvases() const {
-    std::vector<Canvas*> out;
-    for (Canvas* c : Canvas::All())
-        if (!c->isWorldSpace() && c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+bool UISystem::IsRootCanvas(const Canvas* c) {
+    for (Transform* p = c->transform()->parent(); p; p = p->parent())
+        if (p->gameObject()->GetComponent<Canvas>()) return false;
+    return true;
 }
 
-void UISystem::Walk(GameObject* go, const UIRect& parentLayout, const Map& parentMap, float alpha, bool blocks,
-                    Canvas* canvas, std::vector<Visit>& out) const {
+Canvas* UISystem::RootCanvasOf(const Component& element) {
+    Canvas* canvas = nullptr;
+    for (Transform* p = element.transform(); p; p = p->parent())
+        if (auto* c = p->gameObject()->GetComponent<Canvas>()) canvas = c;
+    return canvas;
+}
+
+void UISystem::SortedScreenCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
+    for (Canvas* c : Canvas::All())
+        if (!c->isWorldSpace() && c->IsShown() && IsRootCanvas(c)) out.push_back(c);
+    // Camera-bound canvases first (they belong to their camera's view), then overlays, the top layer last.
+    auto rank = [](const Canvas* c) {
+        return c->topLayer ? 2 : (c->renderMode == 1 && c->worldCamera ? 0 : 1);
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) {
+        int ra = rank(a), rb = rank(b);
+        if (ra != rb) return ra < rb;
+        if (ra == 0 && a->worldCamera->depth != b->worldCamera->depth)
+            return a->worldCamera->depth < b->worldCamera->depth;
+        return a->sortingOrder < b->sortingOrder;
+    });
+}
+
+const Button* UISystem::TintingButton(const Graphic& g) const {
+    for (auto& [target, button] : _tints)
+        if (target == &g) return button;
+    auto* own = g.GetComponent<Button>();
+    return own && !own->targetGraphic ? own : nullptr;
+}
+
+void UISystem::CollectTints(const std::vector<Visit>& visits) {
+    _tints.clear();
+    for (const Visit& v : visits)
+        if (auto* b = v.go->GetComponent<Button>())
+            if (Graphic* target = b->targetGraphic.Get()) _tints.emplace_back(target, b);
+}
+
+void UISystem::Walk(GameObject* go, const UIRect& parentLayout, const Map& parentMap, float alpha,
+                    bool blocks, Canvas* canvas, bool clipped, const UIRect& clip,
+                    std::vector<Visit>& out) const {
     if (!go->activeSelf() || go->IsDestroying()) return;
     UIRect layout = parentLayout;
     Map map = parentMap;
@@ -86,24 +170,37 @@ void UISystem::Walk(GameObject* go, const UIRect& parentLayout, const Map& paren
     }
     Vector2 a = map.Apply({layout.x, layout.y});
     Vector2 b = map.Apply({layout.x + layout.width, layout.y + layout.height});
-    out.push_back({go, {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, alpha,
-                   blocks, canvas});
-    for (Transform* c : go->transform()->Children()) Walk(c->gameObject(), layout, map, alpha, blocks, canvas, out);
+    UIRect screen{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    bool drawsSelf = true, childClipped = clipped;
+    UIRect childClip = clip;
+    if (auto* mask = go->GetComponent<UI::Mask>(); mask && mask->enabled()) {
+        drawsSelf = mask->showMaskGraphic;
+        childClip = clipped ? Intersect(clip, screen) : screen;
+        childClipped = true;
+    }
+    out.push_back({go, screen, alpha, blocks, canvas, std::fabs(map.sx), clipped, clip, drawsSelf});
+    for (Transform* c : go->transform()->Children())
+        Walk(c->gameObject(), layout, map, alpha, blocks, canvas, childClipped, childClip, out);
+}
+
+void UISystem::WalkCanvas(Canvas* canvas, std::vector<Visit>& out) const {
+    Map m{1, 1, 0, 0};
+    if (!canvas->isWorldSpace()) {
+        float s = canvas->scaleFactor();
+        UIRect area = canvas->ScreenArea();
+        m = {s, s, area.x, area.y};
+    }
+    UIRect root = canvas->RootRect();
+    for (Transform* c : canvas->transform()->Children())
+        Walk(c->gameObject(), root, m, RootAlpha(canvas), RootBlocks(canvas), canvas, false, {}, out);
 }
 
 bool UISystem::ScreenRect(const Component& element, UIRect& out) const {
     // Walks the element's canvas and picks the element's visit; fine for the handful of queries per frame.
-    Transform* t = element.transform();
-    Canvas* canvas = nullptr;
-    for (Transform* p = t; p; p = p->parent())
-        if (auto* c = p->gameObject()->GetComponent<Canvas>()) canvas = c;
+    Canvas* canvas = RootCanvasOf(element);
     if (!canvas || canvas->isWorldSpace()) return false;
     _scratch.clear();
-    float s = canvas->scaleFactor();
-    UIRect root = canvas->RootRect();
-    Map m{s, s, 0, 0};
-    for (Transform* c : canvas->transform()->Children())
-        Walk(c->gameObject(), root, m, RootAlpha(canvas), RootBlocks(canvas), canvas, _scratch);
+    WalkCanvas(canvas, _scratch);
     for (auto& v : _scratch)
         if (v.go == element.gameObject()) {
             out = v.screen;
@@ -112,32 +209,84 @@ bool UISystem::ScreenRect(const Component& element, UIRect& out) const {
     return false;
 }
 
+bool UISystem::CanvasPoint(const Canvas* canvas, Vector2 p, Vector2& out, float* distance) const {
+    if (!canvas->isWorldSpace()) {
+        out = p;
+        if (distance) *distance = 0;
+        return true;
+    }
+    Camera* cam = CameraOf(canvas);
+    if (!cam || !cam->isActiveAndEnabled()) return false;
+    // The ray from the camera through the point, met with the canvas's plane (its local z = 0).
+    Vector3 nearP = cam->ScreenToWorldPoint({p.x, p.y, cam->nearClipPlane});
+    Vector3 farP = cam->ScreenToWorldPoint({p.x, p.y, cam->farClipPlane});
+    Transform* t = canvas->transform();
+    Vector3 normal = t->forward(), dir = farP - nearP;
+    float denom = Vector3::Dot(dir, normal);
+    if (std::fabs(denom) < 1e-9f) return false;
+    float k = Vector3::Dot(t->position() - nearP, normal) / denom;
+    if (k < 0 || k > 1) return false;
+    Vector3 local = t->InverseTransformPoint(nearP + dir * k);
+    out = {local.x, local.y};
+    if (distance) *distance = k;
+    return true;
+}
+
 bool UISystem::IsOver(const Component& element, Vector2 p) const {
-    UIRect r;
-    return ScreenRect(element, r) && r.Contains(p);
+    Canvas* canvas = RootCanvasOf(element);
+    Vector2 local;
+    if (!canvas || !CanvasPoint(canvas, p, local)) return false;
+    _scratch.clear();
+    WalkCanvas(canvas, _scratch);
+    for (auto& v : _scratch)
+        if (v.go == element.gameObject())
+            return v.screen.Contains(local) && (!v.clipped || v.clip.Contains(local));
+    return false;
 }
 
 GameObject* UISystem::HitTest(Vector2 p) const {
-    GameObject* hit = nullptr;
-    for (Canvas* canvas : SortedOverlayCanvases()) {
-        std::vector<Visit> visits;
-        float s = canvas->scaleFactor();
-        Map m{s, s, 0, 0};
-        for (Transform* c : canvas->transform()->Children())
-            Walk(c->gameObject(), canvas->RootRect(), m, RootAlpha(canvas), RootBlocks(canvas), canvas, visits);
+    auto hitIn = [&](Canvas* canvas, Vector2 local) -> GameObject* {
+        _scratch.clear();
+        WalkCanvas(canvas, _scratch);
         // Later in the draw order is on top.
-        for (auto& v : visits) {
+        for (auto it = _scratch.rbegin(); it != _scratch.rend(); ++it) {
+            const Visit& v = *it;
             if (!v.blocks || !v.go->activeInHierarchy()) continue;
             auto* g = v.go->GetComponent<Graphic>();
-            if (g && g->enabled() && g->raycastTarget && v.screen.Contains(p)) hit = v.go;
+            if (g && g->enabled() && g->raycastTarget && v.screen.Contains(local) &&
+                (!v.clipped || v.clip.Contains(local)))
+                return v.go;
+        }
+        return nullptr;
+    };
+    std::vector<Canvas*>& screens = _canvasScratch;
+    SortedScreenCanvases(screens);
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (GameObject* hit = hitIn(*it, p)) return hit;
+    // World canvases under every screen canvas: the highest sorting order, then the nearest, wins.
+    GameObject* best = nullptr;
+    int bestOrder = 0;
+    float bestDistance = 0;
+    for (Canvas* canvas : Canvas::All()) {
+        if (!canvas->isWorldSpace() || !canvas->IsShown() || !IsRootCanvas(canvas)) continue;
+        Vector2 local;
+        float distance = 0;
+        if (!CanvasPoint(canvas, p, local, &distance)) continue;
+        GameObject* hit = hitIn(canvas, local);
+        if (!hit) continue;
+        if (!best || canvas->sortingOrder > bestOrder ||
+            (canvas->sortingOrder == bestOrder && distance < bestDistance)) {
+            best = hit;
+            bestOrder = canvas->sortingOrder;
+            bestDistance = distance;
         }
     }
-    return hit;
+    return best;
 }
 
 void UISystem::ProcessPointers(std::span<const PointerEvent> events) {
     for (const PointerEvent& e : events) {
-        PointerEventData data{e.pointerId, e.position};
+        PointerEventData data{e.pointerId, e.position, e.type == PointerEventType::Canceled};
         if (e.type == PointerEventType::Down) {
             GameObject* hit = HitTest(e.position);
             // The press goes to the first handler from the hit element up.
@@ -168,32 +317,57 @@ void UISystem::ProcessPointers(std::span<const PointerEvent> events) {
 }
 
 void UISystem::SpriteSize(const std::string& path, int& w, int& h) {
-    w = h = 0;
-    if (_renderer) SpriteTexture(path, w, h);
+    Sprite* s = FindSprite(path);
+    w = s ? s->w : 0;
+    h = s ? s->h : 0;
 }
 
-uint32_t UISystem::SpriteTexture(const std::string& path, int& w, int& h) {
+UISystem::Sprite* UISystem::FindSprite(const std::string& path) {
+    if (path.empty()) return nullptr;
     auto it = _sprites.find(path);
-    if (it == _sprites.end()) {
-        Sprite s;
+    if (it != _sprites.end()) return &it->second;
+    Sprite s;
+    if (auto r = _registered.find(path); r != _registered.end()) {
+        s.picture = r->second.first;
+        s.border = r->second.second;
+    } else if (!BuiltinSprites::Make(path, s.picture, s.border)) {
         std::string file = (std::filesystem::path(Application::assetsPath()) / (path + ".png")).string();
-        Image img;
         std::string err;
-        if (PngReader::Read(file, img, err)) {
-            s.texture = _renderer->CreateTexture(img.width, img.height, img.rgba.data()).id;
-            s.w = img.width;
-            s.h = img.height;
-        } else {
+        if (!PngReader::Read(file, s.picture, err)) {
+            s.picture = Image{};
             Log::Error("UI", "sprite " + file + ": " + err + "; drawing a plain rectangle");
         }
-        it = _sprites.emplace(path, s).first;
     }
-    w = it->second.w;
-    h = it->second.h;
-    return it->second.texture;
+    s.w = s.picture.width;
+    s.h = s.picture.height;
+    return &_sprites.emplace(path, std::move(s)).first->second;
 }
 
-uint32_t UISystem::TextTexture(UI::Text& text, int boxW, int boxH, float scale) {
+void UISystem::EnsureAtlas() {
+    if (!_atlas && _renderer) _atlas = std::make_unique<TextureAtlas>(*_renderer);
+}
+
+UISystem::Source UISystem::Solid() const {
+    if (_atlas && _atlas->texture()) return {_atlas->texture(), _atlas->WhiteUv()};
+    return {};
+}
+
+bool UISystem::SpriteSource(Sprite& s, Source& out) {
+    if (s.picture.IsEmpty() || !_renderer) return false;
+    if (_atlas && !s.ownTexture && !_atlas->Contains(s.atlasId))
+        s.atlasId = _atlas->Add(s.picture.width, s.picture.height, s.picture.rgba.data());
+    if (_atlas && _atlas->Contains(s.atlasId)) {
+        out = {_atlas->texture(), _atlas->Uv(s.atlasId)};
+        return true;
+    }
+    // Too large for the atlas: a texture of its own, and a draw call of its own.
+    if (!s.ownTexture)
+        s.ownTexture = _renderer->CreateTexture(s.picture.width, s.picture.height, s.picture.rgba.data()).id;
+    out = {TextureHandle{s.ownTexture}, {0, 0, 1, 1}};
+    return s.ownTexture != 0;
+}
+
+bool UISystem::TextSource(UI::Text& text, int boxW, int boxH, float scale, Source& out) {
     if (!_fonts && !_fontsFailed) {
         std::string err;
         _fonts = FontLibrary::Open(FontLibrary::SystemSources(), &err);
@@ -205,7 +379,7 @@ uint32_t UISystem::TextTexture(UI::Text& text, int boxW, int boxH, float scale) 
             _cache = std::make_unique<TextLayoutCache>(*_rasterizer);
         }
     }
-    if (!_cache || text.text.empty() || boxW <= 0 || boxH <= 0) return 0;
+    if (!_cache || text.text.empty() || boxW <= 0 || boxH <= 0) return false;
     TextSettings ts;
     ts.fontSize = std::max(1, int(std::lround(float(text.fontSize) * scale)));
     ts.bold = text.bold;
@@ -222,120 +396,232 @@ uint32_t UISystem::TextTexture(UI::Text& text, int boxW, int boxH, float scale) 
     ts.maxSize = std::max(ts.minSize, int(std::lround(float(text.resizeTextMaxSize) * scale)));
     ts.richText = text.richText;
     auto bmp = _cache->Get(text.text, ts);
+    if (!bmp || bmp->width <= 0 || bmp->height <= 0) return false;
     TextSlot& slot = _texts[text.GetInstanceID()];
     slot.life = text.LifeToken();
-    if (slot.bitmap != bmp.get()) {
+    slot.lastDrawn = _frame;
+    bool inAtlas = _atlas && _atlas->Contains(slot.atlasId);
+    if (slot.bitmap != bmp.get() || (!inAtlas && !slot.ownTexture)) {
         // Only a changed string (a cache miss or another cached one) goes to the GPU again.
-        if (slot.texture)
-            _renderer->UpdateTexture(TextureHandle{slot.texture}, bmp->width, bmp->height, bmp->pixels.data());
-        else
-            slot.texture = _renderer->CreateTexture(bmp->width, bmp->height, bmp->pixels.data()).id;
+        const uint8_t* px = bmp->pixels.data();
+        if (inAtlas)
+            inAtlas = _atlas->Update(slot.atlasId, bmp->width, bmp->height, px);
+        else if (_atlas)
+            inAtlas = (slot.atlasId = _atlas->Add(bmp->width, bmp->height, px)) >= 0;
+        if (inAtlas && slot.ownTexture) {
+            _renderer->DestroyTexture(TextureHandle{slot.ownTexture});
+            slot.ownTexture = 0;
+        } else if (!inAtlas) {
+            slot.atlasId = -1;
+            if (slot.ownTexture)
+                _renderer->UpdateTexture(TextureHandle{slot.ownTexture}, bmp->width, bmp->height, px);
+            else
+                slot.ownTexture = _renderer->CreateTexture(bmp->width, bmp->height, px).id;
+        }
         slot.bitmap = bmp.get();
         slot.keep = bmp;
     }
-    return slot.texture;
+    if (inAtlas)
+        out = {_atlas->texture(), _atlas->Uv(slot.atlasId)};
+    else
+        out = {TextureHandle{slot.ownTexture}, {0, 0, 1, 1}};
+    return out.texture.IsValid();
 }
 
-void UISystem::Emit(RenderFrame& frame) {
-    if (!_renderer) return;
-    if (++_frame % 600 == 0)
-        std::erase_if(_texts, [&](auto& kv) {
-            if (!kv.second.life.expired()) return false;
-            if (kv.second.texture) _renderer->DestroyTexture(TextureHandle{kv.second.texture});
-            return true;
-        });
+void UISystem::EmitSliced(const OverlayQuad& q, const Sprite& s, float scale, float ppuMultiplier,
+                          std::vector<OverlayQuad>& out) const {
+    float k = scale / std::max(1e-3f, ppuMultiplier);
+    float l = s.border.left * k, r = s.border.right * k, b = s.border.bottom * k, t = s.border.top * k;
+    const float W = q.rect.width, H = q.rect.height;
+    // Borders wider than the element shrink together so that the corners still meet.
+    if (l + r > W && l + r > 0) {
+        float f = W / (l + r);
+        l *= f;
+        r *= f;
+    }
+    if (b + t > H && b + t > 0) {
+        float f = H / (b + t);
+        b *= f;
+        t *= f;
+    }
+    const float xs[4] = {q.rect.x, q.rect.x + l, q.rect.x + W - r, q.rect.x + W};
+    const float ys[4] = {q.rect.y, q.rect.y + b, q.rect.y + H - t, q.rect.y + H};
+    const float sw = float(std::max(1, s.w)), sh = float(std::max(1, s.h));
+    const RenderRect& uv = q.uv;
+    const float us[4] = {uv.x, uv.x + s.border.left / sw * uv.width,
+                         uv.x + (sw - s.border.right) / sw * uv.width, uv.XMax()};
+    const float vs[4] = {uv.y, uv.y + s.border.bottom / sh * uv.height,
+                         uv.y + (sh - s.border.top) / sh * uv.height, uv.YMax()};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+            OverlayQuad c = q;
+            c.rect = {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            c.uv = {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]};
+            out.push_back(c);
+        }
+}
+
+template <class Sink> void UISystem::EmitGraphic(const Visit& v, Sink& sink) {
+    if (!v.drawsSelf) return;
+    auto* g = v.go->GetComponent<Graphic>();
+    if (!g || !g->enabled() || !v.go->activeInHierarchy()) return;
+    Color color = g->color;
+    if (const Button* btn = TintingButton(*g)) {
+        Color t = btn->StateTint();
+        color = {color.r * t.r, color.g * t.g, color.b * t.b, color.a * t.a};
+    }
+    color.a *= v.alpha;
+    if (color.a <= 0.001f) return;
+    if (v.clipped && (v.clip.width <= 0 || v.clip.height <= 0)) return;
+    OverlayQuad q;
+    q.rect = {v.screen.x, v.screen.y, v.screen.width, v.screen.height};
+    q.color = color;
+    q.clipped = v.clipped;
+    q.clip = {v.clip.x, v.clip.y, v.clip.width, v.clip.height};
+    Source src = Solid();
+    if (auto* img = dynamic_cast<UI::Image*>(g)) {
+        Sprite* sprite = FindSprite(img->sprite);
+        if (sprite) SpriteSource(*sprite, src);
+        q.texture = src.texture;
+        q.uv = src.uv;
+        if (img->type == 1 && sprite && !sprite->border.IsZero()) {
+            _quadScratch.clear();
+            EmitSliced(q, *sprite, v.scale, img->pixelsPerUnitMultiplier, _quadScratch);
+            for (const OverlayQuad& part : _quadScratch)
+                sink.Add(part);
+            return;
+        }
+        if (img->type == 3) {
+            q.fill = img->fillMethod == 4 ? OverlayQuad::Fill::Radial360 : OverlayQuad::Fill::Horizontal;
+            q.origin = img->fillMethod == 4
+                           ? OverlayQuad::Origin::Top
+                           : (img->fillOrigin == 1 ? OverlayQuad::Origin::Right : OverlayQuad::Origin::Left);
+            q.clockwise = img->fillClockwise;
+            q.fillAmount = img->fillAmount;
+        }
+    } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
+        Sprite* sprite = FindSprite(raw->texture);
+        if (sprite) SpriteSource(*sprite, src);
+        q.texture = src.texture;
+        // The element's uv window within the picture's place in the atlas.
+        q.uv = {src.uv.x + raw->uvRect.x * src.uv.width, src.uv.y + raw->uvRect.y * src.uv.height,
+                raw->uvRect.width * src.uv.width, raw->uvRect.height * src.uv.height};
+    } else if (auto* text = dynamic_cast<Text*>(g)) {
+        int bw = int(std::lround(v.screen.width * sink.pixelScale)),
+            bh = int(std::lround(v.screen.height * sink.pixelScale));
+        if (!TextSource(*text, bw, bh, sink.fontScale, src)) return;
+        q.texture = src.texture;
+        q.uv = src.uv;
+    }
+    sink.Add(q);
+}
+
+namespace {
+// Screen canvases: quads in screen points, drawn after every camera.
+struct OverlaySink {
+    RenderFrame& frame;
+    float pixelScale, fontScale;
+    void Add(const OverlayQuad& q) { frame.overlay.push_back(q); }
+};
+
+// World canvases: textured quads in the canvas's plane, seen by its camera.
+struct WorldSink {
+    RenderFrame& frame;
+    float pixelScale, fontScale;
+    Canvas* canvas;
+    size_t cameraIndex;
+    void Add(const OverlayQuad& in) {
+        OverlayQuad q = in;
+        if (q.clipped) {
+            // World quads are plain rectangles: cut the rectangle and its uv window alike.
+            float x0 = std::max(q.rect.x, q.clip.x), y0 = std::max(q.rect.y, q.clip.y);
+            float x1 = std::min(q.rect.XMax(), q.clip.XMax()), y1 = std::min(q.rect.YMax(), q.clip.YMax());
+            if (x1 <= x0 || y1 <= y0) return;
+            RenderRect uv{q.uv.x + (x0 - q.rect.x) / q.rect.width * q.uv.width,
+                          q.uv.y + (y0 - q.rect.y) / q.rect.height * q.uv.height,
+                          (x1 - x0) / q.rect.width * q.uv.width, (y1 - y0) / q.rect.height * q.uv.height};
+            q.rect = {x0, y0, x1 - x0, y1 - y0};
+            q.uv = uv;
+        }
+        WorldQuad w;
+        Vector3 center{q.rect.x + q.rect.width * 0.5f, q.rect.y + q.rect.height * 0.5f, 0};
+        w.model = canvas->transform()->localToWorldMatrix() *
+                  Matrix4x4::TRS(center, Quaternion::Identity(), Vector3::One());
+        w.size = {q.rect.width, q.rect.height};
+        w.texture = q.texture;
+        w.color = q.color;
+        w.uv = q.uv;
+        w.sortingOrder = canvas->sortingOrder;
+        frame.cameras[cameraIndex].worldQuads.push_back(w);
+    }
+};
+} // namespace
+
+void UISystem::EmitAll(RenderFrame& frame) {
     Vector2 screen = Canvas::ScreenSize();
     frame.overlayWidth = screen.x;
     frame.overlayHeight = screen.y;
     float pixelsPerPoint = screen.x > 0 ? float(frame.width) / screen.x : 1.0f;
 
-    auto emitGraphic = [&](const Visit& v, auto&& sink) {
-        auto* g = v.go->GetComponent<Graphic>();
-        if (!g || !g->enabled() || !v.go->activeInHierarchy()) return;
-        Color color = g->color;
-        if (auto* btn = v.go->GetComponent<Button>(); btn && (!btn->targetGraphic || btn->targetGraphic == g)) {
-            Color t = btn->StateTint();
-            color = {color.r * t.r, color.g * t.g, color.b * t.b, color.a * t.a};
-        }
-        color.a *= v.alpha;
-        if (color.a <= 0.001f) return;
-        OverlayQuad q;
-        q.rect = {v.screen.x, v.screen.y, v.screen.width, v.screen.height};
-        q.color = color;
-        if (auto* img = dynamic_cast<UI::Image*>(g)) {
-            int w = 0, h = 0;
-            if (!img->sprite.empty()) q.texture = TextureHandle{SpriteTexture(img->sprite, w, h)};
-            if (img->type == 3) {
-                q.fill = img->fillMethod == 4 ? OverlayQuad::Fill::Radial360 : OverlayQuad::Fill::Horizontal;
-                q.origin = img->fillMethod == 4 ? OverlayQuad::Origin::Top
-                                                : (img->fillOrigin == 1 ? OverlayQuad::Origin::Right : OverlayQuad::Origin::Left);
-                q.clockwise = img->fillClockwise;
-                q.fillAmount = img->fillAmount;
-            }
-        } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
-            int w = 0, h = 0;
-            if (!raw->texture.empty()) q.texture = TextureHandle{SpriteTexture(raw->texture, w, h)};
-            q.uv = {raw->uvRect.x, raw->uvRect.y, raw->uvRect.width, raw->uvRect.height};
-        } else if (auto* text = dynamic_cast<Text*>(g)) {
-            float scale = sink.pixelScale;
-            int bw = int(std::lround(v.screen.width * scale)), bh = int(std::lround(v.screen.height * scale));
-            uint32_t tex = TextTexture(*text, bw, bh, sink.fontScale);
-            if (!tex) return;
-            q.texture = TextureHandle{tex};
-        }
-        sink.Add(q, v);
-    };
-
-    // Screen overlay canvases, lowest sorting order first.
-    struct OverlaySink {
-        RenderFrame& frame;
-        float pixelScale, fontScale;
-        void Add(const OverlayQuad& q, const Visit&) { frame.overlay.push_back(q); }
-    };
-    for (Canvas* canvas : SortedOverlayCanvases()) {
+    SortedScreenCanvases(_canvasScratch);
+    for (Canvas* canvas : _canvasScratch) {
         std::vector<Visit>& visits = _scratch;
         visits.clear();
-        float s = canvas->scaleFactor();
-        Map m{s, s, 0, 0};
-        for (Transform* c : canvas->transform()->Children())
-            Walk(c->gameObject(), canvas->RootRect(), m, RootAlpha(canvas), RootBlocks(canvas), canvas, visits);
-        OverlaySink sink{frame, pixelsPerPoint, s * pixelsPerPoint};
-        for (auto& v : visits) emitGraphic(v, sink);
+        WalkCanvas(canvas, visits);
+        OverlaySink sink{frame, pixelsPerPoint, canvas->scaleFactor() * pixelsPerPoint};
+        CollectTints(visits);
+        for (auto& v : visits)
+            EmitGraphic(v, sink);
     }
 
-    // World canvases become textured quads seen by their camera.
-    struct WorldSink {
-        RenderFrame& frame;
-        float pixelScale, fontScale;
-        Canvas* canvas;
-        size_t cameraIndex;
-        void Add(const OverlayQuad& q, const Visit&) {
-            WorldQuad w;
-            Vector3 center{q.rect.x + q.rect.width * 0.5f, q.rect.y + q.rect.height * 0.5f, 0};
-            w.model = canvas->transform()->localToWorldMatrix() * Matrix4x4::TRS(center, Quaternion::Identity(), Vector3::One());
-            w.size = {q.rect.width, q.rect.height};
-            w.texture = q.texture;
-            w.color = q.color;
-            w.uv = q.uv;
-            w.sortingOrder = canvas->sortingOrder;
-            frame.cameras[cameraIndex].worldQuads.push_back(w);
-        }
-    };
     const auto& cams = RenderSystem::Instance().FrameCameras();
     for (Canvas* canvas : Canvas::All()) {
-        if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled()) continue;
-        Camera* cam = canvas->worldCamera ? canvas->worldCamera : Camera::main();
-        auto it = std::find(cams.begin(), cams.end(), cam);
-        if (it == cams.end()) continue;
+        if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled() || !IsRootCanvas(canvas)) continue;
+        auto it = std::find(cams.begin(), cams.end(), CameraOf(canvas));
+        if (it == cams.end() || size_t(it - cams.begin()) >= frame.cameras.size()) continue;
         std::vector<Visit>& visits = _scratch;
         visits.clear();
-        Map m{1, 1, 0, 0};
-        for (Transform* c : canvas->transform()->Children())
-            Walk(c->gameObject(), canvas->RootRect(), m, RootAlpha(canvas), RootBlocks(canvas), canvas, visits);
+        WalkCanvas(canvas, visits);
         // World text is rasterised at a fixed density per canvas unit so it stays crisp at common zooms.
         const float density = 2.0f;
         WorldSink sink{frame, density, density, canvas, size_t(it - cams.begin())};
-        for (auto& v : visits) emitGraphic(v, sink);
+        CollectTints(visits);
+        for (auto& v : visits)
+            EmitGraphic(v, sink);
+    }
+}
+
+void UISystem::Emit(RenderFrame& frame) {
+    if (!_renderer) return;
+    EnsureAtlas();
+    if (++_frame % 600 == 0)
+        std::erase_if(_texts, [&](auto& kv) {
+            if (!kv.second.life.expired()) return false;
+            if (kv.second.ownTexture) _renderer->DestroyTexture(TextureHandle{kv.second.ownTexture});
+            if (_atlas) _atlas->Remove(kv.second.atlasId);
+            return true;
+        });
+    if (_atlas && _frame % 30 == 0)
+        for (auto& [id, slot] : _texts)
+            if (slot.atlasId >= 0 && _frame - slot.lastDrawn > IDLE_TEXT_FRAMES) {
+                _atlas->Remove(slot.atlasId);
+                slot.atlasId = -1;
+            }
+    const size_t overlayStart = frame.overlay.size();
+    const uint64_t generation = _atlas ? _atlas->Generation() : 0;
+    std::vector<size_t>& worldStarts = _worldStarts;
+    worldStarts.clear();
+    for (auto& cam : frame.cameras)
+        worldStarts.push_back(cam.worldQuads.size());
+    EmitAll(frame);
+    if (_atlas && _atlas->Generation() != generation) {
+        // The atlas packed itself again while the frame was built: quads made before that point at old
+        // places, so build the UI again (everything is in place now).
+        frame.overlay.resize(overlayStart);
+        for (size_t i = 0; i < frame.cameras.size() && i < worldStarts.size(); ++i)
+            frame.cameras[i].worldQuads.resize(worldStarts[i]);
+        EmitAll(frame);
     }
 }
 

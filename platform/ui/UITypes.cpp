@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -34,11 +35,14 @@ void RegisterUITypes() {
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Property<Vector2>(
+            "anchoredPosition", [](const RectTransform& rt) { return rt.GetAnchoredPosition(); },
+            [](RectTransform& rt, Vector2 p) { rt.SetAnchoredPosition(p); })
         .Field("sizeDelta", &RectTransform::sizeDelta);
     ComponentRegistry::Register<Canvas>("Canvas")
         .Field("renderMode", &Canvas::renderMode)
         .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("topLayer", &Canvas::topLayer)
         .Field("worldCamera", &Canvas::worldCamera)
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
@@ -54,7 +58,9 @@ void RegisterUITypes() {
         .Field("fillOrigin", &UI::Image::fillOrigin)
         .Field("fillAmount", &UI::Image::fillAmount)
         .Field("fillClockwise", &UI::Image::fillClockwise)
-        .Field("preserveAspect", &UI::Image::preserveAspect);
+        .Field("preserveAspect", &UI::Image::preserveAspect)
+        .Field("pixelsPerUnitMultiplier", &UI::Image::pixelsPerUnitMultiplier);
+    ComponentRegistry::Register<UI::Mask>("Mask").Field("showMaskGraphic", &UI::Mask::showMaskGraphic);
     GraphicFields<UI::RawImage>("RawImage").Field("texture", &UI::RawImage::texture).Field("uvRect", &UI::RawImage::uvRect);
     GraphicFields<UI::Text>("Text")
         .Field("text", &UI::Text::text)

@@ -14,6 +14,8 @@ TEST(RunReportTest, PercentilesFromTheBucketsAreWithinABucketAndTheMaximumIsExac
             report.AddFrame(ms * 0.01, 0.001);
     report.AddFrame(0, 0);         // a frame too short to time
     report.AddFrame(123.456, 0.5); // one long hitch
+    for (uint32_t calls : {12u, 10u, 30u, 12u})
+        report.AddDrawCalls(calls);
     const auto t = report.ToJson(3002, 50, 1, 0, 0)["timing"];
     EXPECT_NEAR(t["frame_ms"]["p50"].get<double>(), 5.0, 0.1); // a bucket, plus the data's own 0.01 steps
     EXPECT_NEAR(t["frame_ms"]["p90"].get<double>(), 9.0, 0.18);
@@ -21,6 +23,8 @@ TEST(RunReportTest, PercentilesFromTheBucketsAreWithinABucketAndTheMaximumIsExac
     EXPECT_DOUBLE_EQ(t["frame_ms"]["max"].get<double>(), 123.456);
     EXPECT_NEAR(t["physics_ms"]["total"].get<double>(), 3.5, 1e-9);
     EXPECT_GT(t["peak_rss_kb"].get<long long>(), 0);
+    EXPECT_EQ(t["draw_calls"]["median"], 12);
+    EXPECT_EQ(t["draw_calls"]["max"], 30);
 }
 
 TEST(RunReportTest, NoFramesReportZeros) {

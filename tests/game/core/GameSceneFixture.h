@@ -1,9 +1,8 @@
 #pragma once
-// The game scene as the executable builds it, over small stage templates written into a temporary asset
+// The game scene from the document the executable ships, over small stage templates written into a temporary asset
 // folder, with the save in a temporary data folder and analytics stored in a temporary event store.
 #include "game/core/GameCoreTypes.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameScene.h"
 #include "game/core/StageManager.h"
 #include "game/machine/GameMachineTypes.h"
 #include "game/save/DataManager.h"
@@ -91,6 +90,9 @@ class GameSceneTest : public ::testing::Test {
         StageProbe::saveFile = SaveFile();
         for (int i = 0; i < game::GameManager::STAGE_COUNT; ++i)
             WriteStage(i);
+        // The shipped scene documents; a test that sets up twice already has them.
+        if (!std::filesystem::exists(assets.Path() / "Scenes"))
+            std::filesystem::copy(std::filesystem::path(_assetsBefore) / "Scenes", assets.Path() / "Scenes");
 
         store = std::make_unique<kw::EventStore>(data.File("events.db"));
         analytics = std::make_shared<kw::AnalyticsStandIn>(*store);
@@ -161,7 +163,10 @@ class GameSceneTest : public ::testing::Test {
 
     // Builds the scene and runs its first frame, on which the controller starts up.
     game::GameManager* Launch() {
-        game::GameScene::Build(*kw::SceneManager::GetActiveScene());
+        std::string error;
+        EXPECT_TRUE(kw::SceneManager::BuildFromDocument(*kw::SceneManager::GetActiveScene(),
+                                                        kw::SceneManager::SceneDocumentFile("Game"), error))
+            << error;
         gm = game::GameManager::instance.Get();
         EXPECT_NE(gm, nullptr);
         Frame();

@@ -11,47 +11,13 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 
+#include "tests/platform/ui/UITestFixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace kw;
 
 namespace {
-
-class UITest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SceneManager::UnloadAll();
-        Canvas::SetScreenSize(540, 960); // half the 1080 x 1920 reference: a canvas unit is half a point
-        UISystem::Instance().SetRenderer(&renderer);
-        canvasGo = scene().CreateGameObject("Canvas");
-        canvasGo->AddComponent<RectTransform>();
-        canvas = canvasGo->AddComponent<Canvas>();
-    }
-    void TearDown() override {
-        SceneManager::UnloadAll();
-        UISystem::Instance().SetRenderer(nullptr);
-    }
-    Scene& scene() { return *SceneManager::GetActiveScene(); }
-    // An element under parent with anchors, pivot, offset and size in canvas units.
-    GameObject* Element(const char* name, GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Vector2 size,
-                        Vector2 pivot = {0.5f, 0.5f}) {
-        GameObject* go = scene().CreateGameObject(name, parent->transform());
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->anchorMin = aMin;
-        rt->anchorMax = aMax;
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
-        rt->pivot = pivot;
-        return go;
-    }
-    void Press(int id, Vector2 p, PointerEventType type) {
-        PointerEvent e{type, id, p};
-        UISystem::Instance().ProcessPointers(std::span<const PointerEvent>(&e, 1));
-    }
-    NullRenderer renderer;
-    GameObject* canvasGo = nullptr;
-    Canvas* canvas = nullptr;
-};
 
 TEST_F(UITest, AnchorsPivotAndScaleGiveScreenRects) {
     EXPECT_NEAR(canvas->scaleFactor(), 0.5f, 1e-5);
@@ -108,6 +74,11 @@ TEST_F(UITest, ClickNeedsPressAndReleaseOnTheTopmostInteractableButton) {
 
     Press(0, centre, PointerEventType::Down);
     Press(0, outside, PointerEventType::Up); // released elsewhere: no click
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(btn->pressed());
+
+    Press(0, centre, PointerEventType::Down);
+    Press(0, centre, PointerEventType::Canceled); // the system took the touch: no click either
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(btn->pressed());
 
