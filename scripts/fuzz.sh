@@ -15,13 +15,14 @@ out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERNELWORKS_FUZZ=ON \
   -DKERNELWORKS_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   > "$out.configure.log" 2>&1 || { cat "$out.configure.log" >&2; exit 1; }
-names=(save template input_script autotap)
+names=(save template scene input_script autotap)
 cmake --build "$out" -j"$jobs" --target "${names[@]/#/fuzz_}"
 
 # Shipped files of each kind seed its corpus.
 shipped() {
   case $1 in
-    template) find assets -name '*.json' ;;
+    template) find assets/Resources -name '*.json' ;;
+    scene) find assets/Scenes -name '*.json' ;;
     input_script) find tests/app -name '*.jsonl' ;;
   esac
 }

@@ -57,11 +57,19 @@ const fs::path& ScratchFolder() {
 void RegisterTypesOnce() {
     static const bool once = [] {
         game_test::FreshGameWorld(1);
-        // Nested templates resolve against the shipped assets.
+        // Nested templates resolve against the shipped assets; a game scene's save goes to the scratch folder.
         kw::Application::SetAssetsPath(KERNELWORKS_ASSET_DIR);
+        kw::Application::SetPersistentDataPath((ScratchFolder() / "data").string());
         return true;
     }();
     (void)once;
+}
+
+// Nothing built from one input may be there for the next.
+void ClearWorld() {
+    kw::SceneManager::UnloadAll();
+    kw::Tweens::Manager().KillAll();
+    kw::PhysicsSystem::Instance().Reset();
 }
 
 } // namespace
@@ -99,9 +107,21 @@ void TemplateDocument(std::string_view bytes) {
     std::string error;
     auto doc = kw::TemplateDocument::FromJson(std::move(root), "fuzz.json", "Prefab/Fuzz", error);
     if (doc) doc->Instantiate(*kw::SceneManager::GetActiveScene());
-    kw::SceneManager::UnloadAll();
-    kw::Tweens::Manager().KillAll();
-    kw::PhysicsSystem::Instance().Reset();
+    ClearWorld();
+}
+
+void SceneDocument(std::string_view bytes) {
+    Quiet();
+    RegisterTypesOnce();
+    const fs::path file = ScratchFolder() / "scene.json";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    std::string error;
+    auto doc = kw::TemplateDocument::SceneFromFile(file.string(), error);
+    if (doc) doc->InstantiateScene(*kw::SceneManager::GetActiveScene());
+    ClearWorld();
 }
 
 void InputScript(std::string_view bytes) {

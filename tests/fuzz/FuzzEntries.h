@@ -9,6 +9,7 @@ namespace fuzz {
 // the game does. They must never crash, hang or leak, whatever the bytes.
 void SaveFile(std::string_view bytes);       // the save file: serializer, record check, level bounds
 void TemplateDocument(std::string_view bytes); // a template: check, then instantiation into a scene
+void SceneDocument(std::string_view bytes);  // a scene document: check, then building its objects
 void InputScript(std::string_view bytes);    // an --input script: parse, then replay into the input state
 void AutotapSettings(std::string_view bytes); // the --autotap setting
 
@@ -18,6 +19,7 @@ struct Target {
 };
 inline constexpr Target TARGETS[] = {{"save", SaveFile},
                                      {"template", TemplateDocument},
+                                     {"scene", SceneDocument},
                                      {"input_script", InputScript},
                                      {"autotap", AutotapSettings}};
 
