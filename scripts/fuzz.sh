@@ -15,7 +15,7 @@ out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERNELWORKS_FUZZ=ON \
   -DKERNELWORKS_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   > "$out.configure.log" 2>&1 || { cat "$out.configure.log" >&2; exit 1; }
-names=(save template scene input_script autotap)
+names=(save template scene input_script autotap settings)
 cmake --build "$out" -j"$jobs" --target "${names[@]/#/fuzz_}"
 
 # Shipped files of each kind seed its corpus.
@@ -23,6 +23,7 @@ shipped() {
   case $1 in
     template) find assets/Resources -name '*.json' ;;
     scene) find assets/Scenes -name '*.json' ;;
+    settings) grep -rl '"type"' assets/Resources --include='*.json' | grep -v /Prefab/ ;;
     input_script) find tests/app -name '*.jsonl' ;;
   esac
 }

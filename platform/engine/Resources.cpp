@@ -5,10 +5,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <system_error>
 
 namespace kw {
 
@@ -46,6 +48,8 @@ std::string DescribeJsonPosition(const std::string& text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+bool Resources::IsResourcePath(const std::string& resourcePath) { return SafeResourcePath(resourcePath); }
+
 std::string Resources::FileFor(const std::string& resourcePath) {
     return (std::filesystem::path(Application::assetsPath()) / "Resources" / (resourcePath + ".json")).string();
 }
@@ -75,31 +79,20 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& resourcePat
         Fail("\"" + resourcePath + "\" is not a resource path");
         return std::nullopt;
     }
-    nlohmann::json root;
+    nlohmann::json doc;
     std::string error;
-    if (!ReadJsonFile(FileFor(resourcePath), "resource \"" + resourcePath + "\"", root, error)) {
-        Fail(error);
+    if (!ParseJsonFile(FileFor(resourcePath), doc, error)) {
+        Fail(error + " (resource \"" + resourcePath + "\")");
         return std::nullopt;
     }
-    return root;
+    return doc;
 }
 
-// Reads a JSON file; on failure sets error to "<file>: <place>: <what>".
+// Reads a JSON file; on failure sets error to "<file>: <place>: <what> (<what the file is>)".
 bool ReadJsonFile(const std::string& file, const std::string& what, nlohmann::json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": missing (" + what + ")";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    // Every error of the JSON library (a number too large for a double is one) is named with its place.
-    if (auto fault = ParseJsonText(text, out)) {
-        error = file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON (" + fault->reason + ")";
-        return false;
-    }
-    return true;
+    if (Resources::ParseJsonFile(file, out, error)) return true;
+    error += " (" + what + ")";
+    return false;
 }
 
 GameObject* Resources::Instantiate(const std::string& resourcePath, Transform* parent) {
@@ -108,7 +101,94 @@ GameObject* Resources::Instantiate(const std::string& resourcePath, Transform* p
     return doc->Instantiate(*SceneManager::GetActiveScene(), parent);
 }
 
+bool Resources::ParseJsonFile(const std::string& file, nlohmann::json& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": missing";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    // Every error of the JSON library (a number too large for a double is one) is named with its place.
+    if (auto fault = ParseJsonText(text, out)) {
+        error = file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON: " + fault->reason;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& RecordCache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> c;
+    return c;
+}
+
+// The "type" a document declares, or empty for documents that declare none (templates, scenes).
+std::string DeclaredType(const nlohmann::json& doc) {
+    if (!doc.is_object()) return {};
+    auto it = doc.find("type");
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+} // namespace
+
+std::shared_ptr<void>& Resources::CachedRecord(std::type_index type, const std::string& resourcePath) {
+    return RecordCache()[{type, resourcePath}];
+}
+
+void Resources::ReportRecordError(const std::string& resourcePath, const std::string& error) {
+    Fail(FileFor(resourcePath) + ": " + error);
+}
+
+std::optional<nlohmann::json> Resources::LoadTyped(const std::string& resourcePath, std::string_view type) {
+    auto doc = LoadJson(resourcePath);
+    if (!doc) return std::nullopt;
+    std::string declared = DeclaredType(*doc);
+    if (declared != type) {
+        Fail(FileFor(resourcePath) + ": is " + (declared.empty() ? "not a settings record" : "a " + declared) +
+             ", not a " + std::string(type) + " (its \"type\" field)");
+        return std::nullopt;
+    }
+    return doc;
+}
+
+std::vector<std::string> Resources::FindDocuments(const std::string& resourcePath, std::string_view type) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    if (!resourcePath.empty() && !SafeResourcePath(resourcePath)) {
+        Fail("\"" + resourcePath + "\" is not a resource path");
+        return found;
+    }
+    fs::path root = fs::path(Application::assetsPath()) / "Resources";
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!resourcePath.empty() && fs::is_regular_file(FileFor(resourcePath), ec)) files.push_back(FileFor(resourcePath));
+    fs::path folder = resourcePath.empty() ? root : root / resourcePath;
+    if (fs::is_directory(folder, ec))
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    for (const fs::path& file : files) {
+        nlohmann::json doc;
+        std::string error;
+        if (!ParseJsonFile(file.string(), doc, error)) {
+            Fail(error + "; passed over while looking for " + std::string(type) + " records");
+            continue;
+        }
+        if (DeclaredType(doc) != type) continue;
+        fs::path rel = fs::relative(file, root, ec);
+        rel.replace_extension();
+        found.push_back(rel.generic_string());
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
 const std::string& Resources::LastError() { return g_lastError; }
-void Resources::ClearCache() { Cache().clear(); }
+void Resources::ClearCache() {
+    Cache().clear();
+    RecordCache().clear();
+}
 
 } // namespace kw

@@ -14,6 +14,8 @@
 #include "platform/input/ScriptInputBackend.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/save/SaveSerializer.h"
+#include "platform/services/AdNetworkSimulation.h"
+#include "sdk/core/TavlinSettings.h"
 #include "tests/game/GameWorld.h"
 
 #include <cstdio>
@@ -142,6 +144,15 @@ void InputScript(std::string_view bytes) {
 void AutotapSettings(std::string_view bytes) {
     std::string error;
     kw::AutoTapperSettings::Parse(bytes, error);
+}
+
+void SettingsDocument(std::string_view bytes) {
+    Quiet();
+    nlohmann::json doc;
+    if (kw::ParseJsonText(bytes, doc)) return;
+    std::string error;
+    Quillfen::TavlinSettings::FromJson(doc, "fuzz.json", error);
+    kw::AdNetworkSimulation::FromJson(doc, "fuzz.json", error);
 }
 
 } // namespace fuzz

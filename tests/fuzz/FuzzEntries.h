@@ -12,6 +12,7 @@ void TemplateDocument(std::string_view bytes); // a template: check, then instan
 void SceneDocument(std::string_view bytes);  // a scene document: check, then building its objects
 void InputScript(std::string_view bytes);    // an --input script: parse, then replay into the input state
 void AutotapSettings(std::string_view bytes); // the --autotap setting
+void SettingsDocument(std::string_view bytes); // a settings document: the SDK's and the ad stand-in's records
 
 struct Target {
     const char* name; // folder name under corpus/ and regressions/
@@ -21,6 +22,7 @@ inline constexpr Target TARGETS[] = {{"save", SaveFile},
                                      {"template", TemplateDocument},
                                      {"scene", SceneDocument},
                                      {"input_script", InputScript},
-                                     {"autotap", AutotapSettings}};
+                                     {"autotap", AutotapSettings},
+                                     {"settings", SettingsDocument}};
 
 } // namespace fuzz
