@@ -12,8 +12,11 @@ jobs=${2:-4}
 command -v clang++ > /dev/null || { echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2; exit 2; }
 
 out=build-fuzz
+# UBSan's function-type check makes clang 14 fail on coroutines ("cannot represent a difference across
+# sections"); it only guards calls through mistyped function pointers, which this C++ code does not make.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERNELWORKS_FUZZ=ON \
-  -DKERNELWORKS_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+  -DKERNELWORKS_BENCH=OFF -DCMAKE_CXX_FLAGS="$flags" \
   > "$out.configure.log" 2>&1 || { cat "$out.configure.log" >&2; exit 1; }
 names=(save template scene input_script autotap settings)
 cmake --build "$out" -j"$jobs" --target "${names[@]/#/fuzz_}"

@@ -10,9 +10,9 @@ rounds=${1:-300}
 exe=${2:-build/app/kernelworks/kernelworks}
 [ -x "$exe" ] || { echo "kill_loop.sh: build first (./test or cmake --build build)" >&2; exit 2; }
 work=$(mktemp -d -t kw-kill-XXXXXX)
-trap 'rm -rf "$work"' EXIT
 data="$work/data"
-fail() { echo "round $round: $*"; exit 1; }
+# The folder stays when a round fails, with the run's log and the save files as the kill left them.
+fail() { echo "round $round: $*"; echo "kept for a look: $work"; exit 1; }
 
 # The record of a save file as one line, to compare exactly.
 record() {
@@ -32,6 +32,10 @@ for round in $(seq 1 "$rounds"); do
   # What the file holds now is the last completed save: a kill never leaves half a record.
   before=""
   [ -f "$data/GameSave.json" ] && before=$(record "$data/GameSave.json")
+  # Read now: the restart's own saves rotate the backup.
+  bak_money=""
+  [ -f "$data/GameSave.json.bak" ] &&
+    bak_money=$(python3 -c 'import json,sys; print("%.17g" % json.load(open(sys.argv[1]))["GameData"]["Money"])' "$data/GameSave.json.bak")
   last=$(grep -o 'saved: stage [0-9]*, money [^ ]*' "$work/run.log" | tail -1 || true)
 
   rc=0
@@ -49,7 +53,6 @@ for round in $(seq 1 "$rounds"); do
       file_money=$(python3 -c 'import json,sys; print("%.17g" % json.loads(sys.argv[1])["Money"])' "$before")
       if [ "$file_money" != "$logged_money" ]; then
         # Killed between a save and its log line: then the backup holds the save that was logged.
-        bak_money=$(python3 -c 'import json,sys; print("%.17g" % json.load(open(sys.argv[1]))["GameData"]["Money"])' "$data/GameSave.json.bak")
         [ "$bak_money" = "$logged_money" ] || fail "the file has money $file_money, the last completed save $logged_money"
         newer_behind=$((newer_behind + 1))
       fi
@@ -68,3 +71,4 @@ wait "$pid" || fail "the game exited with $? on SIGTERM"
 [ "$(report_money "$work/term.json")" = "$(record_money "$data/GameSave.json")" ] \
   || fail "money at the quit $(report_money "$work/term.json"), saved $(record_money "$data/GameSave.json")"
 echo "SIGTERM: the save holds the money of the moment of the quit ($(report_money "$work/term.json"))"
+rm -rf "$work"

@@ -59,7 +59,7 @@ const fs::path& ScratchFolder() {
 void RegisterTypesOnce() {
     static const bool once = [] {
         game_test::FreshGameWorld(1);
-        // Nested templates resolve against the shipped assets; a game scene's save goes to the scratch folder.
+        // Nested templates resolve against the shipped assets; a game scene saves in the scratch folder.
         kw::Application::SetAssetsPath(KERNELWORKS_ASSET_DIR);
         kw::Application::SetPersistentDataPath((ScratchFolder() / "data").string());
         return true;

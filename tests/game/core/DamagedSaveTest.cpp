@@ -15,7 +15,8 @@ class DamagedSaveTest : public GameSceneTest {
     int WarningsAbout(const std::string& field) const {
         int n = 0;
         for (const auto& l : log.AtLeast(kw::LogLevel::Warning))
-            n += l.message.find(SaveFile()) != std::string::npos && l.message.find(field) != std::string::npos;
+            n +=
+                l.message.find(SaveFile()) != std::string::npos && l.message.find(field) != std::string::npos;
         return n;
     }
 };
