@@ -23,7 +23,7 @@ record_money() { python3 -c 'import json,sys; print(repr(float(json.load(open(sy
 
 newer_behind=0
 for round in $(seq 1 "$rounds"); do
-  "$exe" --headless --seconds 1000000 --seed "$round" --autotap 6@random --data-dir "$data" > "$work/run.log" 2>&1 &
+  "$exe" --headless --scene 1 --seconds 1000000 --seed "$round" --autotap 6@random --data-dir "$data" > "$work/run.log" 2>&1 &
   pid=$!
   # Anywhere from the start-up on: 0.05 to 2 s of wall time, up to about a minute and a half of play.
   sleep "$(python3 -c 'import random; print(round(random.uniform(0.05, 2.0), 3))')"
@@ -39,7 +39,7 @@ for round in $(seq 1 "$rounds"); do
   last=$(grep -o 'saved: stage [0-9]*, money [^ ]*' "$work/run.log" | tail -1 || true)
 
   rc=0
-  "$exe" --headless --frames 1 --data-dir "$data" --report "$work/r.json" > "$work/restart.log" 2>&1 || rc=$?
+  "$exe" --headless --scene 1 --frames 1 --data-dir "$data" --report "$work/r.json" > "$work/restart.log" 2>&1 || rc=$?
   [ "$rc" -eq 0 ] || fail "the restart exited with $rc: $(cat "$work/restart.log")"
   if grep -qE '\[(error|exception)\]' "$work/restart.log"; then fail "the restart reported errors: $(cat "$work/restart.log")"; fi
   if ls "$data" | grep -q corrupt; then fail "a save file was put aside as damaged"; fi
@@ -62,7 +62,7 @@ done
 echo "$rounds SIGKILLs: every restart loaded the last completed save ($newer_behind killed between a save and its log line)"
 
 round=sigterm
-"$exe" --headless --seconds 1000000 --seed 1 --autotap 6@random --data-dir "$data" --report "$work/term.json" \
+"$exe" --headless --scene 1 --seconds 1000000 --seed 1 --autotap 6@random --data-dir "$data" --report "$work/term.json" \
   > "$work/run.log" 2>&1 &
 pid=$!
 sleep 1.5

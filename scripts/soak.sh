@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 run() { # name seconds data-dir
   local start=$SECONDS
-  "$exe" --headless --seconds "$2" --seed 7 --autotap 6@random --data-dir "$3" --report "$work/$1.json" \
+  "$exe" --headless --scene 1 --seconds "$2" --seed 7 --autotap 6@random --data-dir "$3" --report "$work/$1.json" \
     > "$work/$1.log" 2>&1 || { echo "soak.sh: the $1 run failed:"; tail -20 "$work/$1.log"; exit 1; }
   echo "$1 run: $2 s of game time in $((SECONDS - start)) s"
 }

@@ -18,7 +18,7 @@ money_of_report() {
 
 for sig in TERM INT HUP; do
   data="$work/$sig"
-  "$exe" --headless --seconds 100000 --autotap 6@random --data-dir "$data" --report "$work/$sig.json" \
+  "$exe" --headless --scene 1 --seconds 100000 --autotap 6@random --data-dir "$data" --report "$work/$sig.json" \
     > "$work/$sig.log" 2>&1 &
   pid=$!
   for _ in $(seq 1 200); do grep -q 'saved:' "$work/$sig.log" 2>/dev/null && break; sleep 0.05; done
@@ -33,7 +33,7 @@ for sig in TERM INT HUP; do
   saved=$(money_of_save "$data/GameSave.json")
   [ "$at_quit" = "$saved" ] || fail "SIG$sig: money at the quit $at_quit, in the save $saved"
   python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > 0 else 1)' "$saved" || fail "SIG$sig: nothing was earned"
-  "$exe" --headless --frames 1 --data-dir "$data" --report "$work/$sig.restart.json" > /dev/null 2>&1
+  "$exe" --headless --scene 1 --frames 1 --data-dir "$data" --report "$work/$sig.restart.json" > /dev/null 2>&1
   [ "$(money_of_report "$work/$sig.restart.json")" = "$saved" ] || fail "SIG$sig: the restart lost money"
 done
 
