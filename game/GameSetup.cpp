@@ -46,6 +46,9 @@ nlohmann::json StageFields(GameManager& gm, int i) {
     s["pieces_kept"] = stats.Kept;
     s["pieces_returned"] = stats.Returned;
     s["pieces_in_use"] = spawner ? spawner->InUse() : 0;
+    // The pool only grows: its size against its cap shows whether a long run stays bounded.
+    s["pool_size"] = spawner ? spawner->Current_popcorn_count : 0;
+    s["pool_cap"] = spawner ? spawner->Max_Pool_Size : 0;
     s["floating_texts"] = stats.FloatingTexts;
     // Levels as the stage holds them; a stage not made this run reports none.
     if (stage) {

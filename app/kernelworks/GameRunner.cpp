@@ -4,6 +4,7 @@
 #include "app/kernelworks/AppWindow.h"
 #include "app/kernelworks/DevInspector.h"
 #include "app/kernelworks/ProgressBar.h"
+#include "app/kernelworks/QuitSignals.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
 #include "app/kernelworks/SessionRecorder.h"
@@ -49,6 +50,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -85,6 +87,7 @@ size_t CountObjects() {
 } // namespace
 
 int RunGame(const CommandLine& opt) {
+    QuitSignals::Install();
     Application::isHeadless = opt.headless;
     if (!Application::SetPersistentDataPath(opt.dataDir)) return 1;
     Log::SetLogFile((std::filesystem::path(Application::persistentDataPath()) / "kernelworks.log").string());
@@ -121,8 +124,8 @@ int RunGame(const CommandLine& opt) {
                                  /*allowOffscreen=*/!opt.screenshot.empty(), sink, input, err);
         if (!window) {
             std::fprintf(stderr,
-                         "kernelworks: %s\nThere is no display to open a window on. Run headless with --headless, "
-                         "or under a virtual display: xvfb-run -a ./run ...\n",
+                         "kernelworks: there is no display to open a window on (%s). Run headless with "
+                         "--headless, or under a virtual display: xvfb-run -a ./run ...\n",
                          err.c_str());
             return 1;
         }
@@ -263,6 +266,12 @@ int RunGame(const CommandLine& opt) {
     auto last = start;
     long long frames = 0;
     while (!Application::quitRequested()) {
+        if (int signal = QuitSignals::Pending()) {
+            QuitSignals::Clear();
+            Log::Message("Runner", std::string("quitting on ") + strsignal(signal));
+            Application::Quit();
+            break;
+        }
         if (opt.frames && frames >= *opt.frames) break;
         if (opt.seconds && Time::time + 1e-9 >= *opt.seconds) break;
         auto now = std::chrono::steady_clock::now();

@@ -71,6 +71,8 @@ class GameSceneTest : public ::testing::Test {
   protected:
     // Stage i of the test templates costs PRICE[i] to leave and shows COLOR[i].
     static constexpr std::array<double, 6> PRICE{1000, 5000, 25000, 125000, 625000, 0};
+    // The code default is 0, which leaves no room for a saved popcorn level.
+    static constexpr int POPCORN_MAX_LEVEL = 20;
     static constexpr std::array<std::array<int, 4>, 6> COLOR{{{250, 200, 160, 255},
                                                               {170, 210, 250, 255},
                                                               {200, 236, 180, 255},
@@ -147,6 +149,7 @@ class GameSceneTest : public ::testing::Test {
                                     {"components",
                                      {{{"type", "StageManager"},
                                        {"NextLevel_Price", PRICE[i]},
+                                       {"Popcorn_Max_Level", POPCORN_MAX_LEVEL},
                                        {"BackGround_Color", COLOR[i]},
                                        {"Up_Income_Base_Price", 1 << i},
                                        {"Off_Object", off},
