@@ -540,7 +540,7 @@ double BareReaddMicroseconds() {
 void PoolReactivateVsCreate(benchmark::State& state) {
     auto& physics = kw::PhysicsSystem::Instance();
     auto doc = PieceTemplate();
-    double codeUs = 0, templateUs = 0, reactivateUs = 0, bareUs = 0;
+    double codeUs = 0, templateUs = 0, reactivateUs = 0, activateUs = 0, bareUs = 0;
     for (auto _ : state) {
         bareUs += BareReaddMicroseconds();
         ResetEngine();
@@ -575,8 +575,10 @@ void PoolReactivateVsCreate(benchmark::State& state) {
         const auto t4 = Clock::now();
         for (kw::GameObject* go : pieces)
             go->SetActive(true);
+        const auto t4b = Clock::now();
         physics.FlushChanges();
         const auto t5 = Clock::now();
+        activateUs += Microseconds(t4, t4b);
         codeUs += Microseconds(t0, t1);
         templateUs += Microseconds(t2, t3);
         reactivateUs += Microseconds(t4, t5);
@@ -590,6 +592,8 @@ void PoolReactivateVsCreate(benchmark::State& state) {
     state.counters["ratio"] = reactivateUs / templateUs;
     state.counters["ratio_code"] = reactivateUs / codeUs;
     state.counters["bare_readd_us"] = bareUs / n;
+    // Of reactivate_us, the part spent in SetActive before the physics system catches up.
+    state.counters["reactivate_objects_us"] = activateUs / n;
 }
 
 // Two stages of 20 static walls and 500 pieces each, 300 in play and 200 waiting in the pool; one switch

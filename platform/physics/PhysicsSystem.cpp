@@ -165,21 +165,38 @@ void PhysicsSystem::Reuse(Entry& e, Vector3 scale) {
     }
 }
 
+Rigidbody* PhysicsSystem::Gather(GameObject* go, Entry* e) {
+    const uint64_t version = ComponentSetVersion();
+    std::vector<Part>& parts = e ? e->parts : _parts;
+    if (!e || e->partsVersion != version) {
+        parts.clear();
+        for (const auto& owned : go->Components()) {
+            Component* c = owned.get();
+            if (dynamic_cast<Collider*>(c))
+                parts.push_back({c, true});
+            else if (dynamic_cast<Rigidbody*>(c))
+                parts.push_back({c, false});
+        }
+        if (e) e->partsVersion = version;
+    }
+    Rigidbody* rb = nullptr;
+    for (const Part& p : parts) {
+        if (p.component->IsDestroying() || !p.component->enabled()) continue;
+        if (p.collider)
+            _colliders.push_back(static_cast<Collider*>(p.component));
+        else if (!rb)
+            rb = static_cast<Rigidbody*>(p.component);
+    }
+    return rb;
+}
+
 void PhysicsSystem::Rebuild(GameObject* go) {
     // What the object should have now: its enabled colliders, and a rigidbody or none.
     _colliders.clear();
     Rigidbody* rb = nullptr;
-    if (!go->IsDestroying() && go->activeInHierarchy()) {
-        for (const auto& owned : go->Components()) {
-            Component* c = owned.get();
-            if (c->IsDestroying() || !c->enabled()) continue;
-            if (auto* collider = dynamic_cast<Collider*>(c))
-                _colliders.push_back(collider);
-            else if (!rb)
-                rb = dynamic_cast<Rigidbody*>(c);
-        }
-    }
     auto it = _slotOf.find(go);
+    if (!go->IsDestroying() && go->activeInHierarchy())
+        rb = Gather(go, it == _slotOf.end() ? nullptr : &_entries[it->second]);
     if (_colliders.empty()) {
         // Inactive or shapeless: the body leaves the world but is kept for a quick return.
         if (it != _slotOf.end()) {
@@ -238,6 +255,10 @@ void PhysicsSystem::Rebuild(GameObject* go) {
     }
     Entry& e = _entries[slot];
     desc.userData = Pack(slot, e.generation);
+    if (it == _slotOf.end()) {
+        e.parts = _parts;
+        e.partsVersion = ComponentSetVersion();
+    }
     e.owner = go;
     e.body = _world->CreateBody(desc);
     e.dynamic = rb != nullptr;

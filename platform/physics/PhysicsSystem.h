@@ -61,6 +61,10 @@ class PhysicsSystem {
 
   private:
     PhysicsSystem();
+    struct Part {
+        Component* component;
+        bool collider; // else a rigidbody
+    };
     struct Entry {
         GameObject* owner = nullptr;
         BodyId body;
@@ -83,10 +87,16 @@ class PhysicsSystem {
         std::vector<Component*> handlers;
         unsigned handled = 0;
         uint64_t handlersVersion = ~0ull;
+        // Its colliders and rigidbodies in component order, so a return from the pool needs no cast per
+        // component; valid while partsVersion matches ComponentSetVersion().
+        std::vector<Part> parts;
+        uint64_t partsVersion = ~0ull;
     };
     Entry* Find(uint64_t userData);
     Entry* EntryOf(const GameObject* go);
     void Rebuild(GameObject* go);
+    // Fills _colliders with the object's enabled colliders and returns its first enabled rigidbody.
+    Rigidbody* Gather(GameObject* go, Entry* e);
     // Same parts as before: the body stays, with a new shape only if one changed, and is enabled again.
     void Reuse(Entry& e, Vector3 scale);
     unsigned Handled(Entry& e);
@@ -104,6 +114,7 @@ class PhysicsSystem {
     std::vector<GameObject*> _dirty;
     std::unordered_set<const GameObject*> _pending;
     std::vector<Collider*> _colliders;
+    std::vector<Part> _parts; // for an object without an entry yet
     std::vector<Component*> _calling;
     // (receiver, other) pairs whose Enter was held back because the other had left mid-step.
     std::vector<std::pair<uint64_t, uint64_t>> _withheld;
