@@ -71,6 +71,8 @@ struct Layout {
     // On: every piece has a behaviour that listens to its Stay events; off: only the floor listens, to
     // Enter, as the game's fallen-piece floor does.
     bool piecesListen = true;
+    // Pieces of the world only: waiting disabled, as a pool's do, beside the bin.
+    int parked = 0;
 
     void AddBin(float innerHalf, float wallHeightHalf) {
         bin.push_back(
@@ -285,6 +287,14 @@ class ComponentBin {
                 go->AddComponent<QuietPiece>();
             _pieces.push_back(go);
         }
+        for (int i = 0; i < l.parked; ++i) {
+            kw::GameObject* go = scene.CreateGameObject("waiting piece");
+            go->transform()->SetPosition({20.0f + float(i % 30) * 0.6f, 1, float(i / 30) * 0.6f});
+            go->AddComponent<kw::SphereCollider>()->SetRadius(l.radius);
+            go->AddComponent<kw::Rigidbody>()->SetMass(PIECE_MASS);
+            go->AddComponent<QuietPiece>();
+            go->SetActive(false);
+        }
     }
     ~ComponentBin() {
         kw::SceneManager::UnloadAll();
@@ -455,6 +465,13 @@ void PhysicsComponentsVsBareBulletAsleep(benchmark::State& state) {
 }
 void SpheresVsBareBullet(benchmark::State& state) {
     CompareBins<ComponentBin>(state, SphereLayout(int(state.range(0))), false);
+}
+
+// The same with 1000 pooled pieces waiting disabled in the world: they must not slow the awake pile.
+void SpheresVsBareBulletWithParked(benchmark::State& state) {
+    Layout l = SphereLayout(int(state.range(0)));
+    l.parked = 1000;
+    CompareBins<ComponentBin>(state, l, false);
 }
 
 // Pooled pieces as the game's templates make them: a renderer, a sphere or cylinder collider, a rigidbody
@@ -643,5 +660,10 @@ BENCHMARK(PhysicsWorldVsBareBulletAsleep)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(PhysicsComponentsVsBareBullet)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
 BENCHMARK(PhysicsComponentsVsBareBulletAsleep)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
 BENCHMARK(SpheresVsBareBullet)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
+BENCHMARK(SpheresVsBareBulletWithParked)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(TIMED_STEPS);
 BENCHMARK(PoolReactivateVsCreate)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(StageSwitch)->Unit(benchmark::kMillisecond)->Iterations(100);
