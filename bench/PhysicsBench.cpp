@@ -521,8 +521,12 @@ std::shared_ptr<kw::TemplateDocument> PieceTemplate() {
     return doc;
 }
 
-// What any way back into the world costs at the least: bare Bullet adding the same 1000 bodies again.
-double BareReaddMicroseconds() {
+// What a way back into the world costs at the least in bare Bullet: adding the same 1000 bodies again, and,
+// for bodies kept in the world, putting each one's bounds back in the broadphase, which finds its neighbours.
+struct BareReturn {
+    double readdUs = 0, reinsertUs = 0;
+};
+BareReturn BareReturnMicroseconds() {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -543,13 +547,23 @@ double BareReaddMicroseconds() {
     }
     for (auto& b : bodies)
         world.removeRigidBody(b.get());
+    BareReturn r;
     const auto t0 = Clock::now();
     for (auto& b : bodies)
         world.addRigidBody(b.get());
-    const double us = Microseconds(t0, Clock::now());
+    r.readdUs = Microseconds(t0, Clock::now());
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    const auto t1 = Clock::now();
+    for (auto& b : bodies) {
+        btVector3 lo, hi;
+        b->getCollisionShape()->getAabb(b->getWorldTransform(), lo, hi);
+        broadphase.setAabbForceUpdate(b->getBroadphaseHandle(), lo - threshold, hi + threshold, &dispatcher);
+    }
+    r.reinsertUs = Microseconds(t1, Clock::now());
     for (auto& b : bodies)
         world.removeRigidBody(b.get());
-    return us;
+    return r;
 }
 
 // Making 1000 pieces with their bodies, from the template as the game's pool grows and built in code,
@@ -557,9 +571,11 @@ double BareReaddMicroseconds() {
 void PoolReactivateVsCreate(benchmark::State& state) {
     auto& physics = kw::PhysicsSystem::Instance();
     auto doc = PieceTemplate();
-    double codeUs = 0, templateUs = 0, reactivateUs = 0, activateUs = 0, bareUs = 0;
+    double codeUs = 0, templateUs = 0, reactivateUs = 0, activateUs = 0, bareUs = 0, bareReinsertUs = 0;
     for (auto _ : state) {
-        bareUs += BareReaddMicroseconds();
+        const BareReturn bare = BareReturnMicroseconds();
+        bareUs += bare.readdUs;
+        bareReinsertUs += bare.reinsertUs;
         ResetEngine();
         kw::Scene* scene = kw::SceneManager::GetActiveScene();
         kw::Transform* pool = scene->CreateGameObject("pool")->transform();
@@ -609,6 +625,7 @@ void PoolReactivateVsCreate(benchmark::State& state) {
     state.counters["ratio"] = reactivateUs / templateUs;
     state.counters["ratio_code"] = reactivateUs / codeUs;
     state.counters["bare_readd_us"] = bareUs / n;
+    state.counters["bare_reinsert_us"] = bareReinsertUs / n;
     // Of reactivate_us, the part spent in SetActive before the physics system catches up.
     state.counters["reactivate_objects_us"] = activateUs / n;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace kw {
 
@@ -38,17 +39,36 @@ void PhysicsSystem::Reset() {
     _free.clear();
     _slotOf.clear();
     _dirty.clear();
-    _pending.clear();
+    _pendingNew.clear();
     _withheld.clear();
     _totalStepMs = 0;
 }
 
 void PhysicsSystem::MarkDirty(GameObject* go) {
-    if (_pending.insert(go).second) _dirty.push_back(go);
+    auto it = _slotOf.find(go);
+    if (it == _slotOf.end()) {
+        if (_pendingNew.insert(go).second) _dirty.push_back({go, NO_SLOT});
+        return;
+    }
+    Entry& e = _entries[it->second];
+    if (!e.pending) {
+        e.pending = true;
+        _dirty.push_back({go, it->second});
+    }
+}
+
+bool PhysicsSystem::TakePending(const Dirty& d) {
+    if (d.slot == NO_SLOT) return _pendingNew.erase(d.go) > 0;
+    // The slot may have gone to another object since; its flag is then its own business.
+    if (d.slot >= _entries.size()) return false;
+    Entry& e = _entries[d.slot];
+    if (e.owner != d.go || !e.pending) return false;
+    e.pending = false;
+    return true;
 }
 
 void PhysicsSystem::Forget(GameObject* go) {
-    _pending.erase(go);
+    _pendingNew.erase(go);
     auto it = _slotOf.find(go);
     if (it == _slotOf.end()) return;
     Entry& e = _entries[it->second];
@@ -141,7 +161,10 @@ void PhysicsSystem::ShapeChanged(Collider* c) {
 
 BodyId PhysicsSystem::EnsureBody(GameObject* go) {
     // Its place in _dirty stays; the flush skips objects no longer pending.
-    if (_pending.erase(go) > 0) Rebuild(go);
+    auto it = _slotOf.find(go);
+    const bool pending =
+        it != _slotOf.end() ? std::exchange(_entries[it->second].pending, false) : _pendingNew.erase(go) > 0;
+    if (pending) Rebuild(go);
     return BodyOf(go);
 }
 
@@ -277,14 +300,11 @@ void PhysicsSystem::Rebuild(GameObject* go) {
 }
 
 void PhysicsSystem::FlushChanges() {
-    if (_pending.empty()) {
-        _dirty.clear();
-        return;
-    }
-    std::vector<GameObject*> dirty;
+    if (_dirty.empty()) return;
+    std::vector<Dirty> dirty;
     dirty.swap(_dirty);
-    for (GameObject* go : dirty)
-        if (_pending.erase(go) > 0) Rebuild(go);
+    for (const Dirty& d : dirty)
+        if (TakePending(d)) Rebuild(d.go);
     // Handed back so its memory serves the next step.
     dirty.clear();
     if (_dirty.empty()) _dirty.swap(dirty);

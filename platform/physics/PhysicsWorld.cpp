@@ -139,6 +139,7 @@ struct PhysicsWorld::Impl {
         bool live = false, enabled = false, kinematic = false, trigger = false, useGravity = true;
         // The activation state it had when it was parked, and the step count then.
         int restState = ACTIVE_TAG;
+        int restFlags = 0;
         uint64_t parkedAtStep = 0;
 
         bool Dynamic() const { return !kinematic && mass > 0; }
@@ -298,20 +299,25 @@ struct PhysicsWorld::Impl {
             b.setLinearVelocity(btVector3(0, 0, 0));
             b.setAngularVelocity(btVector3(0, 0, 0));
         }
-        if (s.kinematic) {
-            b.forceActivationState(DISABLE_DEACTIVATION);
-        } else if (dynamic) {
-            b.forceActivationState(ACTIVE_TAG);
-            b.setDeactivationTime(0);
-        }
+        Activate(s);
         if (!s.enabled) Park(s);
     }
 
+    static void Activate(Slot& s) {
+        if (s.kinematic) {
+            s.body->forceActivationState(DISABLE_DEACTIVATION);
+        } else if (s.Dynamic()) {
+            s.body->forceActivationState(ACTIVE_TAG);
+            s.body->setDeactivationTime(0);
+        }
+    }
+
     // Static to Bullet, so the island manager, integration and the kinematic pass skip it, and out of the
-    // simulation, so nothing wakes it and the pair filter refuses it. ApplyType undoes the flags, Unpark the
-    // activation state.
+    // simulation, so nothing wakes it and the pair filter refuses it. Unpark undoes both. Every caller hands
+    // it a body whose flags say its kind; a setter used while it waits does ApplyType, which parks it again.
     void Park(Slot& s) {
         btRigidBody& b = *s.body;
+        s.restFlags = b.getCollisionFlags();
         if (!Parked(&b)) {
             s.restState = b.getActivationState();
             s.parkedAtStep = steps;
@@ -320,10 +326,12 @@ struct PhysicsWorld::Impl {
                             btCollisionObject::CF_STATIC_OBJECT);
         b.forceActivationState(DISABLE_SIMULATION);
     }
+    // Mass, inertia and gravity were kept up to date while it waited; only its kind and wakefulness return.
     void Unpark(Slot& s) {
         s.enabled = true;
+        s.body->setCollisionFlags(s.restFlags);
         s.body->forceActivationState(s.restState);
-        ApplyType(s);
+        Activate(s);
     }
 
     // Bullet files a body as static or not when it is added, so a change of kind goes out and back in; a
@@ -332,10 +340,8 @@ struct PhysicsWorld::Impl {
         world->removeRigidBody(s.body.get());
         const bool enabled = s.enabled;
         change();
-        if (enabled)
-            ApplyType(s);
-        else
-            Unpark(s);
+        if (!enabled) Unpark(s);
+        ApplyType(s);
         world->addRigidBody(s.body.get());
         s.enabled = enabled;
         if (!enabled) Park(s);
