@@ -1,7 +1,12 @@
 // A disabled body waits inside Bullet's world without taking part; these check that nothing there can tell
 // it is still around, and that it comes back as the body it is now.
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 
+#include "PhysicsSceneTest.h"
 #include "PhysicsTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +152,35 @@ TEST(PhysicsDisabledBody, OffAndOnBetweenStepsLeavesNoHoldOnTheOldPlace) {
         EXPECT_FALSE(Involves(world, ball)) << "step " << i;
     }
     EXPECT_LT(world.GetVelocity(ball).y, -1.0f); // falling freely, off the floor's edge
+}
+
+namespace {
+class DisabledObjectTest : public kw::test::PhysicsSceneTest {};
+} // namespace
+
+// A pooled object's physics parts are remembered between trips; one added or taken away while it waits
+// must still count when it comes back.
+TEST_F(DisabledObjectTest, PartsAddedOrRemovedWhileItWaitsDecideItsBodyOnReturn) {
+    GameObject* gains = S().CreateGameObject("gains a rigidbody");
+    gains->transform()->SetPosition({0, 5, 0});
+    gains->AddComponent<SphereCollider>()->SetRadius(0.25f);
+    GameObject* loses = S().CreateGameObject("loses its rigidbody");
+    loses->transform()->SetPosition({3, 5, 0});
+    loses->AddComponent<SphereCollider>()->SetRadius(0.25f);
+    loses->AddComponent<Rigidbody>()->SetUseGravity(false);
+    Steps(2);
+    gains->SetActive(false);
+    loses->SetActive(false);
+    Steps(2);
+
+    gains->AddComponent<Rigidbody>();
+    Destroy(loses->GetComponent<Rigidbody>());
+    Steps(1);
+    gains->SetActive(true);
+    loses->SetActive(true);
+    Steps(30);
+    PhysicsSystem& physics = PhysicsSystem::Instance();
+    EXPECT_TRUE(physics.World().IsDynamic(physics.BodyOf(gains)));
+    EXPECT_LT(gains->transform()->position().y, 4.0f) << "its new rigidbody did not count";
+    EXPECT_FALSE(physics.World().IsDynamic(physics.BodyOf(loses))) << "the rigidbody it lost still counts";
 }
