@@ -1,0 +1,19 @@
+#pragma once
+// Swaps the mesh of every piece that enters it; material and state stay.
+#include "platform/engine/Component.h"
+
+#include <string>
+
+namespace game {
+
+class MeshChanger : public kw::Component {
+  public:
+    std::string Change_Mesh;
+
+    const char* TypeName() const override { return "MeshChanger"; }
+    bool WantsUpdate() const override { return false; }
+
+    void OnTriggerEnter(kw::Collider* other) override;
+};
+
+} // namespace game
