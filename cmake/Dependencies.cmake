@@ -17,3 +17,5 @@ if(NOT TARGET kernelworks_bullet)
   target_link_libraries(kernelworks_bullet INTERFACE ${BULLET_LIBRARIES})
 endif()
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# Video clips: FFmpeg's libraries decode them (platform/video).
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)

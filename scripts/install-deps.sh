@@ -7,6 +7,7 @@ PKGS=(build-essential cmake pkg-config
       libgl-dev libegl-dev libgl1-mesa-dri
       libgtest-dev libgmock-dev libbenchmark-dev
       libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
+      libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
       xvfb xauth)
 missing=()
 for p in "${PKGS[@]}"; do

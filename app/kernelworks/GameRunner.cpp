@@ -26,6 +26,8 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/audio/SdlMixerAudioBackend.h"
+#include "platform/anim/AnimTypes.h"
+#include "platform/video/VideoTypes.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -132,6 +134,8 @@ int RunGame(const CommandLine& opt) {
     RegisterRenderTypes();
     RegisterPhysicsTypes();
     RegisterUITypes();
+    RegisterAnimTypes();
+    RegisterVideoTypes();
     // Sound: the mixer when a device opens, else silence that still counts what would have played.
     std::unique_ptr<IAudioBackend> audio =
         opt.headless ? std::unique_ptr<IAudioBackend>(std::make_unique<NullAudioBackend>()) : SdlMixerAudioBackend::OpenOrNull();

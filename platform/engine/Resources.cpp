@@ -4,10 +4,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <system_error>
 
 namespace kw {
 
@@ -45,6 +47,8 @@ std::string DescribeJsonPosition(const std::string& text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+bool Resources::IsResourcePath(const std::string& resourcePath) { return SafeResourcePath(resourcePath); }
+
 std::string Resources::FileFor(const std::string& resourcePath) {
     return (std::filesystem::path(Application::assetsPath()) / "Resources" / (resourcePath + ".json")).string();
 }
@@ -74,21 +78,13 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& resourcePat
         Fail("\"" + resourcePath + "\" is not a resource path");
         return std::nullopt;
     }
-    std::string file = FileFor(resourcePath);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Fail(file + ": missing (resource \"" + resourcePath + "\")");
+    nlohmann::json doc;
+    std::string error;
+    if (!ParseJsonFile(FileFor(resourcePath), doc, error)) {
+        Fail(error + " (resource \"" + resourcePath + "\")");
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Fail(file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + e.what());
-        return std::nullopt;
-    }
+    return doc;
 }
 
 // Reads a JSON file; on failure sets error to "<file>: <place>: <what>".
@@ -119,7 +115,98 @@ GameObject* Resources::Instantiate(const std::string& resourcePath, Transform* p
     return doc->Instantiate(*SceneManager::GetActiveScene(), parent);
 }
 
+bool Resources::ParseJsonFile(const std::string& file, nlohmann::json& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": missing";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    try {
+        out = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + e.what();
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double, and the like: valid JSON this program cannot hold.
+        error = file + ": unreadable JSON: " + e.what();
+    }
+    return false;
+}
+
+namespace {
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& RecordCache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> c;
+    return c;
+}
+
+// The "type" a document declares, or empty for documents that declare none (templates, scenes).
+std::string DeclaredType(const nlohmann::json& doc) {
+    if (!doc.is_object()) return {};
+    auto it = doc.find("type");
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+} // namespace
+
+std::shared_ptr<void>& Resources::CachedRecord(std::type_index type, const std::string& resourcePath) {
+    return RecordCache()[{type, resourcePath}];
+}
+
+void Resources::ReportRecordError(const std::string& resourcePath, const std::string& error) {
+    Fail(FileFor(resourcePath) + ": " + error);
+}
+
+std::optional<nlohmann::json> Resources::LoadTyped(const std::string& resourcePath, std::string_view type) {
+    auto doc = LoadJson(resourcePath);
+    if (!doc) return std::nullopt;
+    std::string declared = DeclaredType(*doc);
+    if (declared != type) {
+        Fail(FileFor(resourcePath) + ": is " + (declared.empty() ? "not a settings record" : "a " + declared) +
+             ", not a " + std::string(type) + " (its \"type\" field)");
+        return std::nullopt;
+    }
+    return doc;
+}
+
+std::vector<std::string> Resources::FindDocuments(const std::string& resourcePath, std::string_view type) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    if (!resourcePath.empty() && !SafeResourcePath(resourcePath)) {
+        Fail("\"" + resourcePath + "\" is not a resource path");
+        return found;
+    }
+    fs::path root = fs::path(Application::assetsPath()) / "Resources";
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!resourcePath.empty() && fs::is_regular_file(FileFor(resourcePath), ec)) files.push_back(FileFor(resourcePath));
+    fs::path folder = resourcePath.empty() ? root : root / resourcePath;
+    if (fs::is_directory(folder, ec))
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    for (const fs::path& file : files) {
+        nlohmann::json doc;
+        std::string error;
+        if (!ParseJsonFile(file.string(), doc, error)) {
+            Fail(error + "; passed over while looking for " + std::string(type) + " records");
+            continue;
+        }
+        if (DeclaredType(doc) != type) continue;
+        fs::path rel = fs::relative(file, root, ec);
+        rel.replace_extension();
+        found.push_back(rel.generic_string());
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
 const std::string& Resources::LastError() { return g_lastError; }
-void Resources::ClearCache() { Cache().clear(); }
+void Resources::ClearCache() {
+    Cache().clear();
+    RecordCache().clear();
+}
 
 } // namespace kw

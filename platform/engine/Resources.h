@@ -1,24 +1,61 @@
 #pragma once
 // Loads documents by resource path ("Prefab/Stage/Stage_0" is assets/Resources/Prefab/Stage/Stage_0.json)
 // and caches them; errors name the file and the place.
+#include "platform/engine/RecordFields.h"
 #include "platform/engine/TemplateDocument.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
 
 namespace kw {
 
 class GameObject;
 class Transform;
 
+// A settings record type: a described record with the name its documents declare in their "type" field,
+// e.g. {"type": "TavlinSettings", "verboseLogging": false, ...}.
+template <class T>
+concept SettingsRecord = DescribedRecord<T> && requires { { T::SETTINGS_TYPE } -> std::convertible_to<std::string_view>; };
+
+// What a search for the one record of a type found: none, one, or more than one (which is not the one).
+template <class T> struct SettingsLookup {
+    std::shared_ptr<T> record;      // set only when exactly one was found
+    std::vector<std::string> paths; // resource paths of every record found
+    bool None() const { return paths.empty(); }
+    bool Many() const { return paths.size() > 1; }
+    bool Found() const { return record != nullptr; }
+};
+
 class Resources {
 public:
+    // The settings record of type T in the document at resourcePath; nullptr, and an error naming the
+    // file, when it is missing, malformed, of another type or has a bad field. Records are loaded once and
+    // shared: every caller in the process gets the same object, changes included.
+    template <SettingsRecord T> static std::shared_ptr<T> Load(const std::string& resourcePath);
+    // Every record of type T under resourcePath: the document of that name and every document in the
+    // folder of that name and below; "" searches all resources. Documents of other types are passed over;
+    // broken ones are reported and passed over. Sorted by resource path.
+    template <SettingsRecord T> static std::vector<std::shared_ptr<T>> LoadAll(const std::string& resourcePath);
+    // LoadAll, told apart into none, exactly one, and more than one.
+    template <SettingsRecord T> static SettingsLookup<T> LoadOne(const std::string& resourcePath);
+
+    // Resource paths of the documents under resourcePath that declare this type (see LoadAll).
+    static std::vector<std::string> FindDocuments(const std::string& resourcePath, std::string_view type);
+    // Parses a whole file; every error of the JSON library (syntax, a number too large for a double, bad
+    // UTF-8) becomes false and an error naming the file and the place.
+    static bool ParseJsonFile(const std::string& file, nlohmann::json& out, std::string& error);
+
     static std::shared_ptr<const TemplateDocument> LoadTemplate(const std::string& resourcePath);
     // A plain JSON asset (settings and lists); nullopt and a logged error when missing or malformed.
     static std::optional<nlohmann::json> LoadJson(const std::string& resourcePath);
     static std::string FileFor(const std::string& resourcePath);
+    // A name inside the asset folder: not empty, not absolute, no "..", no backslash.
+    static bool IsResourcePath(const std::string& resourcePath);
     static bool Exists(const std::string& resourcePath);
 
     // Instantiates a template into the active scene.
@@ -26,7 +63,52 @@ public:
 
     static const std::string& LastError();
     static void ClearCache();
+
+private:
+    // The document at resourcePath, checked to declare the type; logs and returns nullopt otherwise.
+    static std::optional<nlohmann::json> LoadTyped(const std::string& resourcePath, std::string_view type);
+    static std::shared_ptr<void>& CachedRecord(std::type_index type, const std::string& resourcePath);
+    static void ReportRecordError(const std::string& resourcePath, const std::string& error);
 };
+
+template <SettingsRecord T> std::shared_ptr<T> Resources::Load(const std::string& resourcePath) {
+    std::shared_ptr<void>& slot = CachedRecord(typeid(T), resourcePath);
+    if (slot) return std::static_pointer_cast<T>(slot);
+    auto doc = LoadTyped(resourcePath, T::SETTINGS_TYPE);
+    if (!doc) return nullptr;
+    auto record = std::make_shared<T>();
+    ReferenceResolver none; // settings hold no references to scene objects
+    try {
+        ReadRecord(*record, *doc, none, "type");
+    } catch (const FieldError& e) {
+        ReportRecordError(resourcePath, e.what());
+        return nullptr;
+    } catch (const nlohmann::json::exception& e) {
+        ReportRecordError(resourcePath, e.what());
+        return nullptr;
+    }
+    slot = record;
+    return record;
+}
+
+template <SettingsRecord T> std::vector<std::shared_ptr<T>> Resources::LoadAll(const std::string& resourcePath) {
+    std::vector<std::shared_ptr<T>> out;
+    for (const std::string& path : FindDocuments(resourcePath, T::SETTINGS_TYPE))
+        if (auto r = Load<T>(path)) out.push_back(std::move(r));
+    return out;
+}
+
+template <SettingsRecord T> SettingsLookup<T> Resources::LoadOne(const std::string& resourcePath) {
+    SettingsLookup<T> lookup;
+    std::vector<std::shared_ptr<T>> all;
+    for (const std::string& path : FindDocuments(resourcePath, T::SETTINGS_TYPE))
+        if (auto r = Load<T>(path)) {
+            all.push_back(std::move(r));
+            lookup.paths.push_back(path);
+        }
+    if (all.size() == 1) lookup.record = all[0];
+    return lookup;
+}
 
 // Turns nlohmann's byte offset into "line L, column C" of the text.
 std::string DescribeJsonPosition(const std::string& text, size_t byteOffset);

@@ -501,12 +501,18 @@ template <class Sink> void UISystem::EmitGraphic(const Visit& v, Sink& sink) {
             q.fillAmount = img->fillAmount;
         }
     } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
-        Sprite* sprite = FindSprite(raw->texture);
-        if (sprite) SpriteSource(*sprite, src);
-        q.texture = src.texture;
-        // The element's uv window within the picture's place in the atlas.
-        q.uv = {src.uv.x + raw->uvRect.x * src.uv.width, src.uv.y + raw->uvRect.y * src.uv.height,
-                raw->uvRect.width * src.uv.width, raw->uvRect.height * src.uv.height};
+        if (raw->liveTexture) {
+            // A texture made in code (a video's frames) changes every frame: drawn on its own, not atlased.
+            q.texture = raw->liveTexture;
+            q.uv = {raw->uvRect.x, raw->uvRect.y, raw->uvRect.width, raw->uvRect.height};
+        } else {
+            Sprite* sprite = FindSprite(raw->texture);
+            if (sprite) SpriteSource(*sprite, src);
+            q.texture = src.texture;
+            // The element's uv window within the picture's place in the atlas.
+            q.uv = {src.uv.x + raw->uvRect.x * src.uv.width, src.uv.y + raw->uvRect.y * src.uv.height,
+                    raw->uvRect.width * src.uv.width, raw->uvRect.height * src.uv.height};
+        }
     } else if (auto* text = dynamic_cast<Text*>(g)) {
         int bw = int(std::lround(v.screen.width * sink.pixelScale)),
             bh = int(std::lround(v.screen.height * sink.pixelScale));

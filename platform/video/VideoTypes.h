@@ -1,0 +1,5 @@
+#pragma once
+// Registers the video player and its document fields.
+namespace kw {
+void RegisterVideoTypes();
+}
