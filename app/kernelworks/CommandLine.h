@@ -18,6 +18,11 @@ struct CommandLine {
     std::string screenshot;
     std::string report;
     std::optional<int> scene;
+    // The flow check drives runs of its own (see FlowCheck); --flow-probe is how it asks one run for its row.
+    bool flowCheck = false;
+    std::vector<int> flowStages, flowLevels;
+    int flowJobs = 0;
+    std::string flowProbe;
 
     // Returns nullopt and fills error for a wrong flag or value.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

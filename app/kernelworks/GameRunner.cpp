@@ -1,6 +1,8 @@
 #include "app/kernelworks/GameRunner.h"
 
 #include "app/kernelworks/AppWindow.h"
+#include "app/kernelworks/FlowCheck.h"
+#include "app/kernelworks/FlowProbe.h"
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
@@ -73,6 +75,7 @@ size_t CountObjects() {
 } // namespace
 
 int RunGame(const CommandLine& opt) {
+    if (opt.flowCheck) return FlowCheck::Run(opt);
     Application::isHeadless = opt.headless;
     if (!Application::SetPersistentDataPath(opt.dataDir)) return 1;
     Log::SetLogFile((std::filesystem::path(Application::persistentDataPath()) / "kernelworks.log").string());
@@ -158,7 +161,12 @@ int RunGame(const CommandLine& opt) {
     };
     loop.stepTweens = [](float dt) { Tweens::Manager().Update(dt); };
     loop.endOfFrame = [] { Audio::Backend().Update(Time::realtimeSinceStartup); };
-    loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
+    std::unique_ptr<FlowProbe> probe;
+    if (!opt.flowProbe.empty()) probe = std::make_unique<FlowProbe>();
+    loop.physicsStep = [&probe](float dt) {
+        PhysicsSystem::Instance().Step(dt);
+        if (probe) probe->AfterPhysicsStep();
+    };
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.render = [&] {
         if (window) window->DrawableSize(drawW, drawH);
@@ -208,6 +216,7 @@ int RunGame(const CommandLine& opt) {
         double physicsBefore = PhysicsSystem::Instance().TotalStepMilliseconds();
         auto f0 = std::chrono::steady_clock::now();
         loop.RunFrame(dt);
+        if (probe) probe->AfterFrame();
         auto f1 = std::chrono::steady_clock::now();
         ++frames;
         bool lastFrame = (opt.frames && frames >= *opt.frames) || (opt.seconds && Time::time + 1e-9 >= *opt.seconds);
@@ -242,6 +251,13 @@ int RunGame(const CommandLine& opt) {
         if (tapper) j["autotap_taps"] = tapper->TapCount();
         std::string err;
         if (!report.Write(opt.report, j, err)) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            rc = 1;
+        }
+    }
+    if (probe) {
+        std::string err;
+        if (!report.Write(opt.flowProbe, probe->Row(), err)) {
             std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
             rc = 1;
         }
