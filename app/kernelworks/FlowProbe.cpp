@@ -10,6 +10,7 @@
 #define KERNELWORKS_FLOW_GAME 1
 #endif
 
+#include <cmath>
 #include <vector>
 
 namespace kw {
@@ -100,12 +101,20 @@ nlohmann::json FlowProbe::Row() const {
     if (!gm) return {};
     const double now = Time::time;
     long long inFlight = 0, late = 0, stuck = 0, eligible = 0;
+    // Where the late pieces are, so a machine's slow spot can be found and fixed.
+    nlohmann::json lateAt = nlohmann::json::array();
     for (const auto& [t, track] : _pieces) {
         if (!track.inUse) continue;
-        if (now - track.released <= ARRIVAL_WINDOW)
+        if (now - track.released <= ARRIVAL_WINDOW) {
             ++inFlight;
-        else
+        } else {
             ++late;
+            if (lateAt.size() < MAX_PLACES) {
+                const Vector3 p = t->position();
+                lateAt.push_back(
+                    {std::round(p.x * 10) / 10, std::round(p.y * 10) / 10, std::round(p.z * 10) / 10});
+            }
+        }
         if (now - track.lastMoved >= STUCK_TIME) ++stuck;
     }
     // Every release whose outcome is known: it arrived, or its 20 s are over. Pieces still inside their
@@ -121,6 +130,7 @@ nlohmann::json FlowProbe::Row() const {
             {"in_flight", inFlight},
             {"stuck", stuck},
             {"still_out_after_20s", late},
+            {"late_pieces_at", lateAt},
             {"stuck_at_some_time", _stuckEver},
             {"reached_goal_in_20s", _reachedInTime},
             {"share_in_20s", share},

@@ -17,6 +17,7 @@ class FlowProbe {
     static constexpr double ARRIVAL_WINDOW = 20; // seconds a piece has to reach a goal
     static constexpr double STUCK_TIME = 10;     // seconds unmoved that make a piece in use stuck
     static constexpr float MOVE_DISTANCE = 0.05f;
+    static constexpr size_t MAX_PLACES = 12; // late pieces whose place a row lists
 
     // After each physics step: the goals and the floor take pieces only in contact events.
     void AfterPhysicsStep();

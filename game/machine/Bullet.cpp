@@ -1,6 +1,8 @@
 #include "game/machine/Bullet.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -11,6 +13,11 @@ void Bullet::OnTriggerEnter(kw::Collider* other) {
     auto* theirs = other->gameObject()->GetComponent<kw::MeshRenderer>();
     auto* mine = GetComponent<kw::MeshRenderer>();
     if (theirs && mine) mine->SetColor(theirs->color);
+}
+
+void Bullet::Update() {
+    _age += kw::Time::deltaTime;
+    if (_age >= LIFETIME && !gameObject()->IsDestroying()) kw::Destroy(gameObject());
 }
 
 } // namespace game

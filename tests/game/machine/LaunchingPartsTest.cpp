@@ -326,3 +326,15 @@ TEST_F(SnakeTest, TheHeadHopsWheneverItLandsOnGround) {
         floor->SetActive(false);
     }
 }
+
+TEST_F(LaunchingPartsTest, BulletsGoAwayAfterTheirLifetimeSoVolleysLeaveNothingBehind) {
+    Cannon* cannon = MakeCannon(3);
+    DragAndRelease({100, 100}, {100, 60});
+    Run(1);
+    ASSERT_EQ(Bullets().size(), 3u);
+    Run(game::Bullet::LIFETIME - 1.2f);
+    EXPECT_EQ(Bullets().size(), 3u) << "still flying before their time";
+    Run(1.0f);
+    EXPECT_TRUE(Bullets().empty());
+    EXPECT_FALSE(cannon->Current_Bullet) << "the cannon's reference reads empty once its bullet is gone";
+}
