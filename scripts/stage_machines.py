@@ -182,6 +182,7 @@ def bumper(name, pos, size, color, rise, period, **kw):
 
 
 def slider(name, pos, size, color, travel, period, restart=False, **kw):
+    """A bar sweeping over a ramp, high enough that a piece passes under it and only a heap gets pushed."""
     return node(name, pos, None, [size[0], size[1], DEPTH - 0.1],
                 [look(color), solid(0.0, 0.3), {"type": "TweenMove", "_state": 6 if restart else 1,
                                                  "Move_x": travel, "Move_time": period, "_ease": 0 if restart else 6}],
@@ -257,12 +258,11 @@ def snake_garden(name, pos, ground, fence, head, **kw):
         node("Snake", [0, 0.4, 0], None, None,
              [{"type": "SnakeMovement", "BodyParts": [{"ref": "snake_head"}], "beginsize": 6, "speed": 0.55,
                "mindistance": 0.22, "bodyprefab": "Prefab/Snake_Body"}], [
-                 node("Head", [0.4, 0, 0], None, None, [
-                     look(head, "Sphere"), {"type": "SphereCollider", "radius": 0.2, "friction": 0.0},
+                 node("Head", [0.4, 0, 0], None, [0.4, 0.4, 0.4], [
+                     look(head, "Sphere"), {"type": "SphereCollider", "radius": 0.5, "friction": 0.0},
                      {"type": "Rigidbody", "mass": 1, "angularDrag": 5, "maxAngularVelocity": 0.1},
                      {"type": "SnakeHead", "JumpPower": 2.6},
-                     {"type": "RotObj", "Rot_Speed": 7.5, "_Dir": 1}], id="snake_head",
-                     scale=[0.4, 0.4, 0.4]),
+                     {"type": "RotObj", "Rot_Speed": 7.5, "_Dir": 1}], id="snake_head"),
              ]),
     ], **kw)
 
@@ -309,9 +309,9 @@ def cabinet(theme):
         node("Frame_Bottom", [0, 0.25, -1.3], None, [HALF_W * 2 + 0.5, 0.2, 0.06], [look(trim)]),
         # Light on the glass: two soft streaks in front of it read as a pane.
         node("Shine_0", [-2.9, 8.2, -1.2], [0, 0, 28], [0.7, 7.0, 0.01],
-             [look([1, 1, 1, 0.07], transparent=True, lit=False)]),
+             [look([1, 1, 1, 0.045], transparent=True, lit=False)]),
         node("Shine_1", [-2.1, 8.6, -1.2], [0, 0, 28], [0.14, 5.5, 0.01],
-             [look([1, 1, 1, 0.1], transparent=True, lit=False)]),
+             [look([1, 1, 1, 0.06], transparent=True, lit=False)]),
         node("Foot_L", [-HALF_W + 0.4, -0.25, 0], None, [0.7, 0.5, 2.3], [look([c * 0.7 for c in wood])]),
         node("Foot_R", [HALF_W - 0.4, -0.25, 0], None, [0.7, 0.5, 2.3], [look([c * 0.7 for c in wood])]),
     ]
@@ -485,7 +485,141 @@ def machine_0(t):
     return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
 
 
-MACHINES = {0: machine_0}
+def mirror(pts):
+    return tuple((-x, y) for x, y in pts)
+
+
+def machine_1(t):
+    """Gem works, mirrored: the belt runs left to a catapult that throws gems across, then dye and polish."""
+    navy, steel, gold, cyan = [0.1, 0.14, 0.36], [0.3, 0.34, 0.5], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
+    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
+    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, navy, gold),
+        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [0.85, 0.3, 0.35], gold, reverse=True),
+        ramp("Ramp_1", *r1, steel),
+        dye("Dye_0", [-0.2, on(r1, -0.2) + 0.73, 0], (1.2, 1.3), 2, DYES_B, gold),
+        thrower("Catapult", [3.95, on(r1, 3.95) - 1.05, 0], 165, gold, [0, 0.6, 0]),
+        ramp("Ramp_2", *r2, navy),
+    ]
+    extra = [
+        mesh_changer("Polisher", [-1.8, on(r1, -1.8) + 0.7, 0], (1.0, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
+        bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.85, 0.3, 0.35], 0.4, 0.55),
+        dye("Dye_1", [-1.0, on(r2, -1.0) + 0.68, 0], (1.0, 1.2), 2, DYES_B, gold),
+        wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, cyan, gold),
+        turntable([3.3, 10.9, -0.4], [0.3, 0.85, 1.0], gold),
+    ]
+    return core, extra, cover([-1.0, on(r2, -1.0) + 0.68], (1.4, 1.4), t)
+
+
+def machine_2(t):
+    """Gold coin works: a coin pusher, a fan, a dye arch; in front of the glass a cannon shoots balloons."""
+    green, dark, gold = [0.12, 0.42, 0.26], [0.08, 0.22, 0.14], [1.0, 0.82, 0.3]
+    r1 = ((4.6, 5.9), (-3.4, 3.8))
+    r2 = ((-4.6, 3.2), (3.6, 1.2))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.05, green, gold),
+        wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, [0.9, 0.35, 0.3], gold),
+        ramp("Ramp_1", *r1, dark),
+        slider("Pusher", [-0.6, on(r1, -0.6) + 0.62, 0], (0.5, 0.3), [0.9, 0.35, 0.3], 1.4, 0.9),
+        dye("Dye_0", [1.8, on(r1, 1.8) + 0.73, 0], (1.2, 1.3), 1, DYES_A, gold),
+        ramp("Ramp_2", *r2, green),
+        node("Gallery", children=[
+            cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], [0.9, 0.35, 0.3]),
+            node("Cannon_Post", [3.6, 0.35, -2.5], None, [0.2, 1.6, 0.2], [look([0.3, 0.3, 0.35], "Cylinder")]),
+            node("Balloons", [-3.0, 4.5, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
+                                                               "Move_time": 1.4, "_ease": 6}], [
+                balloon("Balloon_R", [0, 0, 0], [1.0, 0.3, 0.4]),
+                balloon("Balloon_B", [0.9, 0.7, 0], [0.3, 0.55, 1.0]),
+                balloon("Balloon_G", [-0.7, 1.2, 0], [0.4, 0.9, 0.35]),
+            ]),
+        ]),
+    ]
+    extra = [
+        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), [0.9, 0.35, 0.3], [0.95, 0.95, 0.95]),
+        mesh_changer("Minter", [-2.4, on(r1, -2.4) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
+        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, DYES_A, gold),
+        wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [1.0, 0.82, 0.3], green, reverse=True),
+        turntable([-3.3, 10.9, -0.4], [1.0, 0.8, 0.2], gold),
+    ]
+    return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
+
+
+def machine_3(t):
+    """Ball works: the belt feeds a blower that lifts balls over a wheel; a snake hops in its garden."""
+    purple, blue, cream = [0.45, 0.22, 0.62], [0.25, 0.45, 0.85], [1.0, 0.9, 0.6]
+    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
+    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.3, 0.6),
+        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, purple, cream),
+        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [1.0, 0.6, 0.2], cream, reverse=True),
+        ramp("Ramp_1", *r1, blue),
+        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 2, DYES_B, cream),
+        ramp("Ramp_2", *r2, purple),
+        snake_garden("Garden", [1.6, 1.05, -2.3], [0.45, 0.75, 0.35], [0.95, 0.9, 0.75], [0.95, 0.3, 0.25]),
+    ]
+    extra = [
+        fan("Fan", [4.4, 3.45, 0], 180, 0.2, (2.6, 0.9), [1.0, 0.6, 0.2], [0.95, 0.95, 0.95]),
+        bumper("Bumper", [1.8, on(r1, 1.8) + 0.75, 0], (0.9, 0.14), [1.0, 0.6, 0.2], 0.4, 0.6),
+        dye("Dye_1", [-0.6, on(r2, -0.6) + 0.68, 0], (1.0, 1.2), 2, DYES_B, cream),
+        wheel("Spinner", [-2.4, on(r2, -2.4) + 0.85, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
+        turntable([3.3, 10.9, -0.4], [0.9, 0.4, 1.0], cream),
+    ]
+    return core, extra, cover([-0.6, on(r2, -0.6) + 0.68], (1.4, 1.4), t)
+
+
+def machine_4(t):
+    """Silver coin works: the belt leads under a press that squeezes the coins flat, then a lift bar."""
+    dark, steel, gold = [0.16, 0.16, 0.2], [0.32, 0.3, 0.34], [0.95, 0.72, 0.25]
+    r1 = ((4.6, 5.9), (-3.4, 3.8))
+    r2 = ((-4.6, 3.2), (3.6, 1.2))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, dark, gold),
+        wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, gold, steel),
+        ramp("Ramp_1", *r1, steel),
+        press("Press", (0.4, on(r1, 0.4)), 1.45, 0.55, "Coin", [0.75, 0.78, 0.86], [0.55, 0.55, 0.6], gold),
+        ramp("Ramp_2", *r2, dark),
+    ]
+    extra = [
+        bumper("Lift", [-2.4, on(r1, -2.4) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
+        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), gold, [0.25, 0.25, 0.3]),
+        mesh_changer("Stamper", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), "Gem", gold, [0.8, 0.85, 1.0]),
+        wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
+        turntable([-3.3, 10.9, -0.4], [0.85, 0.88, 0.95], gold),
+    ]
+    return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
+
+
+def machine_5(t):
+    """Caramel works: two dye stations of both kinds, a catapult and a pusher that never stops."""
+    brown, teal, cream = [0.42, 0.22, 0.1], [0.1, 0.42, 0.42], [1.0, 0.9, 0.75]
+    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
+    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, brown, cream),
+        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [0.95, 0.45, 0.2], cream, reverse=True),
+        ramp("Ramp_1", *r1, teal),
+        dye("Dye_0", [-1.4, on(r1, -1.4) + 0.73, 0], (1.2, 1.3), 1, DYES_A, cream),
+        dye("Dye_1", [1.6, on(r1, 1.6) + 0.73, 0], (1.2, 1.3), 2, DYES_B, cream),
+        thrower("Catapult", [3.95, on(r1, 3.95) - 1.05, 0], 165, cream, [0, 0.6, 0]),
+        ramp("Ramp_2", *r2, brown),
+    ]
+    extra = [
+        slider("Pusher", [0.3, on(r1, 0.3) + 0.62, 0], (0.5, 0.3), [0.95, 0.45, 0.2], 1.2, 1.0, restart=True),
+        bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.95, 0.45, 0.2], 0.4, 0.55),
+        fan("Fan", [-4.4, 1.9, 0], 0, 0.15, (2.2, 0.9), teal, [0.95, 0.95, 0.95]),
+        wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
+        turntable([3.3, 10.9, -0.4], [0.95, 0.6, 0.25], cream),
+    ]
+    return core, extra, cover([-1.0, on(r2, -1.0) + 0.68], (1.4, 1.4), t)
+
+
+MACHINES = {0: machine_0, 1: machine_1, 2: machine_2, 3: machine_3, 4: machine_4, 5: machine_5}
 
 
 def build(n):
