@@ -57,7 +57,7 @@ const char* CommandLine::Usage() {
            "                        RATE@random taps at random points of the screen\n"
            "  --screenshot FILE     write the last frame as a PNG (needs a display or xvfb-run)\n"
            "  --report FILE         write a JSON report of the run\n"
-           "  --scene N             open the scene with build index N\n"
+           "  --scene N             open the scene with build index N: 0 the game, 1 the sandbox, 2 the ad test\n"
            "  --flow-check          run every stage at every object level headless (120 s each, or\n"
            "                        --seconds) with 4 taps a second and tell where the pieces went\n"
            "  --stages LIST         with --flow-check: the stages, e.g. 0,3 or 0-5 (default all)\n"

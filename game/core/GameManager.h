@@ -194,7 +194,16 @@ class GameManager : public kw::Component {
     // Label of the popcorn upgrade button on a stage: what that stage's spawner makes more of.
     static const char* PopcornButtonLabel(int stage);
 
+    // Interstitials closed so far; every second close plays the audio logo.
+    int _audioLogoCnt = 0;
+
   private:
+    // --- Ad notifications (GameManagerAds.cpp) ---
+    // Listens to the mediation SDK's interstitial shows and closes for as long as this controller lives.
+    void SubscribeInterstitialNotifications();
+    void OnInterstitialHidden();
+    void OnInterstitialDisplayed();
+
     // --- Life cycle and loops (GameManagerLoops.cpp) ---
     void Init();
     kw::Routine Cor_Update();

@@ -37,6 +37,7 @@ void GameManager::Start() {
 
     StartCoroutine(Cor_MPS());
     StartCoroutine(Cor_Time());
+    SubscribeInterstitialNotifications();
 
     // The in-game ad boards stay off in this game.
     if (Store_ads) Store_ads->SetActive(false);
