@@ -165,8 +165,8 @@ TEST_F(LaunchingPartsTest, ABulletTakesTheColourOfChangeColorVolumesOnly) {
         paint->SetTag(c.tag);
         paint->transform()->SetPosition({0, 5, 0});
         auto* box = paint->AddComponent<kw::BoxCollider>();
-        box->isTrigger = true;
-        box->size = {3, 1, 3};
+        box->SetTrigger(true);
+        box->SetSize({3, 1, 3});
         paint->AddComponent<kw::MeshRenderer>()->color = {0.1f, 0.9f, 0.2f};
         paint->SetActive(true);
         kw::GameObject* bullet = kw::Resources::Instantiate(Cannon::BULLET_TEMPLATE);
@@ -201,7 +201,7 @@ TEST_F(LaunchingPartsTest, SlingPlacesAWaitingBallAndThrowsItAgainstTheDrag) {
     kw::Transform* ball = sling->_ball.Get();
     EXPECT_EQ(ball->position(), (kw::Vector3{sling->_pos.x, sling->_pos.y, 0}));
     auto* body = ball->gameObject()->GetComponent<kw::Rigidbody>();
-    EXPECT_TRUE(body->isKinematic);
+    EXPECT_TRUE(body->isKinematic());
     Drag({220, 480}); // 50 pixels left: thrown to the right
     EXPECT_EQ(sling->Dir2, (kw::Vector3{1, 0, 0}));
     EXPECT_FLOAT_EQ(sling->_distance, 50);
@@ -210,7 +210,7 @@ TEST_F(LaunchingPartsTest, SlingPlacesAWaitingBallAndThrowsItAgainstTheDrag) {
     EXPECT_EQ(ball->position(), (kw::Vector3{sling->_pos.x, sling->_pos.y, 0})) << "waits while held";
 
     Release({220, 480});
-    EXPECT_FALSE(body->isKinematic);
+    EXPECT_FALSE(body->isKinematic());
     kw::PhysicsSystem::Instance().Step(STEP);
     // 50 N on 1 kg over one step.
     EXPECT_NEAR(body->velocity().x, 50 * STEP, 0.05f);
@@ -231,9 +231,9 @@ class SnakeTest : public MachinePartsTest {
     SnakeMovement* Snake(int size, bool gravity) {
         kw::GameObject* snake = Object("Snake", false);
         kw::GameObject* head = Object("Head", true, snake);
-        head->AddComponent<kw::SphereCollider>()->radius = 0.2f;
+        head->AddComponent<kw::SphereCollider>()->SetRadius(0.2f);
         auto* body = head->AddComponent<kw::Rigidbody>();
-        body->useGravity = gravity;
+        body->SetUseGravity(gravity);
         head->AddComponent<SnakeHead>()->JumpPower = 5;
         SnakeMovement* m = snake->AddComponent<SnakeMovement>();
         m->BodyParts = {head->transform()};
@@ -302,7 +302,7 @@ TEST_F(SnakeTest, TheHeadHopsWheneverItLandsOnGround) {
         kw::GameObject* floor = Object("Floor", false);
         floor->SetTag(c.tag);
         floor->transform()->SetPosition({0, -0.5f, 0});
-        floor->AddComponent<kw::BoxCollider>()->size = {40, 1, 40};
+        floor->AddComponent<kw::BoxCollider>()->SetSize({40, 1, 40});
         floor->SetActive(true);
         SnakeMovement* snake = Snake(1, true);
         snake->speed = 0;

@@ -61,8 +61,8 @@ class MachinePartsTest : public ::testing::Test {
         go->SetTag("Popcorn");
         go->transform()->SetPosition(at);
         auto* body = go->AddComponent<kw::Rigidbody>();
-        body->useGravity = gravity;
-        go->AddComponent<kw::SphereCollider>()->radius = 0.25f;
+        body->SetUseGravity(gravity);
+        go->AddComponent<kw::SphereCollider>()->SetRadius(0.25f);
         go->AddComponent<kw::MeshRenderer>()->mesh = "Popcorn";
         auto* piece = go->AddComponent<game::Popcorn>();
         go->SetActive(true);
@@ -75,8 +75,8 @@ class MachinePartsTest : public ::testing::Test {
         kw::GameObject* go = Object(name, false);
         go->transform()->SetPosition(at);
         auto* box = go->AddComponent<kw::BoxCollider>();
-        box->isTrigger = true;
-        box->size = size;
+        box->SetTrigger(true);
+        box->SetSize(size);
         T* part = go->AddComponent<T>();
         if (out) *out = go;
         return part;
