@@ -279,7 +279,8 @@ def room(theme):
         t = i / (bands - 1)
         c = [top[k] * (1 - t) + bottom[k] * t for k in range(3)]
         y = 26 - i * 5
-        kids.append(node(f"Wall_{i}", [0, y, 9], None, [60, 5.02, 0.2], [look(c, lit=False)]))
+        # Neighbouring bands overlap a little to leave no seam, so they stand at alternate depths.
+        kids.append(node(f"Wall_{i}", [0, y, 9 + 0.05 * (i % 2)], None, [60, 5.04, 0.2], [look(c, lit=False)]))
     kids.append(node("Floor", [0, -0.75, 4], None, [60, 0.5, 22], [look(floor)]))
     kids.append(node("Skirting", [0, -0.3, 8.8], None, [60, 0.5, 0.2], [look([c * 0.8 for c in floor])]))
     return node("Room", children=kids)
@@ -289,9 +290,10 @@ def cabinet(theme):
     wood, trim, back = theme["wood"], theme["trim"], theme["back"]
     h = ROOF_Y
     kids = [
-        node("Back", [0, h / 2, 1.1], None, [HALF_W * 2 + 0.4, h, 0.2], [look(back), {
+        # Each panel stops short of the faces it meets, so no two faces share a plane (no z-fighting).
+        node("Back", [0, h / 2 + 0.02, 1.1], None, [HALF_W * 2 + 0.36, h - 0.04, 0.2], [look(back), {
             "type": "BoxCollider", "friction": 0.0, "size": [1, 1, 5], "center": [0, 0, 2.0]}]),
-        node("Front_Glass", [0, h / 2, -1.1], None, [HALF_W * 2 + 0.2, h, 0.1], [
+        node("Front_Glass", [0, h / 2 + 0.02, -1.1], None, [HALF_W * 2 + 0.2, h - 0.04, 0.1], [
             look([0.86, 0.94, 1.0, 0.12], transparent=True, emission=[0.05, 0.06, 0.08]),
             {"type": "BoxCollider", "friction": 0.0, "size": [1, 1, 10], "center": [0, 0, -4.5]}]),
         node("Left", [-HALF_W - 0.1, h / 2, 0], None, [0.2, h, 2.4], [look(wood), {
@@ -515,7 +517,7 @@ def machine_1(t):
 
 def machine_2(t):
     """Gold coin works: a coin pusher, a fan, a dye arch; in front of the glass a cannon shoots balloons."""
-    green, dark, gold = [0.12, 0.42, 0.26], [0.08, 0.22, 0.14], [1.0, 0.82, 0.3]
+    green, dark, gold = [0.12, 0.42, 0.26], [0.32, 0.62, 0.42], [1.0, 0.82, 0.3]
     r1 = ((4.6, 5.9), (-3.4, 3.8))
     r2 = ((-4.6, 3.2), (3.6, 1.2))
     core = [
@@ -573,21 +575,22 @@ def machine_3(t):
 
 def machine_4(t):
     """Silver coin works: the belt leads under a press that squeezes the coins flat, then a lift bar."""
-    dark, steel, gold = [0.16, 0.16, 0.2], [0.32, 0.3, 0.34], [0.95, 0.72, 0.25]
+    dark, steel, gold = [0.24, 0.24, 0.3], [0.42, 0.4, 0.46], [0.95, 0.72, 0.25]
     r1 = ((4.6, 5.9), (-3.4, 3.8))
     r2 = ((-4.6, 3.2), (3.6, 1.2))
     core = [
         scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, dark, gold),
+        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, steel, gold),
         wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, gold, steel),
         ramp("Ramp_1", *r1, steel),
-        press("Press", (0.4, on(r1, 0.4)), 1.45, 0.55, "Coin", [0.75, 0.78, 0.86], [0.55, 0.55, 0.6], gold),
+        # Pressed hard enough, a coin comes out a gem.
+        press("Press", (0.4, on(r1, 0.4)), 1.45, 0.55, "Gem", [0.7, 0.92, 1.0], [0.55, 0.55, 0.6], gold),
         ramp("Ramp_2", *r2, dark),
     ]
     extra = [
         bumper("Lift", [-2.4, on(r1, -2.4) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
         fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), gold, [0.25, 0.25, 0.3]),
-        mesh_changer("Stamper", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), "Gem", gold, [0.8, 0.85, 1.0]),
+        mesh_changer("Roller", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), "Ball", gold, [0.8, 0.85, 1.0]),
         wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
         turntable([-3.3, 10.9, -0.4], [0.85, 0.88, 0.95], gold),
     ]
