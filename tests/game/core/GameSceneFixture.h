@@ -89,8 +89,12 @@ class GameSceneTest : public ::testing::Test {
         for (int i = 0; i < game::GameManager::STAGE_COUNT; ++i)
             WriteStage(i);
         // The shipped scene documents; a test that sets up twice already has them.
-        if (!std::filesystem::exists(assets.Path() / "Scenes"))
+        if (!std::filesystem::exists(assets.Path() / "Scenes")) {
             std::filesystem::copy(std::filesystem::path(_assetsBefore) / "Scenes", assets.Path() / "Scenes");
+            // The HUD's cross-promotion button plays the shipped list's clips.
+            for (const char* shipped : {"Resources/VideoList.json", "Resources/Video"})
+                std::filesystem::create_symlink(std::filesystem::path(_assetsBefore) / shipped, assets.Path() / shipped);
+        }
 
         store = std::make_unique<kw::EventStore>(data.File("events.db"));
         analytics = std::make_shared<kw::AnalyticsStandIn>(*store);
