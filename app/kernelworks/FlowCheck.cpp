@@ -1,6 +1,7 @@
 #include "app/kernelworks/FlowCheck.h"
 
 #include "app/kernelworks/RunReport.h"
+#include "platform/engine/Application.h"
 
 #if defined(KERNELWORKS_HAS_GAME) && __has_include("game/save/GameData.h")
 #include "game/save/DataManager.h"
@@ -32,6 +33,8 @@ namespace kw {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* GAME_SCENE = "Game";
 
 struct Job {
     int stage = 0, level = 0;
@@ -66,6 +69,17 @@ bool WriteSave(const Job& job, std::string& error) {
 #endif
 }
 
+// The game scene's build index, so each run starts in the game and its seconds are all play; -1 when the
+// build list cannot say (the run then opens the first scene, which goes on to the game).
+int GameSceneIndex() {
+    std::ifstream in(fs::path(Application::assetsPath()) / "Scenes" / "BuildList.json");
+    const nlohmann::json list = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array()) return -1;
+    for (size_t i = 0; i < list["scenes"].size(); ++i)
+        if (list["scenes"][i] == GAME_SCENE) return int(i);
+    return -1;
+}
+
 bool Spawn(Job& job, const std::string& exe, const CommandLine& opt, double seconds, std::string& error) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%g", FlowCheck::TAPS_PER_SECOND);
@@ -83,6 +97,10 @@ bool Spawn(Job& job, const std::string& exe, const CommandLine& opt, double seco
                                      job.dir.string(),
                                      "--flow-probe",
                                      (job.dir / "row.json").string()};
+    if (const int game = GameSceneIndex(); game >= 0) {
+        args.push_back("--scene");
+        args.push_back(std::to_string(game));
+    }
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
