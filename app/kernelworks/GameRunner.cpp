@@ -1,5 +1,6 @@
 #include "app/kernelworks/GameRunner.h"
 
+#include "app/kernelworks/AllocationCounter.h"
 #include "app/kernelworks/AppWindow.h"
 #include "app/kernelworks/FlowCheck.h"
 #include "app/kernelworks/FlowProbe.h"
@@ -11,6 +12,7 @@
 #include "platform/services/InGameAdBoard.h"
 #include "sdk/adtest/TavlinAdTestScript.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -76,7 +78,7 @@ private:
 
 size_t CountObjects() {
     size_t n = 0;
-    for (Scene* s : SceneManager::LoadedScenes()) n += s->ObjectCount();
+    SceneManager::ForEachLoadedScene([&](Scene& s) { n += s.ObjectCount(); });
     return n;
 }
 
@@ -88,9 +90,8 @@ int RunGame(const CommandLine& opt) {
     if (!Application::SetPersistentDataPath(opt.dataDir)) return 1;
     Log::SetLogFile((std::filesystem::path(Application::persistentDataPath()) / "kernelworks.log").string());
     Random::InitState(opt.seed);
-    Time::Reset();
 
-    FrameLoop loop;
+    FrameLoop& loop = Engine::Get().Loop();
     AppEvents events(loop);
     InputSystem input;
     input.State().SetScreenSize(SCREEN_W, SCREEN_H);
@@ -151,13 +152,20 @@ int RunGame(const CommandLine& opt) {
     std::unique_ptr<IAudioBackend> audio =
         opt.headless ? std::unique_ptr<IAudioBackend>(std::make_unique<NullAudioBackend>()) : SdlMixerAudioBackend::OpenOrNull();
     Audio::SetBackend(audio.get());
+    // Whatever way the run ends, its scenes and subsystems (the sound backend's slot among them) go while the
+    // window, its renderer and the sound backend still exist; the outside services' stand-ins go after the
+    // scenes that use them.
+    struct Teardown {
+        ~Teardown() {
+            Engine::Get().Reset();
+            ServiceStandIns::Uninstall();
+        }
+    } teardown;
     Canvas::SetScreenSize(SCREEN_W, SCREEN_H);
     UISystem::Instance().SetRenderer(RenderSystem::Instance().renderer());
-    RenderSystem::Instance().AddFrameContributor([](RenderFrame& f) { UISystem::Instance().Emit(f); });
-    Tweens::Manager().KillAll();
     MeshCollider::SetMeshSource(&RenderSystem::MeshGeometry);
-    PhysicsSystem::Instance().Reset();
-    loop.pollInput = [&](double) {
+    // Physics and tweens join the frame on their own; input, drawing and sound belong to this run.
+    loop.Add(FramePhase::Input, [&](float) {
         // Headless input runs on game time so a script replays the same way at any speed.
         input.Poll(opt.headless ? Time::time : Time::realtimeSinceStartup);
         Vector2 screen = Input::ScreenSize();
@@ -166,23 +174,23 @@ int RunGame(const CommandLine& opt) {
             Canvas::SetScreenSize(screen.x, screen.y);
         }
         UISystem::Instance().ProcessPointers(Input::PointerEvents());
-    };
-    loop.stepTweens = [](float dt) { Tweens::Manager().Update(dt); };
-    loop.endOfFrame = [] {
+    });
+    loop.Add(FramePhase::EndOfFrame, [](float) {
         Audio::Backend().Update(Time::realtimeSinceStartup);
         ServiceStandIns::Update();
-    };
+    });
+    // The flow check's probe looks after each physics step (the goals and the floor take pieces only in
+    // contact events) and after each frame.
     std::unique_ptr<FlowProbe> probe;
-    if (!opt.flowProbe.empty()) probe = std::make_unique<FlowProbe>();
-    loop.physicsStep = [&probe](float dt) {
-        PhysicsSystem::Instance().Step(dt);
-        if (probe) probe->AfterPhysicsStep();
-    };
+    if (!opt.flowProbe.empty()) {
+        probe = std::make_unique<FlowProbe>();
+        loop.Add(FramePhase::FixedStep, [&probe](float) { probe->AfterPhysicsStep(); });
+    }
     int drawW = SCREEN_W, drawH = SCREEN_H;
-    loop.render = [&] {
+    loop.Add(FramePhase::Render, [&](float) {
         if (window) window->DrawableSize(drawW, drawH);
         RenderSystem::Instance().Render(drawW, drawH);
-    };
+    });
 
 #ifdef KERNELWORKS_GAME_SCENE
     game::GameSetup::Install();
@@ -245,10 +253,12 @@ int RunGame(const CommandLine& opt) {
         if (!opt.headless && frames == 0) dt = fixedFrame;
         last = now;
         double physicsBefore = PhysicsSystem::Instance().TotalStepMilliseconds();
+        const uint64_t allocationsBefore = AllocationCounter::ThisThread();
         auto f0 = std::chrono::steady_clock::now();
         loop.RunFrame(dt);
         if (probe) probe->AfterFrame();
         auto f1 = std::chrono::steady_clock::now();
+        const uint64_t frameAllocations = AllocationCounter::ThisThread() - allocationsBefore;
         ++frames;
         bool lastFrame = (opt.frames && frames >= *opt.frames) || (opt.seconds && Time::time + 1e-9 >= *opt.seconds);
         if (lastFrame && !opt.screenshot.empty() && window) {
@@ -262,7 +272,7 @@ int RunGame(const CommandLine& opt) {
         if (window) report.AddDrawCalls(window->Renderer().Stats().drawCalls);
         if (window) window->Present();
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
-                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore);
+                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore, frameAllocations);
         if (opt.headless && bounded)
             progress.Update(opt.frames ? double(frames) / double(*opt.frames) : Time::time / *opt.seconds);
         if (script && script->QuitRequested()) Application::Quit();
@@ -293,12 +303,6 @@ int RunGame(const CommandLine& opt) {
             rc = 1;
         }
     }
-    SceneManager::UnloadAll();
-    ServiceStandIns::Uninstall();
-    Tweens::Manager().KillAll();
-    UISystem::Instance().SetRenderer(nullptr);
-    RenderSystem::Instance().SetRenderer(nullptr);
-    Audio::SetBackend(nullptr);
     return rc;
 }
 

@@ -28,7 +28,6 @@ class ColorChanger : public kw::Component {
     int TypeNum = 1;
 
     const char* TypeName() const override { return "ColorChanger"; }
-    bool WantsUpdate() const override { return false; }
 
     void OnEnable() override;
     void OnTriggerEnter(kw::Collider* other) override;

@@ -49,7 +49,6 @@ class Compressor : public kw::Component {
     kw::RoutineHandle _cor;
 
     const char* TypeName() const override { return "Compressor"; }
-    bool WantsUpdate() const override { return false; }
 
     void Awake() override;
     void OnEnable() override;

@@ -10,7 +10,6 @@ class Conveyer : public kw::Component {
     float Speed = 0;
 
     const char* TypeName() const override { return "Conveyer"; }
-    bool WantsUpdate() const override { return false; }
 
     void OnTriggerStay(kw::Collider* other) override;
 };

@@ -10,7 +10,6 @@ class Entrance_Force : public kw::Component {
     float Max_Force = 10;
 
     const char* TypeName() const override { return "Entrance_Force"; }
-    bool WantsUpdate() const override { return false; }
 
     void OnTriggerEnter(kw::Collider* other) override;
 };

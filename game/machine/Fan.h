@@ -10,7 +10,6 @@ class Fan : public kw::Component {
     float Speed = 5;
 
     const char* TypeName() const override { return "Fan"; }
-    bool WantsUpdate() const override { return false; }
 
     void Start() override;
     void OnTriggerStay(kw::Collider* other) override;

@@ -11,7 +11,6 @@ class MeshChanger : public kw::Component {
     std::string Change_Mesh;
 
     const char* TypeName() const override { return "MeshChanger"; }
-    bool WantsUpdate() const override { return false; }
 
     void OnTriggerEnter(kw::Collider* other) override;
 };

@@ -19,7 +19,6 @@ class RotObj : public kw::Component {
     kw::RoutineHandle _cor;
 
     const char* TypeName() const override { return "RotObj"; }
-    bool WantsUpdate() const override { return false; }
 
     void OnEnable() override;
 

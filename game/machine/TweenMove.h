@@ -42,7 +42,6 @@ class TweenMove : public kw::Component {
     kw::Ref<kw::UI::Text> _text;
 
     const char* TypeName() const override { return "TweenMove"; }
-    bool WantsUpdate() const override { return false; }
 
     void Start() override;
     void OnTriggerEnter(kw::Collider* other) override;

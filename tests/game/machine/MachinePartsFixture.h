@@ -4,8 +4,10 @@
 // make pieces and trigger volumes.
 #include "game/core/GameManager.h"
 #include "game/machine/Popcorn.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/tween/Tweens.h"
@@ -33,12 +35,10 @@ class MachinePartsTest : public ::testing::Test {
         FreshGameWorld(7);
         kw::Physics::SetGravity({0, -9.81f, 0});
         kw::Input::SetCurrent(&input);
-        loop.pollInput = [this](double t) {
-            input.BeginFrame(t);
+        loop.Add(kw::FramePhase::Input, [this](float) {
+            input.BeginFrame(kw::Time::realtimeSinceStartup);
             input.EndFrame();
-        };
-        loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
-        loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
+        });
         scene = kw::SceneManager::GetActiveScene();
         kw::GameObject* controller = Object("GameManager", false);
         gm = controller->AddComponent<game::GameManager>();
@@ -98,7 +98,7 @@ class MachinePartsTest : public ::testing::Test {
     }
 
     kw::InputState input;
-    kw::FrameLoop loop;
+    kw::FrameLoop& loop = kw::Engine::Get().Loop();
     kw::Scene* scene = nullptr;
     game::GameManager* gm = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "game/machine/Limit_Floor.h"
 #include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
@@ -21,8 +22,8 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UITypes.h"
-#include "tests/support/LogCapture.h"
 #include "tests/game/GameWorld.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,6 @@ class RecyclingTest : public ::testing::Test {
     void SetUp() override {
         game_test::FreshGameWorld(5);
         sold.clear();
-        loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
-        loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
         Goal::Store_AddCount = [this](GameManager&, int state) { sold.push_back(state); };
 
         scene = kw::SceneManager::GetActiveScene();
@@ -126,7 +125,7 @@ class RecyclingTest : public ::testing::Test {
         piece->transform()->SetPosition({50, 50, 0});
     }
 
-    kw::FrameLoop loop;
+    kw::FrameLoop& loop = kw::Engine::Get().Loop();
     kw::Scene* scene = nullptr;
     GameManager* gm = nullptr;
     kw::GameObject* spawnerObject = nullptr;

@@ -49,10 +49,11 @@ class SpawnerTest : public ::testing::Test {
         vibes.clear();
         nextFinger = 0;
         kw::Input::SetCurrent(&input);
-        loop.pollInput = [this](double t) {
-            input.BeginFrame(t);
+        loop.Reset(); // a case may set the fixture up again
+        loop.Add(kw::FramePhase::Input, [this](float) {
+            input.BeginFrame(kw::Time::realtimeSinceStartup);
             input.EndFrame();
-        };
+        });
         Spawner::Sound_Call = [this](GameManager&, int clip, int player) {
             sounds.push_back({clip, player});
         };
