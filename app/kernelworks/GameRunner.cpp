@@ -3,6 +3,8 @@
 #include "app/kernelworks/AllocationCounter.h"
 #include "app/kernelworks/AppWindow.h"
 #include "app/kernelworks/DevInspector.h"
+#include "app/kernelworks/FlowCheck.h"
+#include "app/kernelworks/FlowProbe.h"
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/QuitSignals.h"
 #include "app/kernelworks/RunReport.h"
@@ -87,6 +89,7 @@ size_t CountObjects() {
 } // namespace
 
 int RunGame(const CommandLine& opt) {
+    if (opt.flowCheck) return FlowCheck::Run(opt);
     QuitSignals::Install();
     Application::isHeadless = opt.headless;
     if (!Application::SetPersistentDataPath(opt.dataDir)) return 1;
@@ -205,6 +208,13 @@ int RunGame(const CommandLine& opt) {
         Audio::Backend().Update(Time::realtimeSinceStartup);
         ServiceStandIns::Update();
     });
+    // The flow check's probe looks after each physics step (the goals and the floor take pieces only in
+    // contact events) and after each frame.
+    std::unique_ptr<FlowProbe> probe;
+    if (!opt.flowProbe.empty()) {
+        probe = std::make_unique<FlowProbe>();
+        loop.Add(FramePhase::FixedStep, [&probe](float) { probe->AfterPhysicsStep(); });
+    }
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.Add(FramePhase::Render, [&](float) {
         if (window) window->DrawableSize(drawW, drawH);
@@ -282,6 +292,7 @@ int RunGame(const CommandLine& opt) {
         const uint64_t allocationsBefore = AllocationCounter::ThisThread();
         auto f0 = std::chrono::steady_clock::now();
         loop.RunFrame(dt);
+        if (probe) probe->AfterFrame();
         auto f1 = std::chrono::steady_clock::now();
         const uint64_t frameAllocations = AllocationCounter::ThisThread() - allocationsBefore;
         ++frames;
@@ -327,6 +338,13 @@ int RunGame(const CommandLine& opt) {
         if (tapper) j["autotap_taps"] = tapper->TapCount();
         std::string err;
         if (!report.Write(opt.report, j, err)) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            rc = 1;
+        }
+    }
+    if (probe) {
+        std::string err;
+        if (!report.Write(opt.flowProbe, probe->Row(), err)) {
             std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
             rc = 1;
         }
