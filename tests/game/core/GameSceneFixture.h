@@ -93,6 +93,13 @@ class GameSceneTest : public ::testing::Test {
         // The shipped scene documents; a test that sets up twice already has them.
         if (!std::filesystem::exists(assets.Path() / "Scenes"))
             std::filesystem::copy(std::filesystem::path(_assetsBefore) / "Scenes", assets.Path() / "Scenes");
+        // The store the scene holds, with its figures' animations.
+        if (!std::filesystem::exists(assets.Path() / "Resources/Prefab/Store.json")) {
+            const std::filesystem::path shipped = std::filesystem::path(_assetsBefore) / "Resources";
+            std::filesystem::create_directories(assets.Path() / "Resources/Prefab");
+            std::filesystem::copy(shipped / "Prefab/Store.json", assets.Path() / "Resources/Prefab/Store.json");
+            std::filesystem::copy(shipped / "Anim", assets.Path() / "Resources/Anim");
+        }
 
         store = std::make_unique<kw::EventStore>(data.File("events.db"));
         analytics = std::make_shared<kw::AnalyticsStandIn>(*store);
