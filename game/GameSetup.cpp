@@ -7,6 +7,7 @@
 #include "game/machine/GameMachineTypes.h"
 #include "game/machine/Spawner.h"
 #include "game/save/GameSaveTypes.h"
+#include "game/store/StoreManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -160,6 +161,8 @@ nlohmann::json GameSetup::ReportFields() {
     }
     j["stages"] = stages;
     j["analytics_other_events"] = other;
+    if (!gm->isStore_Hide)
+        if (StoreManager* store = gm->_storemanager.Get()) j["store"] = store->ReportFields();
     return j;
 }
 

@@ -12,7 +12,8 @@ namespace game {
 struct GameSetup {
     // Call once, after the persistent data folder is set and before any scene is added or loaded.
     static void Install(kw::FrameLoop& loop);
-    // Money, stages and per-stage piece and analytics figures; empty while no game controller exists.
+    // Money, stages and per-stage piece and analytics figures, and the store's sales; empty while no game
+    // controller exists.
     static nlohmann::json ReportFields();
 };
 

@@ -61,6 +61,16 @@ void StoreManager::ShowText(const std::string& text) {
     if (Mission_Text) Mission_Text->SetText(text);
 }
 
+nlohmann::json StoreManager::ReportFields() const {
+    return {
+        {"orders_done", Stats.OrdersDone},
+        {"units_sold", Stats.UnitsSold},
+        {"units_wasted", Stats.UnitsWasted},
+        {"money_paid", Stats.MoneyPaid},
+        {"box_counts", Corn_Count},
+        {"order", {{"product", Mission_Num}, {"size", Mission_Max_Count}, {"left", Mission_Current_Count}}}};
+}
+
 float StoreManager::FillHeight(int c) const {
     if (Max_Corn <= 0) return FILL_FLOOR;
     return float(c) / float(Max_Corn) * std::fabs(Max_Height - Min_Height) + FILL_FLOOR;

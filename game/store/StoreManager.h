@@ -6,6 +6,8 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -79,6 +81,8 @@ class StoreManager : public kw::Component {
         double MoneyPaid = 0;
     };
     RunStats Stats;
+    // The run report's store section: orders done, units sold and wasted, money paid, box counts.
+    nlohmann::json ReportFields() const;
 
     const char* TypeName() const override { return "StoreManager"; }
     virtual ~StoreManager() = default;

@@ -3,6 +3,7 @@
 // lifts, and a view switched away under a held finger lets the buzzer go.
 #include "tests/game/core/HudSceneFixture.h"
 
+#include "game/GameSetup.h"
 #include "game/store/StoreBuzzer.h"
 #include "game/store/StoreManager.h"
 #include "platform/render/Camera.h"
@@ -177,11 +178,19 @@ TEST_F(StoreSceneTest, AViewSwitchedDuringThePayoutStillPaysOnceAndTheNextOrderC
     EXPECT_EQ(s.Mission_State, StoreManager::State::Mission);
     EXPECT_EQ(s.Stats.OrdersDone, 1);
     EXPECT_DOUBLE_EQ(s.Stats.MoneyPaid, gm->temp_money * 500);
+
+    // The run report's store section.
+    const nlohmann::json report = game::GameSetup::ReportFields().at("store");
+    EXPECT_EQ(report.at("orders_done"), 1);
+    EXPECT_EQ(report.at("units_sold"), 50);
+    EXPECT_DOUBLE_EQ(report.at("money_paid").get<double>(), gm->temp_money * 500);
+    EXPECT_EQ(report.at("box_counts"), nlohmann::json::array({0, 0, 0}));
 }
 
 TEST_F(StoreSceneTest, AHiddenStoreHidesItsButton) {
     LaunchWith([](game::GameManager& g) { g.isStore_Hide = true; });
     EXPECT_FALSE(gm->Store_Button->gameObject()->activeSelf());
+    EXPECT_FALSE(game::GameSetup::ReportFields().contains("store"));
     EXPECT_EQ(Complaints(), "");
 }
 
