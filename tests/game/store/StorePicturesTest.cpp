@@ -5,18 +5,14 @@
 #include "game/core/HudSprites.h"
 #include "game/store/StoreManager.h"
 #include "platform/render/Camera.h"
-#include "platform/render/GlRenderer.h"
-#include "platform/render/PngWriter.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/SdlWindow.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
+#include "tests/support/OnScreen.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 using game::GameManager;
@@ -30,23 +26,10 @@ constexpr int W = 540, H = 960;
 class StorePictures : public HudSceneTest {
   protected:
     void SetUp() override {
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        if (driver && std::strcmp(driver, "dummy") == 0) GTEST_SKIP() << "dummy video driver: no GL";
         HudSceneTest::SetUp();
+        if (std::string why = screen.Open(W, H); !why.empty()) GTEST_SKIP() << why;
         UseShippedAssets();
-        kw::SdlWindow::Config c;
-        c.width = W;
-        c.height = H;
-        c.hidden = true;
-        c.highDpi = false;
-        c.vsync = false;
-        std::string error;
-        window = kw::SdlWindow::Create(c, error);
-        if (!window) GTEST_SKIP() << error;
-        renderer = kw::GlRenderer::Create(error);
-        ASSERT_NE(renderer, nullptr) << error;
-        kw::RenderSystem::Instance().SetRenderer(renderer.get());
-        kw::UISystem::Instance().SetRenderer(renderer.get());
+        kw::UISystem::Instance().SetRenderer(screen.Renderer());
         static bool contributing = false;
         if (!contributing)
             kw::RenderSystem::Instance().AddFrameContributor(
@@ -59,19 +42,14 @@ class StorePictures : public HudSceneTest {
         std::filesystem::create_directories(DIR);
     }
     void TearDown() override {
-        if (!window) return;
         HudSceneTest::TearDown();
         kw::UISystem::Instance().SetRenderer(nullptr);
-        kw::RenderSystem::Instance().SetRenderer(nullptr);
-        renderer.reset();
-        window.reset();
+        screen.Close();
     }
     kw::Image Picture(const std::string& name) {
-        kw::RenderSystem::Instance().Render(W, H);
-        kw::Image img;
-        EXPECT_TRUE(renderer->ReadPixels(img));
         std::string error;
-        EXPECT_TRUE(kw::PngWriter::Write(DIR + "/" + name + ".png", img, error)) << error;
+        kw::Image img = screen.Shot(DIR + "/" + name + ".png", error);
+        EXPECT_FALSE(img.IsEmpty()) << error;
         return img;
     }
     // Mean colour of a square of the picture around (x, y), y from the bottom.
@@ -102,8 +80,7 @@ class StorePictures : public HudSceneTest {
     }
 
     inline static const std::string DIR = "store_pictures";
-    std::unique_ptr<kw::SdlWindow> window;
-    std::unique_ptr<kw::GlRenderer> renderer;
+    kw::test::OnScreen screen;
 };
 
 TEST_F(StorePictures, AnOrderOpenThePayoutAndTheSecondStagesPanel) {
