@@ -2,39 +2,54 @@
 // bodies in bare Bullet; PhysicsWorldVsBareBullet times both in one run and reports the ratio.
 // PhysicsComponentsVsBareBullet does the same with the pieces as game objects with rigidbodies, colliders,
 // a renderer and a piece behaviour, stepped by the frame loop: physics and the per-piece logic of a frame.
+// SpheresVsBareBullet/N drops N spheres into a walled 12 x 12 bin with sleeping off in both worlds, so every
+// contact stays awake and the cost that grows with contacts shows. PoolReactivateVsCreate and StageSwitch
+// time what the physics system does when pieces are made, when pooled pieces come back, and when one
+// stage's objects give way to another's.
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/TemplateDocument.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/BulletShape.h"
+#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTypes.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int PIECES = 1000;
-constexpr float RADIUS = 0.15f;
 constexpr float DT = 0.02f;
 constexpr int WARMUP_STEPS = 200;
 constexpr int TIMED_STEPS = 200;
 constexpr uint32_t SEED = 20240611;
 constexpr int HULL_KINDS = 4;
-constexpr float BIN_HALF = 1.5f; // inner half width of the bin
 constexpr float WALL_HALF = 0.125f;
-constexpr float WALL_HEIGHT_HALF = 3.0f;
+constexpr float PIECE_MASS = 0.1f;
+
+using Clock = std::chrono::steady_clock;
+
+double Microseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
 
 struct Box {
     kw::Vector3 center, halfExtents;
@@ -45,53 +60,111 @@ struct Piece {
     int hull; // -1 for a sphere
 };
 
-// One seed, one layout: both setups build from the same numbers.
+// One seed, one layout: every setup of a scene builds from the same numbers.
 struct Layout {
     std::vector<Box> bin;
     std::vector<std::vector<kw::Vector3>> hulls;
     std::vector<Piece> pieces;
+    float radius = 0.15f;
+    // Off: both worlds run with Bullet's deactivation disabled, so nothing ever sleeps.
+    bool sleeping = true;
+    // On: every piece has a behaviour that listens to its Stay events; off: only the floor listens, to
+    // Enter, as the game's fallen-piece floor does.
+    bool piecesListen = true;
 
-    Layout() {
-        std::mt19937 rng(SEED);
-        std::uniform_real_distribution<float> unit(-1, 1);
-        bin.push_back({{0, -WALL_HALF, 0}, {BIN_HALF + 2 * WALL_HALF, WALL_HALF, BIN_HALF + 2 * WALL_HALF}});
-        const float off = BIN_HALF + WALL_HALF;
-        bin.push_back({{off, WALL_HEIGHT_HALF, 0}, {WALL_HALF, WALL_HEIGHT_HALF, BIN_HALF}});
-        bin.push_back({{-off, WALL_HEIGHT_HALF, 0}, {WALL_HALF, WALL_HEIGHT_HALF, BIN_HALF}});
-        bin.push_back({{0, WALL_HEIGHT_HALF, off}, {BIN_HALF, WALL_HEIGHT_HALF, WALL_HALF}});
-        bin.push_back({{0, WALL_HEIGHT_HALF, -off}, {BIN_HALF, WALL_HEIGHT_HALF, WALL_HALF}});
-        // Gem-like hulls: a dozen points at 80..100% of the radius in random directions.
-        for (int h = 0; h < HULL_KINDS; ++h) {
-            std::vector<kw::Vector3> points;
-            while (points.size() < 12) {
-                kw::Vector3 d{unit(rng), unit(rng), unit(rng)};
-                if (d.SqrMagnitude() < 0.05f || d.SqrMagnitude() > 1) continue;
-                points.push_back(d.Normalized() * (RADIUS * (0.9f + 0.1f * unit(rng))));
-            }
-            hulls.push_back(points);
-        }
-        // A 9 x 9 grid per layer, a little jitter so the pile does not stack in columns; about half are
-        // hulls.
-        const float spacing = 0.33f;
-        for (int i = 0; i < PIECES; ++i) {
-            const int layer = i / 81, cell = i % 81;
-            kw::Vector3 p{(cell % 9 - 4) * spacing + 0.02f * unit(rng), 0.2f + layer * spacing,
-                          (cell / 9 - 4) * spacing + 0.02f * unit(rng)};
-            pieces.push_back({p, i % 2 == 0 ? -1 : int(rng() % HULL_KINDS)});
-        }
+    void AddBin(float innerHalf, float wallHeightHalf) {
+        bin.push_back(
+            {{0, -WALL_HALF, 0}, {innerHalf + 2 * WALL_HALF, WALL_HALF, innerHalf + 2 * WALL_HALF}});
+        const float off = innerHalf + WALL_HALF;
+        bin.push_back({{off, wallHeightHalf, 0}, {WALL_HALF, wallHeightHalf, innerHalf}});
+        bin.push_back({{-off, wallHeightHalf, 0}, {WALL_HALF, wallHeightHalf, innerHalf}});
+        bin.push_back({{0, wallHeightHalf, off}, {innerHalf, wallHeightHalf, WALL_HALF}});
+        bin.push_back({{0, wallHeightHalf, -off}, {innerHalf, wallHeightHalf, WALL_HALF}});
     }
 };
 
-const Layout& SharedLayout() {
-    static const Layout layout;
+// 1000 spheres and gem-like hulls in a 3 x 3 bin.
+Layout MakeMixedLayout() {
+    constexpr int PIECES = 1000;
+    Layout l;
+    std::mt19937 rng(SEED);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    l.AddBin(1.5f, 3.0f);
+    // Gem-like hulls: a dozen points at 80..100% of the radius in random directions.
+    for (int h = 0; h < HULL_KINDS; ++h) {
+        std::vector<kw::Vector3> points;
+        while (points.size() < 12) {
+            kw::Vector3 d{unit(rng), unit(rng), unit(rng)};
+            if (d.SqrMagnitude() < 0.05f || d.SqrMagnitude() > 1) continue;
+            points.push_back(d.Normalized() * (l.radius * (0.9f + 0.1f * unit(rng))));
+        }
+        l.hulls.push_back(points);
+    }
+    // A 9 x 9 grid per layer, a little jitter so the pile does not stack in columns; about half are hulls.
+    const float spacing = 0.33f;
+    for (int i = 0; i < PIECES; ++i) {
+        const int layer = i / 81, cell = i % 81;
+        kw::Vector3 p{(cell % 9 - 4) * spacing + 0.02f * unit(rng), 0.2f + layer * spacing,
+                      (cell / 9 - 4) * spacing + 0.02f * unit(rng)};
+        l.pieces.push_back({p, i % 2 == 0 ? -1 : int(rng() % HULL_KINDS)});
+    }
+    return l;
+}
+
+// count spheres of radius 0.25 dropped into a 12 x 12 bin: 22 x 22 per layer, a little apart and jittered.
+Layout MakeSphereLayout(int count) {
+    Layout l;
+    l.radius = 0.25f;
+    l.sleeping = false;
+    l.piecesListen = false;
+    std::mt19937 rng(SEED + uint32_t(count));
+    std::uniform_real_distribution<float> unit(-1, 1);
+    l.AddBin(6.0f, 4.0f);
+    constexpr int SIDE = 22;
+    const float spacing = 0.54f;
+    for (int i = 0; i < count; ++i) {
+        const int layer = i / (SIDE * SIDE), cell = i % (SIDE * SIDE);
+        kw::Vector3 p{(cell % SIDE - (SIDE - 1) * 0.5f) * spacing + 0.01f * unit(rng), 0.3f + layer * spacing,
+                      (cell / SIDE - (SIDE - 1) * 0.5f) * spacing + 0.01f * unit(rng)};
+        l.pieces.push_back({p, -1});
+    }
+    return l;
+}
+
+const Layout& MixedLayout() {
+    static const Layout layout = MakeMixedLayout();
     return layout;
+}
+
+const Layout& SphereLayout(int count) {
+    static std::map<int, Layout> layouts;
+    auto it = layouts.find(count);
+    if (it == layouts.end()) it = layouts.emplace(count, MakeSphereLayout(count)).first;
+    return it->second;
+}
+
+// Bullet's process-wide switch, for the scenes that keep every piece awake in both worlds.
+class NoSleeping {
+  public:
+    explicit NoSleeping(bool on) : _was(gDisableDeactivation) { gDisableDeactivation = on || _was; }
+    ~NoSleeping() { gDisableDeactivation = _was; }
+
+  private:
+    bool _was;
+};
+
+// The pieces' angular drag, and the damping fraction the world makes of it, for the bare bodies to match.
+constexpr float ANGULAR_DRAG = 0.0513f;
+float PieceAngularDamping() {
+    kw::Rigidbody probe;
+    probe.SetAngularDrag(ANGULAR_DRAG);
+    return probe.AngularDamping();
 }
 
 // The same bin through the world the game uses, with the work the game does after each step.
 class WorldBin {
   public:
-    WorldBin() {
-        const Layout& l = SharedLayout();
+    explicit WorldBin(const Layout& l) {
         for (const Box& b : l.bin) {
             kw::BodyDesc d;
             d.shapes = {kw::ColliderShape::Box(b.halfExtents)};
@@ -102,10 +175,11 @@ class WorldBin {
         for (size_t i = 0; i < l.pieces.size(); ++i) {
             const Piece& p = l.pieces[i];
             kw::BodyDesc d;
-            d.shapes = {p.hull < 0 ? kw::ColliderShape::Sphere(RADIUS)
+            d.shapes = {p.hull < 0 ? kw::ColliderShape::Sphere(l.radius)
                                    : kw::ColliderShape::ConvexHull(l.hulls[p.hull])};
             d.position = p.position;
-            d.mass = 0.1f;
+            d.mass = PIECE_MASS;
+            d.angularDamping = PieceAngularDamping();
             d.userData = i;
             _pieces.push_back(_world.CreateBody(d));
         }
@@ -156,33 +230,59 @@ class PieceLogic : public kw::Component {
     uint64_t touches = 0;
 };
 
+// A piece as the game has it: state that machine parts read, a bounds check, no contact handler.
+class QuietPiece : public kw::Component {
+  public:
+    void Update() override {
+        if (transform()->position().y < -10) gameObject()->SetActive(false);
+    }
+    int state = 0;
+};
+
+// The floor that hears each piece land, as the fallen-piece floor does.
+class FloorLogic : public kw::Component {
+  public:
+    void OnCollisionEnter(const kw::Collision&) override { ++landings; }
+    uint64_t landings = 0;
+};
+
+void ResetEngine() {
+    kw::SceneManager::UnloadAll();
+    kw::PhysicsSystem::Instance().Reset();
+    kw::Time::Reset();
+}
+
 // The same bin as scene objects, stepped by the frame loop like the game.
 class ComponentBin {
   public:
-    ComponentBin() {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
-        kw::Time::Reset();
+    explicit ComponentBin(const Layout& l) {
+        ResetEngine();
         _loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
         kw::Scene& scene = *kw::SceneManager::GetActiveScene();
-        const Layout& l = SharedLayout();
         for (const Box& b : l.bin) {
             kw::GameObject* go = scene.CreateGameObject("wall");
             go->transform()->SetPosition(b.center);
-            go->AddComponent<kw::BoxCollider>()->size = b.halfExtents * 2;
+            go->AddComponent<kw::BoxCollider>()->SetSize(b.halfExtents * 2);
+            if (!l.piecesListen && _walls.empty()) go->AddComponent<FloorLogic>();
+            _walls.push_back(go);
         }
         for (const Piece& p : l.pieces) {
             kw::GameObject* go = scene.CreateGameObject("piece");
             go->transform()->SetPosition(p.position);
             go->AddComponent<kw::MeshRenderer>()->mesh = p.hull < 0 ? "Ball" : "Gem";
             if (p.hull < 0)
-                go->AddComponent<kw::SphereCollider>()->radius = RADIUS;
+                go->AddComponent<kw::SphereCollider>()->SetRadius(l.radius);
             else
                 go->AddComponent<HullCollider>()->points = l.hulls[p.hull];
             auto* rb = go->AddComponent<kw::Rigidbody>();
-            rb->mass = 0.1f;
-            rb->angularDrag = -std::log(1.0f - 0.05f); // the bare bodies' damping of 0.05
-            go->AddComponent<PieceLogic>();
+            rb->SetMass(PIECE_MASS);
+            rb->SetAngularDrag(ANGULAR_DRAG);
+            // The cap is checked every step but set out of reach, so both worlds simulate the same.
+            rb->SetMaxAngularVelocity(1e4f);
+            if (l.piecesListen)
+                go->AddComponent<PieceLogic>();
+            else
+                go->AddComponent<QuietPiece>();
             _pieces.push_back(go);
         }
     }
@@ -192,43 +292,49 @@ class ComponentBin {
     }
     void Step() { _loop.RunFrame(DT); }
     void SleepAll() {
-        for (kw::GameObject* go : _pieces) go->GetComponent<kw::Rigidbody>()->Sleep();
+        for (kw::GameObject* go : _pieces)
+            go->GetComponent<kw::Rigidbody>()->Sleep();
     }
     size_t Awake() const { return kw::PhysicsSystem::Instance().World().ActiveBodyCount(); }
     kw::Vector3 Position(size_t piece) const { return _pieces[piece]->transform()->position(); }
 
   private:
     kw::FrameLoop _loop;
+    std::vector<kw::GameObject*> _walls;
     std::vector<kw::GameObject*> _pieces;
 };
 
 // The same bodies in Bullet with nothing around it.
 class BareBin {
   public:
-    BareBin() {
+    explicit BareBin(const Layout& l) : _wallCount(l.bin.size()) {
         _world.setGravity(btVector3(0, -9.81f, 0));
-        const Layout& l = SharedLayout();
         for (const Box& b : l.bin) {
             auto shape =
                 std::make_unique<btBoxShape>(btVector3(b.halfExtents.x, b.halfExtents.y, b.halfExtents.z));
             Add(shape.get(), 0, {b.center.x, b.center.y, b.center.z});
             _shapes.push_back(std::move(shape));
         }
-        // One shape object per piece, built as the world builds them.
+        // One shape for the spheres and one per hull kind, shared by the pieces as the world shares them,
+        // built as the world builds them.
+        std::map<int, btCollisionShape*> shared;
         for (const Piece& p : l.pieces) {
-            if (p.hull < 0) {
-                _shapes.push_back(std::make_unique<btSphereShape>(RADIUS));
-            } else {
-                auto hull = std::make_unique<btConvexHullShape>();
-                for (const kw::Vector3& v : l.hulls[p.hull])
-                    hull->addPoint(btVector3(v.x, v.y, v.z), false);
-                hull->recalcLocalAabb();
-                hull->optimizeConvexHull();
-                hull->setMargin(kw::BulletShape::HULL_MARGIN);
-                _shapes.push_back(std::move(hull));
+            btCollisionShape*& shape = shared[p.hull];
+            if (!shape) {
+                if (p.hull < 0) {
+                    _shapes.push_back(std::make_unique<btSphereShape>(l.radius));
+                } else {
+                    auto hull = std::make_unique<btConvexHullShape>();
+                    for (const kw::Vector3& v : l.hulls[p.hull])
+                        hull->addPoint(btVector3(v.x, v.y, v.z), false);
+                    hull->recalcLocalAabb();
+                    hull->optimizeConvexHull();
+                    hull->setMargin(kw::BulletShape::HULL_MARGIN);
+                    _shapes.push_back(std::move(hull));
+                }
+                shape = _shapes.back().get();
             }
-            btCollisionShape* shape = _shapes.back().get();
-            Add(shape, 0.1f, {p.position.x, p.position.y, p.position.z});
+            Add(shape, PIECE_MASS, {p.position.x, p.position.y, p.position.z});
         }
     }
 
@@ -250,7 +356,7 @@ class BareBin {
 
     size_t Awake() const { return 0; }
     kw::Vector3 Position(size_t piece) const {
-        const btVector3& p = _bodies[SharedLayout().bin.size() + piece]->getWorldTransform().getOrigin();
+        const btVector3& p = _bodies[_wallCount + piece]->getWorldTransform().getOrigin();
         return {p.x(), p.y(), p.z()};
     }
 
@@ -263,11 +369,12 @@ class BareBin {
         ci.m_friction = 0.5f;
         ci.m_restitution = 0;
         ci.m_linearDamping = 0;
-        ci.m_angularDamping = 0.05f;
+        ci.m_angularDamping = PieceAngularDamping();
         _bodies.push_back(std::make_unique<btRigidBody>(ci));
         _world.addRigidBody(_bodies.back().get());
     }
 
+    size_t _wallCount;
     btDefaultCollisionConfiguration _config;
     btCollisionDispatcher _dispatcher{&_config};
     btDbvtBroadphase _broadphase;
@@ -277,15 +384,15 @@ class BareBin {
     std::vector<std::unique_ptr<btRigidBody>> _bodies;
 };
 
-template <class Bin> std::unique_ptr<Bin> SettledBin() {
-    auto bin = std::make_unique<Bin>();
+template <class Bin> std::unique_ptr<Bin> SettledBin(const Layout& l) {
+    auto bin = std::make_unique<Bin>(l);
     for (int i = 0; i < WARMUP_STEPS; ++i)
         bin->Step();
     return bin;
 }
 
 void PhysicsWorldBin(benchmark::State& state) {
-    auto bin = SettledBin<WorldBin>();
+    auto bin = SettledBin<WorldBin>(MixedLayout());
     size_t events = 0, active = 0;
     for (auto _ : state) {
         bin->Step();
@@ -297,22 +404,22 @@ void PhysicsWorldBin(benchmark::State& state) {
 }
 
 void PhysicsBareBulletBin(benchmark::State& state) {
-    auto bin = SettledBin<BareBin>();
+    auto bin = SettledBin<BareBin>(MixedLayout());
     for (auto _ : state)
         bin->Step();
 }
 
 // Both bins in one run, stepped in turn so drift in clock speed hits both alike. With asleep, every piece is
 // put to sleep after the warm-up: Bullet then does little, and what the world adds shows most.
-template <class Bin> void CompareBins(benchmark::State& state, bool asleep) {
-    auto world = SettledBin<Bin>();
-    auto bare = SettledBin<BareBin>();
+template <class Bin> void CompareBins(benchmark::State& state, const Layout& l, bool asleep) {
+    NoSleeping noSleeping(!l.sleeping);
+    auto world = SettledBin<Bin>(l);
+    auto bare = SettledBin<BareBin>(l);
     if (asleep) {
         world->SleepAll();
         bare->SleepAll();
     }
     double worldNs = 0, bareNs = 0;
-    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         world->Step();
@@ -324,7 +431,7 @@ template <class Bin> void CompareBins(benchmark::State& state, bool asleep) {
     }
     // Identical setups give the same simulation; any drift would mean the two are not doing the same work.
     float drift = 0;
-    for (size_t i = 0; i < PIECES; ++i)
+    for (size_t i = 0; i < l.pieces.size(); ++i)
         drift = std::fmax(drift, (world->Position(i) - bare->Position(i)).Magnitude());
     const double n = double(state.iterations());
     state.counters["world_us"] = worldNs / n / 1000;
@@ -335,16 +442,192 @@ template <class Bin> void CompareBins(benchmark::State& state, bool asleep) {
 }
 
 void PhysicsWorldVsBareBullet(benchmark::State& state) {
-    CompareBins<WorldBin>(state, false);
+    CompareBins<WorldBin>(state, MixedLayout(), false);
 }
 void PhysicsWorldVsBareBulletAsleep(benchmark::State& state) {
-    CompareBins<WorldBin>(state, true);
+    CompareBins<WorldBin>(state, MixedLayout(), true);
 }
 void PhysicsComponentsVsBareBullet(benchmark::State& state) {
-    CompareBins<ComponentBin>(state, false);
+    CompareBins<ComponentBin>(state, MixedLayout(), false);
 }
 void PhysicsComponentsVsBareBulletAsleep(benchmark::State& state) {
-    CompareBins<ComponentBin>(state, true);
+    CompareBins<ComponentBin>(state, MixedLayout(), true);
+}
+void SpheresVsBareBullet(benchmark::State& state) {
+    CompareBins<ComponentBin>(state, SphereLayout(int(state.range(0))), false);
+}
+
+// Pooled pieces as the game's templates make them: a renderer, a sphere or cylinder collider, a rigidbody
+// and the piece's own state.
+constexpr int POOL = 1000;
+
+// Apart from each other, so no pairs form.
+kw::Vector3 PiecePosition(int i) {
+    return {float(i % 40) * 0.4f, 1.0f + float(i / 1600) * 0.4f, float(i / 40 % 40) * 0.4f};
+}
+
+kw::GameObject* MakePiece(kw::Scene& scene, kw::Transform* parent, int i) {
+    kw::GameObject* go = scene.CreateGameObject("piece", parent);
+    go->transform()->SetPosition(PiecePosition(i));
+    go->AddComponent<kw::MeshRenderer>()->mesh = i % 2 ? "Gem" : "Popcorn";
+    if (i % 2) {
+        auto* c = go->AddComponent<kw::CylinderCollider>();
+        c->SetRadius(0.12f);
+        c->SetHeight(0.08f);
+    } else {
+        go->AddComponent<kw::SphereCollider>()->SetRadius(0.15f);
+    }
+    go->AddComponent<kw::Rigidbody>()->SetMass(PIECE_MASS);
+    go->AddComponent<QuietPiece>();
+    return go;
+}
+
+// The piece template as the spawner's pool growth instantiates it, with the same parts as MakePiece.
+std::shared_ptr<kw::TemplateDocument> PieceTemplate() {
+    static std::shared_ptr<kw::TemplateDocument> doc = [] {
+        kw::RegisterPhysicsTypes();
+        kw::RegisterRenderTypes();
+        kw::ComponentRegistry::Register<QuietPiece>("QuietPiece").Field("state", &QuietPiece::state);
+        std::string error;
+        auto d = kw::TemplateDocument::FromJson(nlohmann::json::parse(R"({
+            "name": "Popcorn", "tag": "Popcorn",
+            "components": [
+                {"type": "MeshRenderer", "mesh": "Popcorn", "color": [1, 1, 1]},
+                {"type": "SphereCollider", "radius": 0.15, "friction": 0.5, "bounciness": 0.1},
+                {"type": "Rigidbody", "mass": 0.1, "angularDrag": 0.5},
+                {"type": "QuietPiece", "state": 0}
+            ]})"),
+                                                "bench piece", "Prefab/Popcorn", error);
+        if (!d) throw std::runtime_error(error);
+        return d;
+    }();
+    return doc;
+}
+
+// What any way back into the world costs at the least: bare Bullet adding the same 1000 bodies again.
+double BareReaddMicroseconds() {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    btSphereShape sphere(0.15f);
+    btCylinderShape cylinder(btVector3(0.12f, 0.04f, 0.12f));
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < POOL; ++i) {
+        btCollisionShape* shape = i % 2 ? static_cast<btCollisionShape*>(&cylinder) : &sphere;
+        btVector3 inertia;
+        shape->calculateLocalInertia(PIECE_MASS, inertia);
+        btRigidBody::btRigidBodyConstructionInfo ci(PIECE_MASS, nullptr, shape, inertia);
+        const kw::Vector3 p = PiecePosition(i);
+        ci.m_startWorldTransform.setOrigin({p.x, p.y, p.z});
+        bodies.push_back(std::make_unique<btRigidBody>(ci));
+        world.addRigidBody(bodies.back().get());
+    }
+    for (auto& b : bodies)
+        world.removeRigidBody(b.get());
+    const auto t0 = Clock::now();
+    for (auto& b : bodies)
+        world.addRigidBody(b.get());
+    const double us = Microseconds(t0, Clock::now());
+    for (auto& b : bodies)
+        world.removeRigidBody(b.get());
+    return us;
+}
+
+// Making 1000 pieces with their bodies, from the template as the game's pool grows and built in code,
+// against bringing the same 1000 back from the pool after they have played.
+void PoolReactivateVsCreate(benchmark::State& state) {
+    auto& physics = kw::PhysicsSystem::Instance();
+    auto doc = PieceTemplate();
+    double codeUs = 0, templateUs = 0, reactivateUs = 0, bareUs = 0;
+    for (auto _ : state) {
+        bareUs += BareReaddMicroseconds();
+        ResetEngine();
+        kw::Scene* scene = kw::SceneManager::GetActiveScene();
+        kw::Transform* pool = scene->CreateGameObject("pool")->transform();
+        std::vector<kw::GameObject*> pieces;
+        pieces.reserve(POOL);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < POOL; ++i)
+            pieces.push_back(MakePiece(*scene, pool, i));
+        physics.FlushChanges();
+        const auto t1 = Clock::now();
+
+        ResetEngine();
+        scene = kw::SceneManager::GetActiveScene();
+        pool = scene->CreateGameObject("pool")->transform();
+        pieces.clear();
+        const auto t2 = Clock::now();
+        for (int i = 0; i < POOL; ++i) {
+            kw::GameObject* go = doc->Instantiate(*scene, pool);
+            go->transform()->SetPosition(PiecePosition(i));
+            pieces.push_back(go);
+        }
+        physics.FlushChanges();
+        const auto t3 = Clock::now();
+
+        scene->RunStarts(); // pooled pieces have played before they wait in the pool
+        for (kw::GameObject* go : pieces)
+            go->SetActive(false);
+        physics.FlushChanges();
+
+        const auto t4 = Clock::now();
+        for (kw::GameObject* go : pieces)
+            go->SetActive(true);
+        physics.FlushChanges();
+        const auto t5 = Clock::now();
+        codeUs += Microseconds(t0, t1);
+        templateUs += Microseconds(t2, t3);
+        reactivateUs += Microseconds(t4, t5);
+        benchmark::DoNotOptimize(physics.BodyCount());
+    }
+    ResetEngine();
+    const double n = double(state.iterations());
+    state.counters["create_template_us"] = templateUs / n;
+    state.counters["create_code_us"] = codeUs / n;
+    state.counters["reactivate_us"] = reactivateUs / n;
+    state.counters["ratio"] = reactivateUs / templateUs;
+    state.counters["ratio_code"] = reactivateUs / codeUs;
+    state.counters["bare_readd_us"] = bareUs / n;
+}
+
+// Two stages of 20 static walls and 500 pieces each, 300 in play and 200 waiting in the pool; one switch
+// deactivates the stage on screen and activates the other, and the physics system catches up.
+void StageSwitch(benchmark::State& state) {
+    ResetEngine();
+    auto& physics = kw::PhysicsSystem::Instance();
+    kw::Scene& scene = *kw::SceneManager::GetActiveScene();
+    kw::GameObject* stages[2];
+    for (int s = 0; s < 2; ++s) {
+        stages[s] = scene.CreateGameObject("stage");
+        kw::Transform* root = stages[s]->transform();
+        for (int w = 0; w < 20; ++w) {
+            kw::GameObject* wall = scene.CreateGameObject("wall", root);
+            wall->transform()->SetPosition({float(w % 5) * 3.0f, -1.0f - float(w / 5), 0});
+            wall->AddComponent<kw::BoxCollider>()->SetSize({2.5f, 0.2f, 2.5f + 0.1f * float(w)});
+        }
+        kw::Transform* using_ = scene.CreateGameObject("using", root)->transform();
+        kw::Transform* waiting = scene.CreateGameObject("waiting", root)->transform();
+        for (int i = 0; i < 500; ++i) {
+            kw::GameObject* piece = MakePiece(scene, i < 300 ? using_ : waiting, i);
+            if (i >= 300) piece->SetActive(false);
+        }
+        if (s == 1) stages[s]->SetActive(false);
+    }
+    physics.FlushChanges();
+    int on = 0;
+    double us = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        stages[on]->SetActive(false);
+        stages[1 - on]->SetActive(true);
+        physics.FlushChanges();
+        us += Microseconds(t0, Clock::now());
+        on = 1 - on;
+    }
+    ResetEngine();
+    state.counters["switch_us"] = us / double(state.iterations());
 }
 
 } // namespace
@@ -355,3 +638,6 @@ BENCHMARK(PhysicsWorldVsBareBullet)->Unit(benchmark::kMillisecond)->Iterations(T
 BENCHMARK(PhysicsWorldVsBareBulletAsleep)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
 BENCHMARK(PhysicsComponentsVsBareBullet)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
 BENCHMARK(PhysicsComponentsVsBareBulletAsleep)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
+BENCHMARK(SpheresVsBareBullet)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
+BENCHMARK(PoolReactivateVsCreate)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StageSwitch)->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -9,71 +9,16 @@
 #include "game/save/GameSaveTypes.h"
 #include "game/store/StoreManager.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/FrameLoop.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/SceneManager.h"
-#include "platform/services/AnalyticsStandIn.h"
-#include "platform/services/AttributionStandIn.h"
-#include "platform/services/EventStore.h"
-#include "platform/services/MainThreadDispatcher.h"
 #include "platform/services/ReviewStandIn.h"
 #include "platform/services/SdlRumbleHaptics.h"
-#include "platform/services/SocialStandIn.h"
 #include "sdk/core/CustomReviewManager.h"
-#include "sdk/core/EventTracker.h"
-#include "sdk/core/PartnerServices.h"
-#include "sdk/core/SocialSdkInitializer.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 namespace game {
 
 namespace {
-
-constexpr const char* EVENT_STORE_FILE = "events.db";
-
-// The stand-ins and the store they write to live and die together; the services handed to the facades
-// share ownership of the whole bundle, so no service outlives the store it writes to.
-struct PartnerBundle {
-    explicit PartnerBundle(const std::string& path)
-        : store(path), attribution(store), social(store, dispatcher), analytics(store) {}
-    kw::EventStore store;
-    kw::MainThreadDispatcher dispatcher;
-    kw::AttributionStandIn attribution;
-    kw::SocialStandIn social;
-    kw::AnalyticsStandIn analytics;
-};
-
-std::shared_ptr<PartnerBundle> g_partners;
-// Analytics events already in the store from earlier runs; the report counts only this run's.
-std::size_t g_eventsBefore = 0;
-
-void StartPartners(kw::FrameLoop& loop) {
-    const std::string path =
-        (std::filesystem::path(kw::Application::persistentDataPath()) / EVENT_STORE_FILE).string();
-    g_partners = std::make_shared<PartnerBundle>(path);
-    g_eventsBefore = g_partners->store.Events(kw::AnalyticsStandIn::SERVICE).size();
-    Quillfen::PartnerServices::SetAnalytics(
-        std::shared_ptr<kw::IAnalyticsService>(g_partners, &g_partners->analytics));
-    Quillfen::PartnerServices::SetAttribution(
-        std::shared_ptr<kw::IAttributionService>(g_partners, &g_partners->attribution));
-    Quillfen::PartnerServices::SetSocial(
-        std::shared_ptr<kw::ISocialService>(g_partners, &g_partners->social));
-
-    // The partners start once the first frame has run, as they do once the ad mediation SDK has answered:
-    // a new player's first stage attempt, sent on that frame, goes out before the analytics check starts.
-    loop.endOfFrame = [previous = loop.endOfFrame, started = false]() mutable {
-        if (previous) previous();
-        if (g_partners) g_partners->dispatcher.Drain();
-        if (started) return;
-        started = true;
-        Quillfen::SocialSdkInitializer::Initialize();
-        Quillfen::EventTracker::Initialize();
-    };
-}
 
 // Stage (counted from 0) an analytics event of the game is about, or -1: "Try" and "Clear" carry
 // "Stage 001", the play time "1_Stage".
@@ -118,12 +63,10 @@ nlohmann::json StageFields(GameManager& gm, int i) {
 
 } // namespace
 
-void GameSetup::Install(kw::FrameLoop& loop) {
+void GameSetup::Install() {
     RegisterGameCoreTypes();
     RegisterGameSaveTypes();
     RegisterGameMachineTypes();
-
-    StartPartners(loop);
     HudSprites::Register();
 
     // The store's rating sheet and the phone's pulses, as this desktop build can give them: a sheet drawn
@@ -135,7 +78,7 @@ void GameSetup::Install(kw::FrameLoop& loop) {
         GameManager::Haptics = std::make_shared<kw::SdlRumbleHaptics>();
 }
 
-nlohmann::json GameSetup::ReportFields() {
+nlohmann::json GameSetup::ReportFields(const std::vector<kw::StoredEvent>& analyticsEvents) {
     nlohmann::json j = nlohmann::json::object();
     GameManager* gm = GameManager::instance.Get();
     if (!gm) return j;
@@ -150,14 +93,11 @@ nlohmann::json GameSetup::ReportFields() {
     for (int i = 0; i < GameManager::STAGE_COUNT; ++i)
         stages.push_back(StageFields(*gm, i));
     nlohmann::json other = nlohmann::json::object();
-    if (g_partners) {
-        const auto events = g_partners->store.Events(kw::AnalyticsStandIn::SERVICE);
-        for (std::size_t k = g_eventsBefore; k < events.size(); ++k) {
-            const int stage = EventStage(events[k]);
-            nlohmann::json& counts =
-                stage >= 0 && stage < GameManager::STAGE_COUNT ? stages[stage]["analytics_events"] : other;
-            counts[events[k].name] = counts.value(events[k].name, 0) + 1;
-        }
+    for (const kw::StoredEvent& e : analyticsEvents) {
+        const int stage = EventStage(e);
+        nlohmann::json& counts =
+            stage >= 0 && stage < GameManager::STAGE_COUNT ? stages[stage]["analytics_events"] : other;
+        counts[e.name] = counts.value(e.name, 0) + 1;
     }
     j["stages"] = stages;
     j["analytics_other_events"] = other;

@@ -1,20 +1,20 @@
 #pragma once
-// What the executable calls to install the game: component types, the game scene as build index 0, the
-// partner services the analytics facade reports to, and the game's fields of the run report.
+// What the executable calls to install the game: its component types, and the game's fields of the run
+// report. The SDK starts itself; the executable hands it the outside services.
+#include "platform/services/StoredEvent.h"
+
 #include <nlohmann/json.hpp>
 
-namespace kw {
-class FrameLoop;
-}
+#include <vector>
 
 namespace game {
 
 struct GameSetup {
-    // Call once, after the persistent data folder is set and before any scene is added or loaded.
-    static void Install(kw::FrameLoop& loop);
-    // Money, stages and per-stage piece and analytics figures, and the store's sales; empty while no game
-    // controller exists.
-    static nlohmann::json ReportFields();
+    // Call once, before any scene is loaded.
+    static void Install();
+    // Money, stages and per-stage piece and analytics figures (from this run's analytics events), and the
+    // store's sales; empty while no game controller exists.
+    static nlohmann::json ReportFields(const std::vector<kw::StoredEvent>& analyticsEvents);
 };
 
 } // namespace game

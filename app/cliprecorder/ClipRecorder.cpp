@@ -115,8 +115,8 @@ class Rain : public Component {
                 *gameObject()->scene(), "Piece", "Popcorn",
                 {Random::Range(-0.8f, 0.8f), 4.5f + Random::Range(0.0f, 0.6f), Random::Range(-0.4f, 0.4f)},
                 {1, 1, 1}, colors[_n++ % 4]);
-            go->AddComponent<SphereCollider>()->radius = 0.14f;
-            go->AddComponent<Rigidbody>()->mass = 0.05f;
+            go->AddComponent<SphereCollider>()->SetRadius(0.14f);
+            go->AddComponent<Rigidbody>()->SetMass(0.05f);
         }
     }
 

@@ -4,6 +4,10 @@
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
+#include "app/kernelworks/ServiceStandIns.h"
+#include "platform/services/AdNetworkControls.h"
+#include "platform/services/InGameAdBoard.h"
+#include "sdk/adtest/TavlinAdTestScript.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -157,7 +161,10 @@ int RunGame(const CommandLine& opt) {
         UISystem::Instance().ProcessPointers(Input::PointerEvents());
     };
     loop.stepTweens = [](float dt) { Tweens::Manager().Update(dt); };
-    loop.endOfFrame = [] { Audio::Backend().Update(Time::realtimeSinceStartup); };
+    loop.endOfFrame = [] {
+        Audio::Backend().Update(Time::realtimeSinceStartup);
+        ServiceStandIns::Update();
+    };
     loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.render = [&] {
@@ -166,10 +173,15 @@ int RunGame(const CommandLine& opt) {
     };
 
 #ifdef KERNELWORKS_GAME_SCENE
-    game::GameSetup::Install(loop);
-    RunReport::AddContributor([](nlohmann::json& j) { j.update(game::GameSetup::ReportFields()); });
+    game::GameSetup::Install();
+    RunReport::AddContributor([](nlohmann::json& j) {
+        j.update(game::GameSetup::ReportFields(ServiceStandIns::AnalyticsEventsOfThisRun()));
+    });
 #endif
     RegisterSandboxTypes();
+    Quillfen::RegisterAdTestTypes();
+    RegisterAdNetworkControlsType();
+    RegisterInGameAdBoardType();
     // The scenes and their layouts are documents; a damaged one stops the run before anything opens.
     const std::string buildList = (std::filesystem::path(Application::assetsPath()) / "Scenes" / "BuildList.json").string();
     if (std::string error; !SceneManager::LoadBuildList(buildList, error)) {
@@ -177,11 +189,20 @@ int RunGame(const CommandLine& opt) {
         return 2;
     }
     RunReport::AddContributor([](nlohmann::json& j) {
+        if (SceneManager::GetActiveScene()->Name() != "AdTest") return;
+        if (const EventStore* events = ServiceStandIns::Events())
+            j["ad_revenue_rows"] = events->Count("attribution", "ad_revenue");
+        if (const AdMediationStandIn* mediation = ServiceStandIns::Mediation())
+            j["ad_impressions"] = mediation->Impressions();
+    });
+    RunReport::AddContributor([](nlohmann::json& j) {
         if (SceneManager::GetActiveScene()->Name() != "Sandbox") return;
         j["sandbox_pieces_made"] = SandboxPiecesMade();
         j["sandbox_pile_hash"] = std::to_string(SandboxPileHash());
     });
 
+    // The outside SDKs of this build; the SDK layer starts them from its own start-up hooks.
+    ServiceStandIns::Install();
     StartupHooks::Run(StartupPhase::BeforeSceneLoad);
     int sceneIndex = opt.scene.value_or(0);
     if (!SceneManager::LoadSceneImmediate(sceneIndex)) {
@@ -247,6 +268,7 @@ int RunGame(const CommandLine& opt) {
         }
     }
     SceneManager::UnloadAll();
+    ServiceStandIns::Uninstall();
     Tweens::Manager().KillAll();
     UISystem::Instance().SetRenderer(nullptr);
     RenderSystem::Instance().SetRenderer(nullptr);

@@ -59,12 +59,12 @@ private:
                 mr->color = colors[kind];
                 if (kind == 2) {
                     auto* c = go->AddComponent<CylinderCollider>();
-                    c->radius = 0.15f;
-                    c->height = 0.06f;
+                    c->SetRadius(0.15f);
+                    c->SetHeight(0.06f);
                 } else {
-                    go->AddComponent<SphereCollider>()->radius = 0.14f;
+                    go->AddComponent<SphereCollider>()->SetRadius(0.14f);
                 }
-                go->AddComponent<Rigidbody>()->mass = 0.05f;
+                go->AddComponent<Rigidbody>()->SetMass(0.05f);
                 go->SetActive(false);
             }
             go->transform()->SetPosition(dropPoint + Vector3{Random::Range(-0.3f, 0.3f), Random::Range(0.0f, 0.4f),

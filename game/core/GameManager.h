@@ -203,7 +203,6 @@ class GameManager : public kw::Component {
     bool isStore_Hide = false;
     kw::Ref<StoreManager> _storemanager;
     kw::Ref<kw::GameObject> Store_ads;
-    int _audioLogoCnt = 0;
     // Rings under the HUD canvas that spread where a finger lands, taken in turn.
     kw::Ref<kw::Transform> Ripple_Pool;
 
@@ -294,7 +293,16 @@ class GameManager : public kw::Component {
     static std::string OrderRewardText(double reward);
     static std::string OrderReceiveText(double reward);
 
+    // Interstitials closed so far; every second close plays the audio logo.
+    int _audioLogoCnt = 0;
+
   private:
+    // --- Ad notifications (GameManagerAds.cpp) ---
+    // Listens to the mediation SDK's interstitial shows and closes for as long as this controller lives.
+    void SubscribeInterstitialNotifications();
+    void OnInterstitialHidden();
+    void OnInterstitialDisplayed();
+
     // --- Life cycle and loops (GameManagerLoops.cpp) ---
     void Init();
     kw::Routine Cor_Update();
@@ -319,6 +327,10 @@ class GameManager : public kw::Component {
     std::vector<kw::AudioClip> _clipCache;
 
     // --- Upgrades (GameManagerUpgrades.cpp) ---
+    // One level bought when below the maximum and affordable (lastCoin: money equal to the price will do),
+    // on the controller and the stage alike. False when nothing was bought.
+    bool BuyLevel(int& level, int maxLevel, double base, float scope, bool lastCoin,
+                  int StageManager::*stageLevel);
     void Check_Level_Price();
     void Check_Button();
     void AskForReview();

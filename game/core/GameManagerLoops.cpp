@@ -38,6 +38,7 @@ void GameManager::Start() {
     StartCoroutine(Cor_MPS());
     StartCoroutine(Cor_Time());
     StartCoroutine(Cor_HideAdIcons());
+    SubscribeInterstitialNotifications();
 
     // The in-game ad boards stay off in this game.
     if (Store_ads) Store_ads->SetActive(false);

@@ -30,26 +30,30 @@ void SetFace(kw::UI::Button* button, const std::string& sprite) {
 
 } // namespace
 
-void GameManager::Popcorn_Upgrade() {
-    if (Current_Popcorn_Level >= Current_Popcorn_Max_Level) return;
-    const double price =
-        UpgradePrice(Current_Popcorn_Base_Price, Current_Popcorn_Upgrade_Scope, Current_Popcorn_Level);
-    if (!(Money >= price)) return; // the popcorn upgrade may spend the last coin
+bool GameManager::BuyLevel(int& level, int maxLevel, double base, float scope, bool lastCoin,
+                           int StageManager::*stageLevel) {
+    if (level >= maxLevel) return false;
+    const double price = UpgradePrice(base, scope, level);
+    if (!(lastCoin ? Money >= price : Money > price)) return false;
     Money = std::max(0.0, Money - price);
-    ++Current_Popcorn_Level;
-    if (Current_StageManager) Current_StageManager->Popcorn_Level = Current_Popcorn_Level;
+    ++level;
+    if (Current_StageManager) (*Current_StageManager).*stageLevel = level;
+    return true;
+}
+
+void GameManager::Popcorn_Upgrade() {
+    // The popcorn upgrade may spend the last coin.
+    if (!BuyLevel(Current_Popcorn_Level, Current_Popcorn_Max_Level, Current_Popcorn_Base_Price,
+                  Current_Popcorn_Upgrade_Scope, true, &StageManager::Popcorn_Level))
+        return;
     SaveProgress();
     Check_Level_Price();
 }
 
 void GameManager::Income_Upgrade() {
-    if (Current_Income_Level >= Current_Income_Max_Level) return;
-    const double price =
-        UpgradePrice(Current_Income_Upgrade_Base_Price, Current_Income_Upgrade_Scope, Current_Income_Level);
-    if (!(Money > price)) return;
-    Money = std::max(0.0, Money - price);
-    ++Current_Income_Level;
-    if (Current_StageManager) Current_StageManager->Income_Level = Current_Income_Level;
+    if (!BuyLevel(Current_Income_Level, Current_Income_Max_Level, Current_Income_Upgrade_Base_Price,
+                  Current_Income_Upgrade_Scope, false, &StageManager::Income_Level))
+        return;
     Current_Up_Income =
         IncomeAtLevel(Current_Up_Income_Base_Price, Current_Up_Income_Scope, Current_Income_Level);
     SaveProgress();
@@ -59,13 +63,9 @@ void GameManager::Income_Upgrade() {
 }
 
 void GameManager::Obj_Upgrade() {
-    if (Current_Object_Level >= Current_Obj_Max_Level) return;
-    const double price =
-        UpgradePrice(Current_Object_Base_Price, Current_Object_Upgrade_Scope, Current_Object_Level);
-    if (!(Money > price)) return;
-    Money = std::max(0.0, Money - price);
-    ++Current_Object_Level;
-    if (Current_StageManager) Current_StageManager->Object_Level = Current_Object_Level;
+    if (!BuyLevel(Current_Object_Level, Current_Obj_Max_Level, Current_Object_Base_Price,
+                  Current_Object_Upgrade_Scope, false, &StageManager::Object_Level))
+        return;
     SaveProgress();
 
     const std::string stage = std::string(STAGE_TEMPLATE_PREFIX) + std::to_string(Current_Stage_Level);

@@ -51,8 +51,7 @@ kw::Routine Goal::Cor_Timer() {
 void Goal::OnTriggerEnter(kw::Collider* other) {
     if (!other) return;
     kw::GameObject* go = other->gameObject();
-    // A piece recycled earlier in this physics step may still have contacts queued: it is no longer in play.
-    if (!go->CompareTag(PIECE_TAG) || !go->activeInHierarchy()) return;
+    if (!go->CompareTag(PIECE_TAG)) return;
     if (Popcorn* piece = go->GetComponent<Popcorn>()) Receive(*piece);
 }
 

@@ -18,7 +18,7 @@ void Limit_Floor::Start() {
 
 void Limit_Floor::OnCollisionEnter(const kw::Collision& collision) {
     kw::GameObject* go = collision.gameObject;
-    if (!go || !go->CompareTag("Popcorn") || !go->activeInHierarchy()) return;
+    if (!go || !go->CompareTag("Popcorn")) return;
     if (auto* piece = go->GetComponent<Popcorn>()) Return(*piece);
 }
 

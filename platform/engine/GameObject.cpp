@@ -6,10 +6,17 @@
 
 namespace kw {
 
+namespace {
+uint64_t g_componentSetVersion = 0;
+}
+
+uint64_t ComponentSetVersion() { return g_componentSetVersion; }
+
 GameObject::GameObject(std::string name, Scene* scene) : _scene(scene) {
     _name = std::move(name);
     auto t = std::make_unique<Transform>();
     _transform = t.get();
+    StampComponentEvents(_transform, ComponentEventsOf<Transform>());
     Attach(std::move(t));
 }
 
@@ -34,6 +41,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->_gameObject = this;
     _components.push_back(std::move(c));
+    ++g_componentSetVersion;
     if (!_pendingAwake && activeInHierarchy() && _scene) _scene->DeliverActivation(raw);
     return raw;
 }
@@ -64,7 +72,8 @@ void GameObject::PropagateActive(bool nowActive) {
 }
 
 void GameObject::RemoveDestroyedComponents() {
-    std::erase_if(_components, [](const std::unique_ptr<Component>& c) { return c->IsDestroying(); });
+    if (std::erase_if(_components, [](const std::unique_ptr<Component>& c) { return c->IsDestroying(); }) > 0)
+        ++g_componentSetVersion;
 }
 
 } // namespace kw

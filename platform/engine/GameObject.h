@@ -3,6 +3,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ bool IsDestroyingComponent(const Component* c);
 // Records which event functions the component's concrete type overrides (see ComponentEvent).
 void StampComponentEvents(Component* c, unsigned mask);
 template <class T> constexpr unsigned ComponentEventsOf();
+// Goes up whenever any object gains or loses a component, so a cached list of components knows it is stale.
+uint64_t ComponentSetVersion();
 
 class GameObject : public Object {
 public:

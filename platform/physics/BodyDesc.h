@@ -27,6 +27,9 @@ struct BodyDesc {
     // Fraction of velocity lost per second, 0..1.
     float linearDamping = 0.0f;
     float angularDamping = 0.05f;
+    // Per world axis, 0..1; 0 freezes the axis (see PhysicsWorld::SetFactors).
+    Vector3 linearFactor{1, 1, 1};
+    Vector3 angularFactor{1, 1, 1};
     uint64_t userData = 0;
     // 0..31; which layers meet is set on the world.
     int layer = 0;

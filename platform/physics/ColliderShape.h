@@ -34,6 +34,9 @@ struct ColliderShape {
     static ColliderShape StaticMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices,
                                     Vector3 center = {}, Quaternion rotation = {});
 
+    // Exactly the same numbers: bodies with equal shapes share one built shape.
+    bool operator==(const ColliderShape&) const = default;
+
     // Empty when the shape can be built; otherwise what is wrong with it, for the error log.
     std::string Validate() const;
 };

@@ -63,12 +63,13 @@ void ContactTracker::Add(uint32_t indexA, uint32_t indexB) {
     if (p.stamp == _stamp) return;
     const BodyInfo& a = _bodies[indexA < indexB ? indexA : indexB];
     const BodyInfo& b = _bodies[indexA < indexB ? indexB : indexA];
-    if (a.generation == p.generationA && b.generation == p.generationB) {
+    if (a.generation == p.generationA && b.generation == p.generationB &&
+        (a.trigger || b.trigger) == p.trigger) {
         p.stamp = _stamp;
         Emit(ContactEvent::Kind::Stay, p);
         return;
     }
-    // Same slots, different bodies: the old pair ended and a new one began within one step.
+    // Same slots, different bodies, or one turned trigger or back: the old pair ended and a new one began.
     Emit(ContactEvent::Kind::Exit, p);
     p = Current(key);
     Emit(ContactEvent::Kind::Enter, p);

@@ -1,17 +1,14 @@
 #pragma once
 // A cylinder collider (coins, pillars); direction 0, 1, 2 is the x, y or z axis.
-#include "platform/physics/Collider.h"
+#include "platform/physics/RoundCollider.h"
 
 namespace kw {
 
-class CylinderCollider : public Collider {
+class CylinderCollider : public RoundCollider {
   public:
     const char* TypeName() const override { return "CylinderCollider"; }
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
     ColliderShape Shape() const override {
-        return ColliderShape::Cylinder(radius, height, direction, center);
+        return ColliderShape::Cylinder(radius(), height(), direction(), center());
     }
 };
 

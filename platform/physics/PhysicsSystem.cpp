@@ -16,6 +16,13 @@ namespace {
 uint64_t Pack(uint32_t slot, uint32_t gen) {
     return (uint64_t(gen) << 32) | slot;
 }
+
+// Enter, Stay and Exit sit in that order among the trigger bits and among the collision bits.
+unsigned EventBit(ContactEvent::Kind kind, bool trigger) {
+    const unsigned enter =
+        trigger ? unsigned(ComponentEvent::TriggerEnter) : unsigned(ComponentEvent::CollisionEnter);
+    return enter << unsigned(kind);
+}
 } // namespace
 
 PhysicsSystem& PhysicsSystem::Instance() {
@@ -31,30 +38,48 @@ void PhysicsSystem::Reset() {
     _free.clear();
     _slotOf.clear();
     _dirty.clear();
+    _pending.clear();
+    _withheld.clear();
     _totalStepMs = 0;
 }
 
 void PhysicsSystem::MarkDirty(GameObject* go) {
-    if (std::find(_dirty.begin(), _dirty.end(), go) == _dirty.end()) _dirty.push_back(go);
+    if (_pending.insert(go).second) _dirty.push_back(go);
 }
 
 void PhysicsSystem::Forget(GameObject* go) {
-    std::erase(_dirty, go);
+    _pending.erase(go);
     auto it = _slotOf.find(go);
     if (it == _slotOf.end()) return;
     Entry& e = _entries[it->second];
-    _world->DestroyBody(e.body);
-    e.live = false;
-    ++e.generation;
+    if (e.live) _world->DestroyBody(e.body);
+    const uint32_t generation = e.generation + 1;
+    e = Entry{};
+    e.generation = generation;
     _free.push_back(it->second);
     _slotOf.erase(it);
 }
 
-void PhysicsSystem::ComponentDestroyed(GameObject* go) {
-    if (go->IsDestroying())
+PhysicsSystem::Entry* PhysicsSystem::EntryOf(const GameObject* go) {
+    auto it = _slotOf.find(go);
+    return it == _slotOf.end() ? nullptr : &_entries[it->second];
+}
+
+void PhysicsSystem::ComponentDestroyed(Component* c) {
+    GameObject* go = c->gameObject();
+    if (!go) return;
+    if (go->IsDestroying()) {
         Forget(go);
-    else
-        MarkDirty(go); // the rest of the object's colliders make a new body
+        return;
+    }
+    if (Entry* e = EntryOf(go)) {
+        // Events of the rest of this frame must not hand out the component about to be freed.
+        if (e->firstCollider == c) e->firstCollider = nullptr;
+        if (e->rigidbody == c) e->rigidbody = nullptr;
+        std::replace(e->colliders.begin(), e->colliders.end(), static_cast<Collider*>(c), (Collider*)nullptr);
+        e->rebuild = true;
+    }
+    MarkDirty(go); // the rest of the object's colliders make a new body
 }
 
 PhysicsSystem::Entry* PhysicsSystem::Find(uint64_t userData) {
@@ -68,6 +93,15 @@ PhysicsSystem::Entry* PhysicsSystem::Find(uint64_t userData) {
 BodyId PhysicsSystem::BodyOf(const GameObject* go) const {
     auto it = _slotOf.find(go);
     return it == _slotOf.end() ? BodyId{} : _entries[it->second].body;
+}
+
+BodyId PhysicsSystem::RigidbodyBody(const Rigidbody* rb) const {
+    // Documents set fields before the component is attached.
+    if (!rb->gameObject()) return {};
+    auto it = _slotOf.find(rb->gameObject());
+    if (it == _slotOf.end()) return {};
+    const Entry& e = _entries[it->second];
+    return e.live && e.rigidbody == rb ? e.body : BodyId{};
 }
 
 GameObject* PhysicsSystem::ObjectOf(BodyId id) const {
@@ -84,61 +118,109 @@ Collider* PhysicsSystem::ColliderOf(BodyId id) const {
     return slot < _entries.size() && _entries[slot].live ? _entries[slot].firstCollider : nullptr;
 }
 
+void PhysicsSystem::KinematicChanged(Rigidbody* rb) {
+    if (!rb->gameObject()) return;
+    Entry* e = EntryOf(rb->gameObject());
+    if (!e || !e->live || e->rigidbody != rb) return; // the body is made with it when it comes
+    if (_world->SetKinematic(e->body, rb->isKinematic())) e->kinematic = rb->isKinematic();
+}
+
+void PhysicsSystem::ColliderSettingsChanged(Collider* c) {
+    if (!c->gameObject()) return;
+    Entry* e = EntryOf(c->gameObject());
+    if (!e || !e->live || e->firstCollider != c) return;
+    _world->SetTrigger(e->body, c->isTrigger());
+    _world->SetSurface(e->body, c->friction(), c->bounciness());
+}
+
+void PhysicsSystem::ShapeChanged(Collider* c) {
+    if (!c->gameObject()) return;
+    if (Entry* e = EntryOf(c->gameObject())) e->shapesStale = true;
+    MarkDirty(c->gameObject());
+}
+
 BodyId PhysicsSystem::EnsureBody(GameObject* go) {
-    auto d = std::find(_dirty.begin(), _dirty.end(), go);
-    if (d != _dirty.end()) {
-        _dirty.erase(d);
-        Rebuild(go);
-    }
+    // Its place in _dirty stays; the flush skips objects no longer pending.
+    if (_pending.erase(go) > 0) Rebuild(go);
     return BodyOf(go);
+}
+
+void PhysicsSystem::Reuse(Entry& e, Vector3 scale) {
+    Transform* t = e.owner->transform();
+    if (e.shapesStale || scale != e.scale) {
+        std::vector<ColliderShape> shapes;
+        for (Collider* c : e.colliders)
+            shapes.push_back(c->Shape());
+        if (_world->SetShapes(e.body, shapes, scale))
+            e.scale = scale;
+        else
+            Log::Error("Physics", "the new shape could not be made; the body keeps its old one",
+                       e.owner->Path());
+        e.shapesStale = false;
+    }
+    if (!_world->IsEnabled(e.body)) {
+        _world->SetPose(e.body, t->position(), t->rotation());
+        _world->SetEnabled(e.body, true);
+        e.syncedVersion = t->version();
+    }
 }
 
 void PhysicsSystem::Rebuild(GameObject* go) {
     // What the object should have now: its enabled colliders, and a rigidbody or none.
-    std::vector<Collider*> colliders;
+    _colliders.clear();
     Rigidbody* rb = nullptr;
-    bool alive = !go->IsDestroying() && go->activeInHierarchy();
-    if (alive) {
-        for (Collider* c : go->GetComponents<Collider>())
-            if (c->enabled()) colliders.push_back(c);
-        rb = go->GetComponent<Rigidbody>();
-        if (rb && !rb->enabled()) rb = nullptr;
+    if (!go->IsDestroying() && go->activeInHierarchy()) {
+        for (const auto& owned : go->Components()) {
+            Component* c = owned.get();
+            if (c->IsDestroying() || !c->enabled()) continue;
+            if (auto* collider = dynamic_cast<Collider*>(c))
+                _colliders.push_back(collider);
+            else if (!rb)
+                rb = dynamic_cast<Rigidbody*>(c);
+        }
     }
     auto it = _slotOf.find(go);
-    if (colliders.empty()) {
+    if (_colliders.empty()) {
         // Inactive or shapeless: the body leaves the world but is kept for a quick return.
         if (it != _slotOf.end()) {
-            Entry& e = _entries[it->second];
             if (go->IsDestroying()) {
-                _world->DestroyBody(e.body);
-                e.live = false;
-                ++e.generation;
-                _free.push_back(it->second);
-                _slotOf.erase(it);
-            } else {
-                _world->SetEnabled(e.body, false);
+                Forget(go);
+                return;
             }
+            Entry& e = _entries[it->second];
+            if (e.live) _world->SetEnabled(e.body, false);
         }
         return;
     }
     Transform* t = go->transform();
+    const Vector3 scale = t->lossyScale();
+    if (it != _slotOf.end()) {
+        Entry& e = _entries[it->second];
+        if (e.live && !e.rebuild && e.rigidbody == rb && e.layer == go->layer && e.colliders == _colliders) {
+            Reuse(e, scale);
+            return;
+        }
+    }
+
     BodyDesc desc;
-    for (Collider* c : colliders)
+    for (Collider* c : _colliders)
         desc.shapes.push_back(c->Shape());
+    Collider* first = _colliders.front();
     desc.position = t->position();
     desc.rotation = t->rotation();
-    desc.scale = t->lossyScale();
-    desc.isTrigger = colliders.front()->isTrigger;
-    desc.friction = colliders.front()->friction;
-    desc.restitution = colliders.front()->bounciness;
+    desc.scale = scale;
+    desc.isTrigger = first->isTrigger();
+    desc.friction = first->friction();
+    desc.restitution = first->bounciness();
     desc.layer = go->layer;
     if (rb) {
-        desc.mass = std::max(rb->mass, 1e-4f);
-        desc.isKinematic = rb->isKinematic;
-        desc.useGravity = rb->useGravity;
-        // Drag k slows like e^(-k t); the world's damping is the fraction lost per second.
-        desc.linearDamping = 1.0f - std::exp(-std::max(rb->drag, 0.0f));
-        desc.angularDamping = 1.0f - std::exp(-std::max(rb->angularDrag, 0.0f));
+        desc.mass = rb->BodyMass();
+        desc.isKinematic = rb->isKinematic();
+        desc.useGravity = rb->useGravity();
+        desc.linearDamping = rb->LinearDamping();
+        desc.angularDamping = rb->AngularDamping();
+        desc.linearFactor = rb->LinearFactor();
+        desc.angularFactor = rb->AngularFactor();
     } else {
         desc.mass = 0;
     }
@@ -146,7 +228,7 @@ void PhysicsSystem::Rebuild(GameObject* go) {
     uint32_t slot;
     if (it != _slotOf.end()) {
         slot = it->second;
-        _world->DestroyBody(_entries[slot].body);
+        if (_entries[slot].live) _world->DestroyBody(_entries[slot].body);
     } else if (!_free.empty()) {
         slot = _free.back();
         _free.pop_back();
@@ -159,22 +241,38 @@ void PhysicsSystem::Rebuild(GameObject* go) {
     e.owner = go;
     e.body = _world->CreateBody(desc);
     e.dynamic = rb != nullptr;
-    e.kinematic = rb && rb->isKinematic;
+    e.kinematic = rb && rb->isKinematic();
     e.rigidbody = rb;
-    e.firstCollider = colliders.front();
+    e.firstCollider = first;
+    e.colliders = _colliders;
+    e.scale = scale;
+    e.layer = go->layer;
+    e.shapesStale = false;
+    e.rebuild = false;
     e.syncedVersion = t->version();
     e.live = !e.body.IsNull();
     _slotOf[go] = slot;
     if (!e.live) Log::Error("Physics", "the body could not be made", go->Path());
 }
 
-void PhysicsSystem::Step(float dt) {
-    auto t0 = std::chrono::steady_clock::now();
-    // Objects that changed since the last step get their bodies first.
+void PhysicsSystem::FlushChanges() {
+    if (_pending.empty()) {
+        _dirty.clear();
+        return;
+    }
     std::vector<GameObject*> dirty;
     dirty.swap(_dirty);
     for (GameObject* go : dirty)
-        Rebuild(go);
+        if (_pending.erase(go) > 0) Rebuild(go);
+    // Handed back so its memory serves the next step.
+    dirty.clear();
+    if (_dirty.empty()) _dirty.swap(dirty);
+}
+
+void PhysicsSystem::Step(float dt) {
+    auto t0 = std::chrono::steady_clock::now();
+    // Objects that changed since the last step get their bodies first.
+    FlushChanges();
 
     // Transforms moved by game code win over the simulation (teleports, kinematic movers).
     for (Entry& e : _entries) {
@@ -201,14 +299,21 @@ void PhysicsSystem::Step(float dt) {
     for (const ContactEvent& ev : _world->ContactEvents()) {
         Entry* a = Find(ev.userA);
         Entry* b = Find(ev.userB);
-        if (!a || !b) continue;
+        if (!a || !b) {
+            if (!_withheld.empty())
+                std::erase_if(_withheld, [&](const auto& w) {
+                    return (w.first == ev.userA && w.second == ev.userB) ||
+                           (w.first == ev.userB && w.second == ev.userA);
+                });
+            continue;
+        }
+        // Most pairs have no listener on either side; a held-back Enter may still be owed, though.
+        const unsigned bit = EventBit(ev.kind, ev.trigger);
+        if (_withheld.empty() && !(Handled(*a) & bit) && !(Handled(*b) & bit)) continue;
         // Like the classic engines, a resting pile whose bodies are all asleep hears no Stay.
         if (ev.kind == ContactEvent::Kind::Stay && Resting(*a) && Resting(*b)) continue;
-        Deliver(*a, *b, ev);
-        // The first delivery may have destroyed or recycled either one.
-        a = Find(ev.userA);
-        b = Find(ev.userB);
-        if (a && b) Deliver(*b, *a, ev);
+        Deliver(ev.userA, ev.userB, ev);
+        Deliver(ev.userB, ev.userA, ev);
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     _lastStepMs = ms;
@@ -219,49 +324,97 @@ bool PhysicsSystem::Resting(const Entry& e) const {
     return !e.dynamic || (!e.kinematic && _world->IsSleeping(e.body));
 }
 
-void PhysicsSystem::Deliver(Entry& self, Entry& other, const ContactEvent& ev) {
-    GameObject* go = self.owner;
-    if (go->IsDestroying()) return;
-    const auto& comps = go->Components();
-    if (ev.trigger) {
-        Collider* oc = other.firstCollider;
-        for (size_t i = 0; i < comps.size(); ++i) {
-            Component* c = comps[i].get();
-            if (c->IsDestroying() || !c->awoken()) continue;
-            switch (ev.kind) {
-            case ContactEvent::Kind::Enter:
-                c->OnTriggerEnter(oc);
-                break;
-            case ContactEvent::Kind::Stay:
-                c->OnTriggerStay(oc);
-                break;
-            case ContactEvent::Kind::Exit:
-                c->OnTriggerExit(oc);
-                break;
+unsigned PhysicsSystem::Handled(Entry& e) {
+    const uint64_t version = ComponentSetVersion();
+    if (e.handlersVersion == version) return e.handled;
+    e.handlers.clear();
+    e.handled = 0;
+    for (const auto& owned : e.owner->Components()) {
+        const unsigned mask = owned->eventMask() & (TRIGGER_EVENTS | COLLISION_EVENTS);
+        if (mask == 0) continue;
+        e.handlers.push_back(owned.get());
+        e.handled |= mask;
+    }
+    e.handlersVersion = version;
+    return e.handled;
+}
+
+bool PhysicsSystem::InPlay(const Entry& e) const {
+    const GameObject* go = e.owner;
+    const Collider* c = e.firstCollider;
+    return c && c->enabled() && !c->IsDestroying() && !go->IsDestroying() && go->activeInHierarchy();
+}
+
+void PhysicsSystem::Deliver(uint64_t selfUser, uint64_t otherUser, const ContactEvent& ev) {
+    // Looked up again for each side: the other side's handlers may have changed either one.
+    Entry* self = Find(selfUser);
+    Entry* other = Find(otherUser);
+    if (!self || !other || !InPlay(*self)) return;
+    ContactEvent::Kind kind = ev.kind;
+    if (!_withheld.empty()) {
+        auto w = std::find(_withheld.begin(), _withheld.end(), std::make_pair(selfUser, otherUser));
+        if (w != _withheld.end()) {
+            if (kind == ContactEvent::Kind::Exit) {
+                _withheld.erase(w); // it never heard the Enter
+                return;
+            }
+            if (kind == ContactEvent::Kind::Stay) {
+                if (!InPlay(*other)) return;
+                _withheld.erase(w);
+                kind = ContactEvent::Kind::Enter; // the other came back while still touching
             }
         }
+    }
+    const unsigned handled = Handled(*self);
+    if (kind != ContactEvent::Kind::Exit && !InPlay(*other)) {
+        if (kind == ContactEvent::Kind::Enter && (handled & (ev.trigger ? TRIGGER_EVENTS : COLLISION_EVENTS)))
+            _withheld.emplace_back(selfUser, otherUser);
         return;
     }
+    if (!(handled & EventBit(kind, ev.trigger))) return;
+    if (!other->firstCollider) return; // its collider was destroyed: there is nothing to name
+    Call(*self, *other, kind, ev.trigger);
+}
+
+void PhysicsSystem::Call(Entry& self, Entry& other, ContactEvent::Kind kind, bool trigger) {
+    // A handler may add bodies and so move the entries; these pointers stay put.
+    GameObject* go = self.owner;
+    const ComponentEvent which = ComponentEvent(EventBit(kind, trigger));
+    _calling.assign(self.handlers.begin(), self.handlers.end());
+    Collider* otherCollider = other.firstCollider;
     Collision col;
-    col.gameObject = other.owner;
-    col.collider = other.firstCollider;
-    col.rigidbody = other.rigidbody;
-    col.transform = other.owner->transform();
-    // The impact speed matters when a contact starts; a resting pile's Stay events skip the lookups.
-    if (ev.kind == ContactEvent::Kind::Enter && _world->IsValid(self.body) && _world->IsValid(other.body))
-        col.relativeVelocity = _world->GetVelocity(other.body) - _world->GetVelocity(self.body);
-    for (size_t i = 0; i < comps.size(); ++i) {
-        Component* c = comps[i].get();
-        if (c->IsDestroying() || !c->awoken()) continue;
-        switch (ev.kind) {
-        case ContactEvent::Kind::Enter:
+    if (!trigger) {
+        col.gameObject = other.owner;
+        col.collider = other.firstCollider;
+        col.rigidbody = other.rigidbody;
+        col.transform = other.owner->transform();
+        // The impact speed matters when a contact starts; Stay and Exit skip the lookups.
+        if (kind == ContactEvent::Kind::Enter)
+            col.relativeVelocity = _world->GetVelocity(other.body) - _world->GetVelocity(self.body);
+    }
+    for (Component* c : _calling) {
+        if (!c->Handles(which) || c->IsDestroying() || !c->awoken() || !c->enabled()) continue;
+        if (!go->activeInHierarchy()) return; // an earlier handler took the object out of play
+        switch (which) {
+        case ComponentEvent::TriggerEnter:
+            c->OnTriggerEnter(otherCollider);
+            break;
+        case ComponentEvent::TriggerStay:
+            c->OnTriggerStay(otherCollider);
+            break;
+        case ComponentEvent::TriggerExit:
+            c->OnTriggerExit(otherCollider);
+            break;
+        case ComponentEvent::CollisionEnter:
             c->OnCollisionEnter(col);
             break;
-        case ContactEvent::Kind::Stay:
+        case ComponentEvent::CollisionStay:
             c->OnCollisionStay(col);
             break;
-        case ContactEvent::Kind::Exit:
+        case ComponentEvent::CollisionExit:
             c->OnCollisionExit(col);
+            break;
+        default:
             break;
         }
     }

@@ -1,15 +1,19 @@
 #pragma once
 // Binds collider and rigidbody components to the physics world: bodies, pose sync and event delivery.
+#include "platform/engine/Vector3.h"
 #include "platform/physics/BodyId.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kw {
 
 class GameObject;
+class Component;
 class Collider;
 class Rigidbody;
 
@@ -20,18 +24,34 @@ class PhysicsSystem {
 
     // One fixed step: bodies made or changed, kinematic and moved transforms pushed, world stepped,
     // poses pulled back, then trigger and collision events to both objects.
+    //
+    // Events reach only components that handle them, on objects active in the hierarchy whose collider is
+    // enabled, checked at the moment of delivery. Enter and Stay also need the other object still in play;
+    // an Enter held back that way is never followed by that pair's Exit. An object deactivated (or whose
+    // collider is disabled) while touching leaves the world at the next step: the partners still in play
+    // hear its Exit then, and it hears nothing. A destroyed object's partners hear no Exit.
     void Step(float dt);
+    // Makes, changes and takes out the bodies of objects changed since the last step; Step does it first.
+    void FlushChanges();
 
     void MarkDirty(GameObject* go);
     // The object is going away: its body leaves now and nothing keeps a pointer to it.
     void Forget(GameObject* go);
-    // Called from a physics component's OnDestroy.
-    void ComponentDestroyed(GameObject* go);
+    // Called from a physics component's OnDestroy: nothing keeps a pointer to it, and its object's body is
+    // made again at the next step from what remains.
+    void ComponentDestroyed(Component* c);
     // Makes or updates the object's body now (forces applied right after activation need it).
     BodyId EnsureBody(GameObject* go);
     BodyId BodyOf(const GameObject* go) const;
+    // The body the rigidbody drives, or null while it has none yet; never makes one.
+    BodyId RigidbodyBody(const Rigidbody* rb) const;
     GameObject* ObjectOf(BodyId id) const;
     Collider* ColliderOf(BodyId id) const;
+
+    // Setters of the physics components report here so the body follows at once or at the next step.
+    void KinematicChanged(Rigidbody* rb);
+    void ColliderSettingsChanged(Collider* c);
+    void ShapeChanged(Collider* c);
 
     size_t BodyCount() const { return _world->BodyCount(); }
     double LastStepMilliseconds() const { return _lastStepMs; }
@@ -47,14 +67,32 @@ class PhysicsSystem {
         uint32_t generation = 1;
         bool dynamic = false;
         bool kinematic = false;
+        bool live = false;
+        // A shape setter ran, or a physics component went away: the next flush redoes the shape or body.
+        bool shapesStale = false;
+        bool rebuild = false;
+        int layer = 0;
         uint64_t syncedVersion = ~0ull;
         Collider* firstCollider = nullptr;
         Rigidbody* rigidbody = nullptr;
-        bool live = false;
+        // What the body was made from, to tell a quick return from a change.
+        std::vector<Collider*> colliders;
+        Vector3 scale{1, 1, 1};
+        // The object's components that handle any contact event, and the union of what they handle;
+        // valid while handlersVersion matches ComponentSetVersion().
+        std::vector<Component*> handlers;
+        unsigned handled = 0;
+        uint64_t handlersVersion = ~0ull;
     };
     Entry* Find(uint64_t userData);
+    Entry* EntryOf(const GameObject* go);
     void Rebuild(GameObject* go);
-    void Deliver(Entry& self, Entry& other, const ContactEvent& ev);
+    // Same parts as before: the body stays, with a new shape only if one changed, and is enabled again.
+    void Reuse(Entry& e, Vector3 scale);
+    unsigned Handled(Entry& e);
+    bool InPlay(const Entry& e) const;
+    void Deliver(uint64_t selfUser, uint64_t otherUser, const ContactEvent& ev);
+    void Call(Entry& self, Entry& other, ContactEvent::Kind kind, bool trigger);
     // Static, or dynamic and asleep.
     bool Resting(const Entry& e) const;
 
@@ -62,7 +100,13 @@ class PhysicsSystem {
     std::vector<Entry> _entries;
     std::vector<uint32_t> _free;
     std::unordered_map<const GameObject*, uint32_t> _slotOf;
+    // In the order they changed, so bodies are made in a repeatable order; the set says which still wait.
     std::vector<GameObject*> _dirty;
+    std::unordered_set<const GameObject*> _pending;
+    std::vector<Collider*> _colliders;
+    std::vector<Component*> _calling;
+    // (receiver, other) pairs whose Enter was held back because the other had left mid-step.
+    std::vector<std::pair<uint64_t, uint64_t>> _withheld;
     double _lastStepMs = 0;
     double _totalStepMs = 0;
 };

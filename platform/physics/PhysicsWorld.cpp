@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace kw {
 
@@ -30,6 +31,10 @@ Quaternion FromBt(const btQuaternion& q) {
 
 bool Finite(Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool FactorsValid(Vector3 f) {
+    return f.x >= 0 && f.x <= 1 && f.y >= 0 && f.y <= 1 && f.z >= 0 && f.z <= 1;
 }
 
 // Normalised into out; false for a non-finite or zero quaternion.
@@ -62,6 +67,34 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// FNV-1a over every number that decides a shape.
+struct ShapeHasher {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T> void Add(const T& v) { Bytes(&v, sizeof v); }
+};
+
+uint64_t ShapeKey(const std::vector<ColliderShape>& shapes, Vector3 scale) {
+    ShapeHasher hash;
+    hash.Add(scale);
+    for (const ColliderShape& s : shapes) {
+        hash.Add(s.kind);
+        hash.Add(s.center);
+        hash.Add(s.rotation);
+        hash.Add(s.halfExtents);
+        hash.Add(s.radius);
+        hash.Add(s.height);
+        hash.Add(s.axis);
+        if (!s.points.empty()) hash.Bytes(s.points.data(), s.points.size() * sizeof(Vector3));
+        if (!s.indices.empty()) hash.Bytes(s.indices.data(), s.indices.size() * sizeof(uint32_t));
+    }
+    return hash.h;
+}
+
 // Marks our bodies for the manifold hooks, which see every Bullet world in the process.
 constexpr int BODY_TAG = 0x6b77;
 
@@ -69,7 +102,7 @@ constexpr int BODY_TAG = 0x6b77;
 
 struct PhysicsWorld::Impl {
     struct Slot {
-        std::unique_ptr<BulletShape> shape;
+        std::shared_ptr<BulletShape> shape;
         std::unique_ptr<btRigidBody> body;
         float mass = 0;
         bool live = false, enabled = false, kinematic = false, trigger = false, useGravity = true;
@@ -102,6 +135,33 @@ struct PhysicsWorld::Impl {
         uint32_t indexA, indexB;
     };
     std::vector<Touching> touching;
+
+    // Bodies with the same shapes at the same scale share one Bullet shape (a pool of one piece kind).
+    struct CachedShape {
+        std::vector<ColliderShape> shapes;
+        Vector3 scale;
+        std::weak_ptr<BulletShape> shape;
+    };
+    std::unordered_multimap<uint64_t, CachedShape> shapeCache;
+
+    std::shared_ptr<BulletShape> SharedShape(const std::vector<ColliderShape>& shapes, Vector3 scale,
+                                             std::string& error) {
+        const uint64_t key = ShapeKey(shapes, scale);
+        auto [first, last] = shapeCache.equal_range(key);
+        for (auto it = first; it != last; ++it) {
+            if (it->second.scale != scale || it->second.shapes != shapes) continue;
+            if (std::shared_ptr<BulletShape> kept = it->second.shape.lock()) return kept;
+            shapeCache.erase(it);
+            break;
+        }
+        std::shared_ptr<BulletShape> made = BulletShape::Build(shapes, scale, error);
+        if (!made) return nullptr;
+        // Entries of shapes no body uses any more are swept out once they outnumber the bodies.
+        if (shapeCache.size() > 2 * liveCount + 64)
+            std::erase_if(shapeCache, [](const auto& entry) { return entry.second.shape.expired(); });
+        shapeCache.emplace(key, CachedShape{shapes, scale, made});
+        return made;
+    }
 
     // Null for manifolds of other Bullet worlds and of OverlapBox's probe.
     static Impl* Owner(const btPersistentManifold* m) {
@@ -268,8 +328,10 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     if (!Finite(desc.position)) return fail("position is not finite");
     btQuaternion rotation;
     if (!ToRotation(desc.rotation, rotation)) return fail("rotation is not a finite, non-zero quaternion");
+    if (!FactorsValid(desc.linearFactor) || !FactorsValid(desc.angularFactor))
+        return fail("linear and angular factors must be within 0..1");
     std::string error;
-    std::unique_ptr<BulletShape> shape = BulletShape::Build(desc.shapes, desc.scale, error);
+    std::shared_ptr<BulletShape> shape = _impl->SharedShape(desc.shapes, desc.scale, error);
     if (!shape) return fail(error);
     if (shape->HasMesh() && (desc.mass > 0 || desc.isKinematic))
         return fail("a static mesh only goes on a static body (mass 0, not kinematic)");
@@ -298,6 +360,8 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     ci.m_linearDamping = desc.linearDamping;
     ci.m_angularDamping = desc.angularDamping;
     s.body = std::make_unique<btRigidBody>(ci);
+    s.body->setLinearFactor(ToBt(desc.linearFactor));
+    s.body->setAngularFactor(ToBt(desc.angularFactor));
     s.body->setUserIndex(int(index));
     s.body->setUserIndex3(BODY_TAG);
     s.body->setUserPointer(&w);
@@ -459,6 +523,11 @@ bool PhysicsWorld::IsKinematic(BodyId id) const {
     return s && s->kinematic;
 }
 
+bool PhysicsWorld::IsDynamic(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "IsDynamic");
+    return s && s->Dynamic();
+}
+
 bool PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
     Impl::Slot* s = _impl->Find(id, "SetUseGravity");
     if (!s) return false;
@@ -481,6 +550,91 @@ bool PhysicsWorld::SetMass(BodyId id, float mass) {
     }
     s->mass = mass;
     _impl->Retype(*s);
+    return true;
+}
+
+bool PhysicsWorld::SetTrigger(BodyId id, bool trigger) {
+    Impl::Slot* s = _impl->Find(id, "SetTrigger");
+    if (!s) return false;
+    if (trigger && s->shape->HasMesh()) {
+        Log::Error(TAG, "SetTrigger: a static mesh cannot be a trigger: it has no inside to overlap",
+                   IdText(id));
+        return false;
+    }
+    if (s->trigger == trigger) return true;
+    if (s->enabled) trigger ? ++_impl->enabledTriggers : --_impl->enabledTriggers;
+    s->trigger = trigger;
+    _impl->info[id.index].trigger = trigger;
+    // Out and back in: its pairs are found afresh, so the broadphase filter sees the new kind.
+    _impl->Retype(*s);
+    return true;
+}
+
+bool PhysicsWorld::IsTrigger(BodyId id) const {
+    Impl::Slot* s = _impl->Find(id, "IsTrigger");
+    return s && s->trigger;
+}
+
+bool PhysicsWorld::SetDamping(BodyId id, float linear, float angular) {
+    Impl::Slot* s = _impl->Find(id, "SetDamping");
+    if (!s) return false;
+    if (!(linear >= 0 && linear <= 1 && angular >= 0 && angular <= 1)) {
+        Log::Error(TAG, "SetDamping: damping must be within 0..1", IdText(id));
+        return false;
+    }
+    s->body->setDamping(linear, angular);
+    return true;
+}
+
+bool PhysicsWorld::SetFactors(BodyId id, Vector3 linear, Vector3 angular) {
+    Impl::Slot* s = _impl->Find(id, "SetFactors");
+    if (!s) return false;
+    if (!FactorsValid(linear) || !FactorsValid(angular)) {
+        Log::Error(TAG, "SetFactors: linear and angular factors must be within 0..1", IdText(id));
+        return false;
+    }
+    btRigidBody& b = *s->body;
+    b.setLinearFactor(ToBt(linear));
+    b.setAngularFactor(ToBt(angular));
+    // A frozen axis stops at once, as it would have had the freeze been there all along.
+    b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+    b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
+    return true;
+}
+
+bool PhysicsWorld::SetSurface(BodyId id, float friction, float restitution) {
+    Impl::Slot* s = _impl->Find(id, "SetSurface");
+    if (!s) return false;
+    if (!(std::isfinite(friction) && friction >= 0) || !(restitution >= 0 && restitution <= 1)) {
+        Log::Error(TAG, "SetSurface: friction must be 0 or positive and restitution within 0..1", IdText(id));
+        return false;
+    }
+    s->body->setFriction(friction);
+    s->body->setRestitution(restitution);
+    return true;
+}
+
+bool PhysicsWorld::SetShapes(BodyId id, const std::vector<ColliderShape>& shapes, Vector3 scale) {
+    Impl::Slot* s = _impl->Find(id, "SetShapes");
+    if (!s) return false;
+    std::string error;
+    std::shared_ptr<BulletShape> shape = _impl->SharedShape(shapes, scale, error);
+    if (!shape) {
+        Log::Error(TAG, "SetShapes: " + error, IdText(id));
+        return false;
+    }
+    if (shape->HasMesh() && (s->Dynamic() || s->kinematic || s->trigger)) {
+        Log::Error(TAG, "SetShapes: a static mesh only goes on a static body that is not a trigger",
+                   IdText(id));
+        return false;
+    }
+    if (shape == s->shape) return true;
+    // Out of the world while the shape changes: the broadphase keeps the old bounds otherwise.
+    if (s->enabled) _impl->world->removeRigidBody(s->body.get());
+    s->body->setCollisionShape(shape->Root());
+    s->shape = std::move(shape);
+    _impl->ApplyType(*s); // the inertia follows the shape
+    if (s->enabled) _impl->world->addRigidBody(s->body.get());
     return true;
 }
 
@@ -781,6 +935,14 @@ void PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion ro
 
 size_t PhysicsWorld::BodyCount() const {
     return _impl->liveCount;
+}
+
+size_t PhysicsWorld::ShapeCount() const {
+    std::vector<const BulletShape*> shapes;
+    for (const Impl::Slot& s : _impl->slots)
+        if (s.live) shapes.push_back(s.shape.get());
+    std::sort(shapes.begin(), shapes.end());
+    return size_t(std::unique(shapes.begin(), shapes.end()) - shapes.begin());
 }
 
 size_t PhysicsWorld::ActiveBodyCount() const {

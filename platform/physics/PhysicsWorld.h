@@ -54,10 +54,23 @@ class PhysicsWorld {
 
     bool SetKinematic(BodyId id, bool kinematic);
     bool IsKinematic(BodyId id) const;
+    // Has mass and is not kinematic: the solver moves it.
+    bool IsDynamic(BodyId id) const;
     bool SetUseGravity(BodyId id, bool useGravity);
     // 0 makes the body static.
     bool SetMass(BodyId id, float mass);
     float GetMass(BodyId id) const;
+    // A trigger overlaps and pushes nothing; its touching pairs end and start again as the new kind.
+    bool SetTrigger(BodyId id, bool trigger);
+    bool IsTrigger(BodyId id) const;
+    // Fractions of velocity lost per second, 0..1.
+    bool SetDamping(BodyId id, float linear, float angular);
+    // Per world axis, 0..1: how much of the solver's push moves (linear) or turns (angular) the body; 0
+    // freezes that axis.
+    bool SetFactors(BodyId id, Vector3 linear, Vector3 angular);
+    bool SetSurface(BodyId id, float friction, float restitution);
+    // New shapes for the same body: its velocity, mass, kind and touching pairs are kept.
+    bool SetShapes(BodyId id, const std::vector<ColliderShape>& shapes, Vector3 scale);
     bool Sleep(BodyId id);
     bool WakeUp(BodyId id);
     bool IsSleeping(BodyId id) const;
@@ -91,6 +104,8 @@ class PhysicsWorld {
 
     // Live bodies, enabled or not.
     size_t BodyCount() const;
+    // Distinct built shapes that live bodies use; bodies with equal shapes share one.
+    size_t ShapeCount() const;
     // Dynamic bodies awake after the last step.
     size_t ActiveBodyCount() const;
     double LastStepMicroseconds() const;

@@ -7,8 +7,15 @@ namespace kw {
 class SphereCollider : public Collider {
   public:
     const char* TypeName() const override { return "SphereCollider"; }
-    float radius = 0.5f;
-    ColliderShape Shape() const override { return ColliderShape::Sphere(radius, center); }
+    float radius() const { return _radius; }
+    void SetRadius(float radius) {
+        _radius = radius;
+        ShapeChanged();
+    }
+    ColliderShape Shape() const override { return ColliderShape::Sphere(_radius, center()); }
+
+  private:
+    float _radius = 0.5f;
 };
 
 } // namespace kw

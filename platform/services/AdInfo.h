@@ -10,6 +10,7 @@ struct AdInfo {
     std::string NetworkName;
     std::string Placement;
     double Revenue = 0; // in the account's currency; negative when the network did not say
+    std::string CreativeIdentifier; // one per impression shown; empty when the network did not say
 };
 
 } // namespace kw

@@ -191,7 +191,7 @@ TEST_F(HudTest, TheRunReportCountsLevelsFeversBoostsAndOrdersPerStage) {
     Run(0.6f);
     Press(gm->Recive_Button);
 
-    const nlohmann::json report = game::GameSetup::ReportFields();
+    const nlohmann::json report = game::GameSetup::ReportFields({});
     const nlohmann::json& first = report.at("stages").at(0);
     EXPECT_EQ(first.at("popcorn_level"), 2);
     EXPECT_EQ(first.at("income_level"), 0);

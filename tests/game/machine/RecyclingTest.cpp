@@ -89,7 +89,7 @@ class RecyclingTest : public ::testing::Test {
 
         goalObject = Object("Goal", root, false);
         goalObject->transform()->SetLocalScale({4, 1, 4});
-        goalObject->AddComponent<kw::BoxCollider>()->isTrigger = true;
+        goalObject->AddComponent<kw::BoxCollider>()->SetTrigger(true);
         goal = goalObject->AddComponent<Goal>();
         goal->_waiting_Pool = spawner->Waiting_Pool;
         goal->Base_Mat = GOAL_MAT;
@@ -241,7 +241,7 @@ TEST_F(RecyclingTest, AStreamOfPiecesPaysEachButShowsOneTextAndSellsOnePiecePerT
 TEST_F(RecyclingTest, DroppedPiecesFallIntoTheGoalAndOtherBodiesPassThroughUnpaid) {
     kw::GameObject* stone = Object("Stone", nullptr, true);
     stone->transform()->SetPosition({1, 3, 1});
-    stone->AddComponent<kw::SphereCollider>()->radius = 0.15f;
+    stone->AddComponent<kw::SphereCollider>()->SetRadius(0.15f);
     stone->AddComponent<kw::Rigidbody>();
     stone->AddComponent<Popcorn>(); // it is the tag that makes a piece, not the component
 
@@ -256,6 +256,28 @@ TEST_F(RecyclingTest, DroppedPiecesFallIntoTheGoalAndOtherBodiesPassThroughUnpai
     EXPECT_TRUE(stone->activeSelf());
     EXPECT_LT(stone->transform()->position().y, -1);
     EXPECT_EQ(stone->transform()->parent(), nullptr);
+}
+
+TEST_F(RecyclingTest, APieceInsideTwoGoalsAtOnceIsPaidOnce) {
+    // A second goal over the same volume: the piece enters both in one step, and the first to hear it
+    // recycles it before the other's turn.
+    kw::GameObject* twin = Object("Goal_Twin", goalObject->transform()->parent()->gameObject(), false);
+    twin->transform()->SetLocalScale({4, 1, 4});
+    twin->AddComponent<kw::BoxCollider>()->SetTrigger(true);
+    Goal* second = twin->AddComponent<Goal>();
+    second->_waiting_Pool = spawner->Waiting_Pool;
+    second->add_size = 0;
+    twin->SetActive(true);
+    Frame();
+
+    Popcorn* piece = Release();
+    HoldStill(piece);
+    const double money = gm->Money;
+    piece->transform()->SetPosition({0, 0, 0});
+    Run(0.2f);
+    EXPECT_DOUBLE_EQ(gm->Money - money, 10);
+    EXPECT_EQ(goal->Current_Count + second->Current_Count, 1);
+    EXPECT_EQ(spawner->Stats.Paid, 1);
 }
 
 TEST_F(RecyclingTest, AFullGoalKeepsItsPiecesActiveAndAsTheyAre) {

@@ -180,7 +180,7 @@ TEST_F(StoreSceneTest, AViewSwitchedDuringThePayoutStillPaysOnceAndTheNextOrderC
     EXPECT_DOUBLE_EQ(s.Stats.MoneyPaid, gm->temp_money * 500);
 
     // The run report's store section.
-    const nlohmann::json report = game::GameSetup::ReportFields().at("store");
+    const nlohmann::json report = game::GameSetup::ReportFields({}).at("store");
     EXPECT_EQ(report.at("orders_done"), 1);
     EXPECT_EQ(report.at("units_sold"), 50);
     EXPECT_DOUBLE_EQ(report.at("money_paid").get<double>(), gm->temp_money * 500);
@@ -190,7 +190,7 @@ TEST_F(StoreSceneTest, AViewSwitchedDuringThePayoutStillPaysOnceAndTheNextOrderC
 TEST_F(StoreSceneTest, AHiddenStoreHidesItsButton) {
     LaunchWith([](game::GameManager& g) { g.isStore_Hide = true; });
     EXPECT_FALSE(gm->Store_Button->gameObject()->activeSelf());
-    EXPECT_FALSE(game::GameSetup::ReportFields().contains("store"));
+    EXPECT_FALSE(game::GameSetup::ReportFields({}).contains("store"));
     EXPECT_EQ(Complaints(), "");
 }
 

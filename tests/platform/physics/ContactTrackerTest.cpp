@@ -86,3 +86,30 @@ TEST(PhysicsContactTracker, MatchesSetDifferenceUnderChurn) {
             generationsBefore[k] = {bodies[k.first].generation, bodies[k.second].generation};
     }
 }
+
+// A body that turns trigger (or back) while touching ends the pair as one kind and starts it as the other.
+TEST(PhysicsContactTracker, APairWhoseBodyChangesKindEndsAndStartsAgain) {
+    std::vector<ContactTracker::BodyInfo> bodies = {{1, false, 10}, {1, false, 11}};
+    ContactTracker tracker;
+    std::vector<ContactEvent> events;
+    auto step = [&] {
+        tracker.Begin(bodies, events);
+        tracker.Add(0, 1);
+        tracker.End();
+    };
+    step();
+    step();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, ContactEvent::Kind::Stay);
+    bodies[1].trigger = true;
+    step();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, ContactEvent::Kind::Exit);
+    EXPECT_FALSE(events[0].trigger);
+    EXPECT_EQ(events[1].kind, ContactEvent::Kind::Enter);
+    EXPECT_TRUE(events[1].trigger);
+    step();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, ContactEvent::Kind::Stay);
+    EXPECT_TRUE(events[0].trigger);
+}

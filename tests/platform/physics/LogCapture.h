@@ -22,9 +22,13 @@ class LogCapture {
   private:
     struct Sink : LogHandler {
         std::vector<std::string> errors;
+        // "<tag>: <message>", and " [<context>]" when there is one.
         void Write(LogLevel level, std::string_view tag, std::string_view message,
-                   std::string_view) override {
-            if (level == LogLevel::Error) errors.push_back(std::string(tag) + ": " + std::string(message));
+                   std::string_view context) override {
+            if (level != LogLevel::Error) return;
+            std::string line = std::string(tag) + ": " + std::string(message);
+            if (!context.empty()) line += " [" + std::string(context) + "]";
+            errors.push_back(line);
         }
     };
     std::shared_ptr<Sink> _sink;

@@ -49,7 +49,7 @@ protected:
     GameObject* Ball(const char* name, Vector3 at) {
         GameObject* go = SceneManager::GetActiveScene()->CreateGameObject(name);
         go->transform()->SetPosition(at);
-        go->AddComponent<SphereCollider>()->radius = 0.25f;
+        go->AddComponent<SphereCollider>()->SetRadius(0.25f);
         go->AddComponent<Rigidbody>();
         go->AddComponent<Listener>();
         return go;
@@ -86,10 +86,10 @@ TEST_F(PhysicsComponentTest, BodiesFallAndTheirTransformsFollow) {
 TEST_F(PhysicsComponentTest, DeactivatedObjectLeavesTheWorldAndComesBackWhereItsTransformSays) {
     GameObject* zone = SceneManager::GetActiveScene()->CreateGameObject("zone");
     zone->transform()->SetLocalScale({2, 2, 2});
-    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<BoxCollider>()->SetTrigger(true);
     zone->AddComponent<Listener>();
     GameObject* ball = Ball("ball", {0, 0, 0});
-    ball->GetComponent<Rigidbody>()->useGravity = false;
+    ball->GetComponent<Rigidbody>()->SetUseGravity(false);
     Steps(2);
     EXPECT_EQ(Count("ball.TriggerEnter:zone"), 1);
     EXPECT_EQ(Count("zone.TriggerEnter:ball"), 1);
@@ -118,7 +118,7 @@ TEST_F(PhysicsComponentTest, DeactivatedObjectLeavesTheWorldAndComesBackWhereIts
 TEST_F(PhysicsComponentTest, ForceRightAfterActivationIsApplied) {
     GameObject* ball = Ball("ball", {0, 0, 0});
     auto* rb = ball->GetComponent<Rigidbody>();
-    rb->useGravity = false;
+    rb->SetUseGravity(false);
     ball->SetActive(false);
     ball->SetActive(true);
     rb->AddForce({2, 0, 0}, ForceMode::VelocityChange);
@@ -170,8 +170,8 @@ TEST_F(PhysicsComponentTest, SpinIsCappedAtMaxAngularVelocity) {
         SetUp();
         GameObject* ball = Ball("ball", {0, 0, 0});
         auto* rb = ball->GetComponent<Rigidbody>();
-        rb->useGravity = false;
-        rb->maxAngularVelocity = c.cap;
+        rb->SetUseGravity(false);
+        rb->SetMaxAngularVelocity(c.cap);
         rb->AddTorque(c.torque, c.mode);
         Steps(2);
         float spin = rb->angularVelocity().Magnitude();

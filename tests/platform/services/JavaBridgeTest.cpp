@@ -26,6 +26,8 @@ class JavaBridgeTest : public ::testing::Test {
                                                          return v ? "true;" : "false;";
                                                      else if constexpr (std::is_same_v<V, std::string>)
                                                          return "'" + v + "';";
+                                                     else if constexpr (std::is_same_v<V, std::vector<std::string>>)
+                                                         return "[" + std::to_string(v.size()) + "];";
                                                      else
                                                          return std::to_string(v) + ";";
                                                  },

@@ -40,7 +40,7 @@ class AttributionAdDataSenderTest : public ::testing::Test {
 TEST_F(AttributionAdDataSenderTest, EveryPaidImpressionSendsItsRevenueRecord) {
     for (const char* format : {"INTER", "REWARDED", "BANNER"}) {
         SCOPED_TRACE(format);
-        const kw::AdInfo info{std::string("unit-") + format, format, "NetworkA", "Shop", 0.0125};
+        const kw::AdInfo info{std::string("unit-") + format, format, "NetworkA", "Shop", 0.0125, ""};
         // The notification's own ad unit id is not what gets reported.
         AttributionAdDataSender::SendAdData("notification-unit", info);
 
@@ -97,7 +97,7 @@ TEST_F(AttributionAdDataSenderTest, FifthAndTenthRewardedAndInterstitialAreMarke
         PartnerServices::SetAttribution(std::make_shared<kw::AttributionStandIn>(store));
 
         for (const auto& format : c.formats)
-            AttributionAdDataSender::SendAdData("unit", kw::AdInfo{"unit", format, "NetworkA", "Main", 0.01});
+            AttributionAdDataSender::SendAdData("unit", kw::AdInfo{"unit", format, "NetworkA", "Main", 0.01, ""});
 
         std::vector<std::string> milestones;
         int revenues = 0;

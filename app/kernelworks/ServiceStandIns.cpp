@@ -1,0 +1,144 @@
+#include "app/kernelworks/ServiceStandIns.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/services/AdOverlay.h"
+#include "platform/services/AnalyticsStandIn.h"
+#include "platform/services/AttributionStandIn.h"
+#include "platform/services/MainThreadDispatcher.h"
+#include "platform/services/ServiceRegistry.h"
+#include "platform/services/SocialStandIn.h"
+#include "sdk/core/TavlinBuildSettings.h"
+
+#include <filesystem>
+
+namespace kw {
+
+namespace {
+
+constexpr const char* TAG = "ServiceStandIns";
+
+// The stand-ins and the store they write to live and die together; every service handed to the registry
+// shares ownership of the whole bundle, so no service outlives the store it writes to.
+struct Bundle {
+    Bundle(const std::string& path, const AdNetworkSimulation& sim)
+        : store(path), attribution(store), social(store, dispatcher), analytics(store), mediation(sim),
+          audio(sim) {}
+    EventStore store;
+    MainThreadDispatcher dispatcher;
+    AttributionStandIn attribution;
+    SocialStandIn social;
+    AnalyticsStandIn analytics;
+    AdMediationStandIn mediation;
+    AudioAdStandIn audio;
+    InGameAdStandIn inGame;
+    JavaBridge bridge;
+    std::size_t analyticsBefore = 0;
+};
+
+std::shared_ptr<Bundle> g_bundle;
+
+// The device's Java layer with the two mediated networks' classes the SDK calls; what they were told is
+// written to the event store, where a person can check it.
+void RegisterJavaClasses(JavaBridge& bridge, EventStore& store) {
+    const std::string network = Quillfen::TavlinBuildSettings::SKIP_OFFSET_JAVA_CLASS;
+    for (const char* method : {"setHtmlInterstitialSkipOffset", "setVideoInterstitialSkipOffset"})
+        bridge.RegisterStaticMethod(network, method, [&store, method](const std::vector<JavaValue>& args) {
+            const int* seconds = args.size() == 1 ? std::get_if<int>(&args[0]) : nullptr;
+            if (!seconds)
+                throw JavaBridgeException(JavaBridgeException::NO_SUCH_METHOD, std::string(method) + "(?)");
+            store.Record("java", method, {{"seconds", *seconds}});
+            return JavaValue{};
+        });
+    bridge.RegisterStaticMethod(
+        Quillfen::TavlinBuildSettings::PRIVACY_JAVA_CLASS, "setDataProcessingOptions",
+        [&store](const std::vector<JavaValue>& args) {
+            const auto* options = args.empty() ? nullptr : std::get_if<std::vector<std::string>>(&args[0]);
+            if (!options)
+                throw JavaBridgeException(JavaBridgeException::NO_SUCH_METHOD, "setDataProcessingOptions(?)");
+            store.Record("java", "setDataProcessingOptions",
+                         {{"options", *options}, {"arguments", args.size()}});
+            return JavaValue{};
+        });
+}
+
+} // namespace
+
+AdNetworkSimulation ServiceStandIns::LoadSimulation() {
+    const std::string file = Resources::FileFor(AdNetworkSimulation::RESOURCE);
+    auto doc = Resources::LoadJson(AdNetworkSimulation::RESOURCE);
+    if (!doc) {
+        Log::Error(TAG, file + ": the ad network simulation settings could not be read; using the defaults");
+        return {};
+    }
+    std::string error;
+    auto sim = AdNetworkSimulation::FromJson(*doc, file, error);
+    if (!sim) {
+        Log::Error(TAG, error + "; using the defaults");
+        return {};
+    }
+    return *sim;
+}
+
+void ServiceStandIns::Install() {
+    const std::string path =
+        (std::filesystem::path(Application::persistentDataPath()) / EVENT_STORE_FILE).string();
+    g_bundle = std::make_shared<Bundle>(path, LoadSimulation());
+    g_bundle->analyticsBefore = g_bundle->store.Events(AnalyticsStandIn::SERVICE).size();
+    RegisterJavaClasses(g_bundle->bridge, g_bundle->store);
+    ServiceRegistry::SetAnalytics(std::shared_ptr<IAnalyticsService>(g_bundle, &g_bundle->analytics));
+    ServiceRegistry::SetAttribution(std::shared_ptr<IAttributionService>(g_bundle, &g_bundle->attribution));
+    ServiceRegistry::SetSocial(std::shared_ptr<ISocialService>(g_bundle, &g_bundle->social));
+    ServiceRegistry::SetAdMediation(std::shared_ptr<IAdMediationService>(g_bundle, &g_bundle->mediation));
+    ServiceRegistry::SetAudioAds(std::shared_ptr<IAudioAdService>(g_bundle, &g_bundle->audio));
+    ServiceRegistry::SetInGameAds(std::shared_ptr<IInGameAdService>(g_bundle, &g_bundle->inGame));
+    ServiceRegistry::SetJavaBridge(std::shared_ptr<JavaBridge>(g_bundle, &g_bundle->bridge));
+    // What a person sees of the ads, headless too (the close button and the logo's place work the same).
+    AdOverlay::Create(std::shared_ptr<AdMediationStandIn>(g_bundle, &g_bundle->mediation),
+                      std::shared_ptr<AudioAdStandIn>(g_bundle, &g_bundle->audio));
+}
+
+void ServiceStandIns::Uninstall() {
+    ServiceRegistry::Clear();
+    g_bundle.reset();
+}
+
+void ServiceStandIns::Update() {
+    if (!g_bundle) return;
+    g_bundle->dispatcher.Drain();
+    g_bundle->mediation.Update();
+    g_bundle->audio.Update();
+}
+
+AdMediationStandIn* ServiceStandIns::Mediation() {
+    return g_bundle ? &g_bundle->mediation : nullptr;
+}
+AudioAdStandIn* ServiceStandIns::AudioAds() {
+    return g_bundle ? &g_bundle->audio : nullptr;
+}
+InGameAdStandIn* ServiceStandIns::InGameAds() {
+    return g_bundle ? &g_bundle->inGame : nullptr;
+}
+EventStore* ServiceStandIns::Events() {
+    return g_bundle ? &g_bundle->store : nullptr;
+}
+
+std::vector<StoredEvent> ServiceStandIns::AnalyticsEventsOfThisRun() {
+    if (!g_bundle) return {};
+    auto all = g_bundle->store.Events(AnalyticsStandIn::SERVICE);
+    if (g_bundle->analyticsBefore >= all.size()) return {};
+    return {all.begin() + long(g_bundle->analyticsBefore), all.end()};
+}
+
+void ServiceStandIns::SetSimulation(const AdNetworkSimulation& simulation) {
+    if (!g_bundle) return;
+    g_bundle->mediation.SetSimulation(simulation);
+    g_bundle->audio.SetSimulation(simulation);
+}
+
+AdNetworkSimulation ServiceStandIns::Simulation() {
+    return g_bundle ? g_bundle->mediation.Simulation() : AdNetworkSimulation{};
+}
+
+} // namespace kw

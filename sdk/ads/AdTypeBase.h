@@ -1,0 +1,32 @@
+#pragma once
+// One ad kind of the facade over the outside SDK; disposable, sharing the facade's settings record.
+#include "sdk/ads/AdSettings.h"
+
+#include <memory>
+
+namespace Quillfen {
+
+class AdTypeBase {
+  public:
+    explicit AdTypeBase(std::shared_ptr<AdSettings> settings) : _settings(std::move(settings)) {}
+    virtual ~AdTypeBase() = default;
+    AdTypeBase(const AdTypeBase&) = delete;
+    AdTypeBase& operator=(const AdTypeBase&) = delete;
+
+    virtual bool IsReady() = 0;
+    virtual bool Show() = 0;
+    virtual void Dispose() = 0;
+
+  protected:
+    // A distinct key per handler slot of this object, for adding and removing SDK handlers.
+    const void* Key(int slot) const { return reinterpret_cast<const char*>(this) + slot; }
+    // Handlers attached to the SDK end with this object even if Dispose was never called.
+    std::weak_ptr<const void> Life() const { return _life; }
+
+    std::shared_ptr<AdSettings> _settings;
+
+  private:
+    std::shared_ptr<const int> _life = std::make_shared<const int>(0);
+};
+
+} // namespace Quillfen

@@ -1,0 +1,109 @@
+#pragma once
+// The ad facade: holds the ad settings, creates the ad kinds one after another in the configured order,
+// forwards the game's show, hide and readiness calls to them, and raises the notifications the game
+// listens to. Every call answers neutrally, with a log line, when something is missing.
+#include "platform/services/IAudioAdService.h"
+#include "platform/services/Notification.h"
+#include "sdk/ads/AdSettings.h"
+#include "sdk/ads/AdType.h"
+#include "sdk/ads/FullscreenAdType.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kw {
+class Camera;
+class Canvas;
+class RectTransform;
+} // namespace kw
+
+namespace Quillfen {
+
+class Banner;
+class Interstitial;
+class Rewarded;
+class AudioLogoAd;
+class InGameAds;
+
+class AdsManager {
+  public:
+    AdsManager() = delete;
+
+    // Raised once when the kinds have been created, then emptied.
+    static inline kw::Notification<> OnInitialized;
+    // Raised on every rewarded ad the SDK loads while a rewarded object exists.
+    static inline kw::Notification<> OnRewardedAdLoaded;
+    // Both pairs are the one list each of every full-screen ad, interstitial or rewarded.
+    static inline kw::Notification<>& OnBeforeInterstitial = FullscreenAdType::OnBeforeShow;
+    static inline kw::Notification<>& OnBeforeRewarded = FullscreenAdType::OnBeforeShow;
+    static inline kw::Notification<>& OnAfterInterstitial = FullscreenAdType::OnAfterShow;
+    static inline kw::Notification<>& OnAfterRewarded = FullscreenAdType::OnAfterShow;
+
+    // Written by the bootstrap; read by the audio and in-game ads.
+    static inline std::string US_PRIVACY_STRING;
+    static inline bool HAS_USER_CONSENT = false;
+
+    static void Initialize(AdType activeAdTypes);
+    static void ShowBanner();
+    static void HideBanner();
+    static bool ShowInterstitial();
+    static bool IsRewardedReady();
+    static bool ShowRewarded(std::function<void()> rewardCallback);
+    static void ShowAudioLogo();
+    static void HideAudioLogo();
+    static bool IsAudioLogoReady();
+    static bool LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect, kw::Canvas* canvas);
+    static bool InitializeInGameAds(kw::Camera* mainCamera);
+    static void ChangeInGameAdsCamera(kw::Camera* mainCamera);
+    static void DisableAdType(AdType adType);
+    static void DisableBanner();
+    static void DisableInterstitial();
+    static void DisableRewarded();
+
+    // For the SDK's bootstrap: hands over the settings record, shared from then on with every ad object.
+    static void PrepareManager(std::shared_ptr<AdSettings> settings);
+
+    // Read-only views for the ad test scene's panel and for tests.
+    static bool IsInitialized() { return _isInitialized; }
+    static AdType ActiveAdTypes() { return _activeAdTypes; }
+    static std::shared_ptr<AdSettings> Settings() { return _settings; }
+    static Rewarded* RewardedAd() { return _rewarded.get(); }
+    static Interstitial* InterstitialAd() { return _interstitial.get(); }
+    static bool HasBanner() { return bool(_banner); }
+    static bool HasAudioLogo() { return bool(_audioLogo); }
+    static bool HasInGameAds() { return bool(_inGameAds); }
+    // Whether the kinds are being created now.
+    static bool Initializing() { return _initializing; }
+
+    // Back to the state of first use: disposes every kind, stops the creation routine and forgets the
+    // handlers; for the engine's reset between runs and test fixtures.
+    static void ResetState();
+
+  private:
+    static kw::Routine InitializeAdTypes();
+    static void StartInitializeAdTypes();
+    static bool CreateBanner();
+    static bool CreateInterstitial();
+    static bool CreateRewarded();
+    static void CreateAudioLogo();
+    static void CreateInGameAds(kw::Camera* mainCamera);
+    static void InternalLoadedCallback(const std::string& adUnitId, const kw::AdInfo& adInfo);
+    static bool CheckInitialization();
+
+    static inline bool _isInitialized = false;
+    static inline bool _initializing = false;
+    // Initialize came before any settings: the next PrepareManager resumes the creation.
+    static inline bool _waitingForSettings = false;
+    static inline std::shared_ptr<AdSettings> _settings;
+    static inline AdType _activeAdTypes = AdType::All;
+    // Defined where the kinds are complete types.
+    static std::unique_ptr<Interstitial> _interstitial;
+    static std::unique_ptr<Rewarded> _rewarded;
+    static std::unique_ptr<Banner> _banner;
+    static std::unique_ptr<AudioLogoAd> _audioLogo;
+    static std::unique_ptr<InGameAds> _inGameAds;
+    static inline kw::RoutineHandle _initRoutine;
+};
+
+} // namespace Quillfen

@@ -1,0 +1,82 @@
+#include "sdk/ads/AudioLogoAd.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/services/ServiceRegistry.h"
+#include "sdk/ads/AdLog.h"
+#include "sdk/ads/AdsManager.h"
+
+namespace Quillfen {
+
+void AudioLogoAd::ApplicationLifecycleTracker::OnApplicationPause(bool paused) {
+    AdLog::Message(std::string("[TAVLIN] AudioLogo application pause: ") + (paused ? "paused" : "resumed"));
+    if (auto sdk = kw::ServiceRegistry::AudioAds()) sdk->OnApplicationPause(paused);
+}
+
+AudioLogoAd::AudioLogoAd(std::shared_ptr<AdSettings> settings) : AdTypeBase(std::move(settings)) {
+    auto sdk = kw::ServiceRegistry::AudioAds();
+    if (!sdk) {
+        AdLog::Error("[TAVLIN] No audio ad service is set; the audio logo is never shown");
+        return;
+    }
+    _adUnit = sdk->CreateAdUnit(kw::IAudioAdService::AUDIO_LOGO_AD_UNIT);
+    if (_settings->UsesLegacyAudioLogo()) {
+        const LegacyAudioLogo& legacy = *_settings->legacyAudioLogo;
+        _adUnit->SetLogo(legacy.logoAnchor, legacy.logoOffset.x, legacy.logoOffset.y, legacy.logoSize);
+    }
+    sdk->OnInitializationFinished.Add(
+        Key(0), [this] { OnInitialized(); }, Life());
+    sdk->Initialize(_settings->audioLogoAPIKey_Android, _settings->storeID);
+}
+
+AudioLogoAd::~AudioLogoAd() {
+    if (auto sdk = kw::ServiceRegistry::AudioAds()) sdk->OnInitializationFinished.Remove(Key(0));
+}
+
+void AudioLogoAd::OnInitialized() {
+    auto sdk = kw::ServiceRegistry::AudioAds();
+    if (!sdk) return;
+    sdk->OnInitializationFinished.Remove(Key(0));
+    if (kw::GameObject* dispatcher = sdk->DispatcherObject())
+        dispatcher->AddComponent<ApplicationLifecycleTracker>();
+    sdk->SetGdprConsent(AdsManager::HAS_USER_CONSENT);
+    sdk->SetDoNotSell(!AdsManager::HAS_USER_CONSENT, AdsManager::US_PRIVACY_STRING);
+    sdk->SetIsChildDirected(false);
+}
+
+bool AudioLogoAd::IsReady() {
+    auto sdk = kw::ServiceRegistry::AudioAds();
+    if (sdk && sdk->IsInitialized()) return true;
+    AdLog::Message("[TAVLIN] AudioLogo is not initialized");
+    return false;
+}
+
+bool AudioLogoAd::Show() {
+    if (_adUnit && _adUnit->IsAdAvailable()) {
+        AdLog::Message("[TAVLIN] Show AudioLogo");
+        _adUnit->ShowAd();
+        return true;
+    }
+    AdLog::Message("[TAVLIN] AudioLogo Ad Unit is not available yet");
+    return false;
+}
+
+void AudioLogoAd::Hide() {
+    AdLog::Message("[TAVLIN] Hide AudioLogo");
+    if (_adUnit) _adUnit->CloseAd();
+}
+
+void AudioLogoAd::LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect,
+                                   kw::Canvas* canvas) {
+    if (_settings->UsesLegacyAudioLogo()) {
+        AdLog::Message("[TAVLIN] Using legacy AudioLogo positioning! Do not use AudioLogoAnchor");
+        return;
+    }
+    if (_adUnit) _adUnit->LinkLogoToRectTransform(position, rect, canvas);
+}
+
+void AudioLogoAd::Dispose() {
+    if (_adUnit) _adUnit->Dispose();
+    _adUnit.reset();
+}
+
+} // namespace Quillfen

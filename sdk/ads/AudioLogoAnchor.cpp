@@ -1,0 +1,54 @@
+#include "sdk/ads/AudioLogoAnchor.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+#include "platform/services/ServiceRegistry.h"
+#include "sdk/ads/AdLog.h"
+#include "sdk/ads/AdsManager.h"
+
+namespace Quillfen {
+
+kw::Canvas* AudioLogoAnchor::NearestCanvas(kw::GameObject* go) {
+    for (kw::Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        if (auto* canvas = t->gameObject()->GetComponent<kw::Canvas>()) return canvas;
+    return nullptr;
+}
+
+void AudioLogoAnchor::Awake() {
+    _rt = GetComponent<kw::RectTransform>();
+    _canvas = NearestCanvas(gameObject());
+    if (!_canvas) AdLog::Error("[TAVLIN] AudioLogoAnchor must be a descendant of Canvas!");
+}
+
+void AudioLogoAnchor::Start() {
+    if (AdsManager::LinkLogoToUiRect(_anchor, _rt.Get(), _canvas.Get())) {
+        kw::Destroy(this);
+        return;
+    }
+    auto sdk = kw::ServiceRegistry::AudioAds();
+    if (!sdk || sdk->IsInitialized()) {
+        // The SDK's initialised notification has passed (or will never come): waiting for it would wait
+        // for ever, so say so and go.
+        AdLog::Warning(
+            "[TAVLIN] AudioLogoAnchor could not link the logo and the audio ad SDK will not report "
+            "again; the anchor at " +
+            Path() + " is removed without linking");
+        kw::Destroy(this);
+        return;
+    }
+    sdk->OnInitializationFinished.Remove(this);
+    sdk->OnInitializationFinished.Add(
+        this, [this] { LinkLogoToUiRect(); }, LifeToken());
+}
+
+void AudioLogoAnchor::LinkLogoToUiRect() {
+    AdsManager::LinkLogoToUiRect(_anchor, _rt.Get(), _canvas.Get());
+    kw::Destroy(this);
+}
+
+void AudioLogoAnchor::OnDisable() {
+    if (auto sdk = kw::ServiceRegistry::AudioAds()) sdk->OnInitializationFinished.Remove(this);
+}
+
+} // namespace Quillfen

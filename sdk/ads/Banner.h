@@ -1,0 +1,21 @@
+#pragma once
+// The banner: made at the settings' position when created, shown and hidden on request, destroyed on
+// Dispose. It reports ready whether or not the SDK has filled it.
+#include "sdk/ads/AdTypeBase.h"
+
+namespace Quillfen {
+
+class Banner : public AdTypeBase {
+  public:
+    explicit Banner(std::shared_ptr<AdSettings> settings);
+
+    bool IsReady() override { return true; }
+    bool Show() override;
+    void Hide();
+    void Dispose() override;
+
+  private:
+    const std::string& _adUnitID() const { return _settings->bannerAdUnitId(); }
+};
+
+} // namespace Quillfen

@@ -1,0 +1,66 @@
+#pragma once
+// What the interstitial and the rewarded ad share: the before- and after-show notifications and the load
+// retry, whose wait doubles with each failure in a row.
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/services/IAdMediationService.h"
+#include "platform/services/Notification.h"
+#include "sdk/ads/AdTypeBase.h"
+
+namespace Quillfen {
+
+class FullscreenAdType : public AdTypeBase {
+  public:
+    // One list each for both kinds.
+    static inline kw::Notification<> OnBeforeShow;
+    static inline kw::Notification<> OnAfterShow;
+
+    // The longest wait between two load attempts, however many failed.
+    static constexpr int MAX_RETRY_SECONDS = 64;
+    // Handler slots 0 to 3 are the common handlers'; a kind's own start here.
+    static constexpr int FIRST_OWN_SLOT = 4;
+
+    ~FullscreenAdType() override;
+
+    // Consecutive failed loads since the last successful one.
+    int RetryAttempt() const { return _retryAttempt; }
+    // Whether a retry wait is running.
+    bool RetryPending() const;
+
+  protected:
+    using AdTypeBase::AdTypeBase;
+
+    static void CallOnBeforeShow();
+    // Raises the after-show notification once per show, however many close reports arrive for it.
+    void CallOnAfterShow();
+    // Marks a show as started: the next close or display failure ends it.
+    void BeginShow() { _showing = true; }
+
+    void OnLoadSucceeded() { _retryAttempt = 0; }
+    // Counts the failure and starts the one retry of this ad (replacing a running one); returns its wait.
+    int ScheduleRetry();
+    void CancelRetry();
+    // Attaches and detaches the handlers both kinds have: loaded, load failed, display failed, hidden.
+    void AttachCommon(kw::FullscreenAdEvents& events);
+    void DetachCommon(kw::FullscreenAdEvents& events);
+    void OnAdLoadedEvent(const std::string& adUnitId, const kw::AdInfo& adInfo);
+    void OnAdLoadFailedEvent(const std::string& adUnitId, const kw::AdErrorInfo& errorInfo);
+    // Both end the show and ask for the next ad.
+    virtual void OnAdDisplayFailedEvent(const std::string& adUnitId, const kw::AdErrorInfo& errorInfo,
+                                        const kw::AdInfo& adInfo);
+    void OnAdHiddenEvent(const std::string& adUnitId, const kw::AdInfo& adInfo);
+
+    // The load request a retry ends with.
+    virtual void Load() = 0;
+    // "Interstitial" or "Rewarded", for the log.
+    virtual const char* KindName() const = 0;
+
+    int _retryAttempt = 0;
+    bool _disposed = false;
+
+  private:
+    static kw::Routine TryLoadingAfterDelay(FullscreenAdType* self, float delay);
+    kw::RoutineHandle _retry;
+    bool _showing = false;
+};
+
+} // namespace Quillfen

@@ -1,0 +1,24 @@
+#pragma once
+// One session of the in-game ad SDK, started with the settings' key for a camera.
+#include "sdk/ads/AdSettings.h"
+
+#include <memory>
+
+namespace kw {
+class Camera;
+}
+
+namespace Quillfen {
+
+class InGameAds {
+  public:
+    InGameAds(std::shared_ptr<AdSettings> settings, kw::Camera* mainCamera);
+    InGameAds(const InGameAds&) = delete;
+    InGameAds& operator=(const InGameAds&) = delete;
+    void Dispose();
+
+  private:
+    std::shared_ptr<AdSettings> _settings;
+};
+
+} // namespace Quillfen

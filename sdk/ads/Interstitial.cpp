@@ -1,0 +1,86 @@
+#include "sdk/ads/Interstitial.h"
+
+#include "platform/engine/Time.h"
+#include "platform/services/ServiceRegistry.h"
+#include "sdk/ads/AdLog.h"
+
+namespace Quillfen {
+
+namespace {
+enum Slot { RESET_TIMER = FullscreenAdType::FIRST_OWN_SLOT, RESET_TIMER_ON_REWARDED };
+float Now() {
+    return float(kw::Time::realtimeSinceStartup);
+}
+} // namespace
+
+Interstitial::Interstitial(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std::move(settings)) {
+    AdLog::Message("[TAVLIN] Createing Interstitial Ad");
+    if (auto sdk = kw::ServiceRegistry::AdMediation()) {
+        auto& events = sdk->Interstitial;
+        AttachCommon(events);
+        events.OnAdHiddenEvent.Add(
+            Key(RESET_TIMER), [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); },
+            Life());
+        if (_settings->resetTimerOnRewarded)
+            sdk->Rewarded.OnAdHiddenEvent.Add(
+                Key(RESET_TIMER_ON_REWARDED),
+                [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); }, Life());
+    } else {
+        AdLog::Error("[TAVLIN] No ad mediation service is set; the interstitial never loads");
+    }
+    LoadInterstitialAd();
+}
+
+Interstitial::~Interstitial() {
+    Detach();
+}
+
+bool Interstitial::IsReady() {
+    auto sdk = kw::ServiceRegistry::AdMediation();
+    return sdk && sdk->IsInterstitialReady(_adUnitID());
+}
+
+void Interstitial::LoadInterstitialAd() {
+    if (IsReady()) return;
+    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->LoadInterstitial(_adUnitID());
+}
+
+bool Interstitial::Show() {
+    if (!IsReady()) {
+        AdLog::Message("[TAVLIN] Interstitial ad is not loaded yet");
+        LoadInterstitialAd();
+        return false;
+    }
+    const float due = _lastInterstitialTimestamp + _interval();
+    if (Now() >= due) {
+        CallOnBeforeShow();
+        BeginShow();
+        AdLog::Message("[TAVLIN] Show Interstitial");
+        if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->ShowInterstitial(_adUnitID());
+        return true;
+    }
+    AdLog::Message("[TAVLIN] You are trying to show interstitial ad too frequently.\nPlease wait " +
+                   AdLog::FormatFloat(due - Now()) + " seconds before showing another Interstitial");
+    return false;
+}
+
+void Interstitial::ResetTimer(const std::string&, const kw::AdInfo&) {
+    _lastInterstitialTimestamp = Now();
+}
+
+void Interstitial::Dispose() {
+    AdLog::Message("[TAVLIN] Disposing Interstitial Ad");
+    _disposed = true;
+    CancelRetry();
+    Detach();
+}
+
+void Interstitial::Detach() {
+    auto sdk = kw::ServiceRegistry::AdMediation();
+    if (!sdk) return;
+    DetachCommon(sdk->Interstitial);
+    sdk->Interstitial.OnAdHiddenEvent.Remove(Key(RESET_TIMER));
+    sdk->Rewarded.OnAdHiddenEvent.Remove(Key(RESET_TIMER_ON_REWARDED));
+}
+
+} // namespace Quillfen

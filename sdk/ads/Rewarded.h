@@ -1,0 +1,45 @@
+#pragma once
+// The rewarded ad: loads at once and after every show, and pays the caller's reward once when the SDK
+// reports the reward of the show it was given for.
+#include "platform/services/IAdMediationService.h"
+#include "sdk/ads/FullscreenAdType.h"
+
+#include <functional>
+
+namespace Quillfen {
+
+class Rewarded : public FullscreenAdType {
+  public:
+    explicit Rewarded(std::shared_ptr<AdSettings> settings);
+    ~Rewarded() override;
+
+    bool IsReady() override;
+    bool Show() override;
+    void Dispose() override;
+    void SetReward(std::function<void()> reward) { _onRewarded = std::move(reward); }
+    bool HasPendingReward() const { return bool(_onRewarded); }
+
+    // The pending reward; the facade writes it before Show.
+    std::function<void()> _onRewarded;
+
+  private:
+    const std::string& _adUnitID() const { return _settings->rewardedAdUnitId(); }
+
+    void Load() override { LoadRewardedAd(); }
+    const char* KindName() const override { return "Rewarded"; }
+    void LoadRewardedAd();
+    // Also drops the pending reward: that show will never pay.
+    void OnAdDisplayFailedEvent(const std::string& adUnitId, const kw::AdErrorInfo& errorInfo,
+                                const kw::AdInfo& adInfo) override;
+    void OnAdDisplayedEvent(const std::string& adUnitId, const kw::AdInfo& adInfo);
+    void OnAdReceivedRewardEvent(const std::string& adUnitId, const kw::AdReward& reward,
+                                 const kw::AdInfo& adInfo);
+    void Detach();
+
+    // The impression the pending reward belongs to, once the SDK has displayed it; a reward that names
+    // another impression came late from an earlier show.
+    std::string _displayedCreative;
+    bool _awaitingDisplay = false;
+};
+
+} // namespace Quillfen

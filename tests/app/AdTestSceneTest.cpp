@@ -1,0 +1,55 @@
+#include "app/kernelworks/GameRunner.h"
+#include "platform/services/AttributionStandIn.h"
+#include "platform/services/EventStore.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// The ad test scene, run headless from its committed input script: the buttons reach the facade, the
+// stand-ins answer, and the paid impressions end in the event store.
+TEST(AdTestScene, AScriptedRunPressesEveryButtonAndLeavesAdRevenueInTheEventStore) {
+    kw::TempFolder data;
+    kw::CommandLine options;
+    options.headless = true;
+    options.scene = 2;
+    options.seconds = 66;
+    options.inputFile = std::string(KERNELWORKS_TEST_DIR) + "/app/adtest.jsonl";
+    options.dataDir = data.Path().string();
+    ASSERT_EQ(kw::RunGame(options), 0);
+
+    kw::EventStore store(data.File("events.db"));
+    std::vector<std::string> formats;
+    for (const auto& e : store.Events(kw::AttributionStandIn::SERVICE))
+        if (e.name == kw::AttributionStandIn::AD_REVENUE_EVENT)
+            formats.push_back(e.params.value("adUnitId", ""));
+    EXPECT_EQ(formats.size(), 4u)
+        << "a rewarded ad, the banner twice (shown, then refreshed), an interstitial";
+    EXPECT_EQ(store.Count("attribution", "Stage_10"), 1) << "Clear Stage 10 sends its milestone";
+
+    std::ifstream in(data.File("kernelworks.log"));
+    std::stringstream log;
+    log << in.rdbuf();
+    const std::string text = log.str();
+    EXPECT_EQ(Occurrences(text, "-- Your Reward --"), 1);
+    EXPECT_EQ(Occurrences(text, "[TAVLIN] You are trying to show interstitial ad too frequently."), 1);
+    EXPECT_EQ(Occurrences(text, "SHOW LOADING CANVAS"), 2);
+    EXPECT_EQ(Occurrences(text, "HIDE LOADING CANVAS"), 2);
+    for (const char* wait : {"retrying in 2 s", "retrying in 4 s", "retrying in 8 s"})
+        EXPECT_EQ(Occurrences(text, wait), 1) << wait;
+    EXPECT_EQ(Occurrences(text, "[TAVLIN] Disposing Interstitial Ad"), 1);
+}
+
+} // namespace
