@@ -33,7 +33,8 @@ const char* CommandLine::Usage() {
            "                        RATE@random taps at random points of the screen\n"
            "  --screenshot FILE     write the last frame as a PNG (needs a display or xvfb-run)\n"
            "  --report FILE         write a JSON report of the run\n"
-           "  --scene N             open the scene with build index N: 0 the game, 1 the sandbox, 2 the ad test\n"
+           "  --scene N             open the scene with build index N: 0 the splash, which goes on to\n"
+           "                        the game, 1 the game, 2 the sandbox, 3 the ad test\n"
            "  --help                this text\n";
 }
 

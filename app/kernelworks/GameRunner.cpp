@@ -38,6 +38,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UITypes.h"
+#include "sdk/core/CPButton.h"
+#include "sdk/core/TavlinSplash.h"
+
+#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -182,6 +186,12 @@ int RunGame(const CommandLine& opt) {
     Quillfen::RegisterAdTestTypes();
     RegisterAdNetworkControlsType();
     RegisterInGameAdBoardType();
+    Quillfen::RegisterSplashTypes();
+    Quillfen::RegisterCPButtonType();
+    // A person playing in a window gets the store page in the browser; scripted and headless runs log the
+    // link instead of opening anything.
+    if (!opt.headless && !opt.frames && !opt.seconds)
+        Application::SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     // The scenes and their layouts are documents; a damaged one stops the run before anything opens.
     const std::string buildList = (std::filesystem::path(Application::assetsPath()) / "Scenes" / "BuildList.json").string();
     if (std::string error; !SceneManager::LoadBuildList(buildList, error)) {

@@ -19,6 +19,7 @@ std::map<std::string, std::shared_ptr<const TemplateDocument>>& Cache() {
     return c;
 }
 std::string g_lastError;
+bool g_unloadRequested = false; // UnloadUnusedAssets waits for the frame's end
 
 void Fail(const std::string& msg) {
     g_lastError = msg;
@@ -207,6 +208,30 @@ const std::string& Resources::LastError() { return g_lastError; }
 void Resources::ClearCache() {
     Cache().clear();
     RecordCache().clear();
+    g_unloadRequested = false;
+}
+
+namespace {
+std::vector<std::function<size_t()>>& Unloaders() {
+    static std::vector<std::function<size_t()>> u;
+    return u;
+}
+} // namespace
+
+void Resources::AddUnusedAssetsUnloader(std::function<size_t()> unloader) { Unloaders().push_back(std::move(unloader)); }
+
+void Resources::UnloadUnusedAssets() { g_unloadRequested = true; }
+
+size_t Resources::RunRequestedUnload() {
+    if (!g_unloadRequested) return 0;
+    g_unloadRequested = false;
+    return UnloadUnusedAssetsNow();
+}
+
+size_t Resources::UnloadUnusedAssetsNow() {
+    size_t dropped = DropUnusedEntries(Cache()) + DropUnusedEntries(RecordCache());
+    for (auto& unload : Unloaders()) dropped += unload();
+    return dropped;
 }
 
 } // namespace kw

@@ -4,6 +4,7 @@
 #include "platform/engine/RecordFields.h"
 #include "platform/engine/TemplateDocument.h"
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -63,6 +64,18 @@ public:
 
     static const std::string& LastError();
     static void ClearCache();
+    // Drops every cached document and record that nothing outside the cache holds any more, and asks each
+    // other kind of cached asset (clips, ...) to do the same; the next load reads them again. Returns how
+    // many were dropped.
+    static size_t UnloadUnusedAssetsNow();
+    // The same at the end of this frame, once the objects destroyed in it (and a scene switched away
+    // from) have let go of theirs.
+    static void UnloadUnusedAssets();
+    // The frame loop's end: carries out a requested unload; returns how many were dropped.
+    static size_t RunRequestedUnload();
+    // A cache of another asset kind joins UnloadUnusedAssets; the function drops what only it holds and
+    // returns how many.
+    static void AddUnusedAssetsUnloader(std::function<size_t()> unloader);
 
 private:
     // The document at resourcePath, checked to declare the type; logs and returns nullopt otherwise.
@@ -108,6 +121,18 @@ template <SettingsRecord T> SettingsLookup<T> Resources::LoadOne(const std::stri
         }
     if (all.size() == 1) lookup.record = all[0];
     return lookup;
+}
+
+// Erases the entries of a cache of shared pointers that only the cache holds; returns how many.
+template <class Map> size_t DropUnusedEntries(Map& cache) {
+    size_t dropped = 0;
+    for (auto it = cache.begin(); it != cache.end();)
+        if (it->second.use_count() == 1) {
+            it = cache.erase(it);
+            ++dropped;
+        } else
+            ++it;
+    return dropped;
 }
 
 // Turns nlohmann's byte offset into "line L, column C" of the text.

@@ -204,6 +204,7 @@ void SceneManager::ProcessPendingLoads() {
         s.pending = -1;
         Switch(idx);
     }
+    Resources::RunRequestedUnload();
 }
 
 void SceneManager::UnloadAll() {

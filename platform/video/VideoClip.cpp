@@ -30,6 +30,15 @@ void VideoClip::ClearCache() {
 }
 
 std::shared_ptr<const VideoClip> VideoClip::Load(const std::string& resourcePath, std::string& error) {
+    // Clips no player holds go when the engine unloads unused assets.
+    static const bool joined = [] {
+        Resources::AddUnusedAssetsUnloader([] {
+            std::lock_guard lock(g_mutex);
+            return DropUnusedEntries(Cache());
+        });
+        return true;
+    }();
+    (void)joined;
     {
         std::lock_guard lock(g_mutex);
         if (auto it = Cache().find(resourcePath); it != Cache().end()) return it->second;

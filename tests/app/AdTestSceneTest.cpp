@@ -24,7 +24,7 @@ TEST(AdTestScene, AScriptedRunPressesEveryButtonAndLeavesAdRevenueInTheEventStor
     kw::TempFolder data;
     kw::CommandLine options;
     options.headless = true;
-    options.scene = 2;
+    options.scene = 3; // the ad test scene, after the splash, the game and the sandbox
     options.seconds = 66;
     options.inputFile = std::string(KERNELWORKS_TEST_DIR) + "/app/adtest.jsonl";
     options.dataDir = data.Path().string();

@@ -14,7 +14,7 @@ for i in $(seq 1 20000); do
 done > "$script"
 data="$work/data"
 for round in $(seq 1 "$rounds"); do
-  "$exe" --headless --seconds 100000 --seed "$round" --autotap 20@random --input "$script" --data-dir "$data" \
+  "$exe" --headless --scene 1 --seconds 100000 --seed "$round" --autotap 20@random --input "$script" --data-dir "$data" \
     > "$work/run.log" 2>&1 &
   pid=$!
   # Wait for the first save (a loaded machine starts slowly), then kill at a random moment of play.
@@ -24,7 +24,7 @@ for round in $(seq 1 "$rounds"); do
   wait "$pid" 2>/dev/null || true
   last=$(grep -o 'saved: stage [0-9]*, money [^ ]*' "$work/run.log" | tail -1 || true)
   [ -n "$last" ] || { echo "round $round: the run saved nothing before the kill"; exit 1; }
-  "$exe" --headless --frames 1 --data-dir "$data" --report "$work/r.json" > "$work/restart.log" 2>&1
+  "$exe" --headless --scene 1 --frames 1 --data-dir "$data" --report "$work/r.json" > "$work/restart.log" 2>&1
   if grep -qE '\[(error|exception)\]' "$work/restart.log"; then
     echo "round $round: the restart reported errors:"; cat "$work/restart.log"; exit 1
   fi

@@ -13,6 +13,8 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UITypes.h"
+#include "platform/video/VideoTypes.h"
+#include "sdk/core/CPButton.h"
 
 #include <cstdint>
 
@@ -29,6 +31,8 @@ inline void FreshGameWorld(uint32_t seed) {
     kw::RegisterRenderTypes();
     kw::RegisterPhysicsTypes();
     kw::RegisterUITypes();
+    kw::RegisterVideoTypes();
+    Quillfen::RegisterCPButtonType(); // the HUD's cross-promotion button
     game::RegisterGameCoreTypes();
     game::RegisterGameSaveTypes();
     game::RegisterGameMachineTypes();

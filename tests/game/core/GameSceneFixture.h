@@ -91,8 +91,12 @@ class GameSceneTest : public ::testing::Test {
         for (int i = 0; i < game::GameManager::STAGE_COUNT; ++i)
             WriteStage(i);
         // The shipped scene documents; a test that sets up twice already has them.
-        if (!std::filesystem::exists(assets.Path() / "Scenes"))
+        if (!std::filesystem::exists(assets.Path() / "Scenes")) {
             std::filesystem::copy(std::filesystem::path(_assetsBefore) / "Scenes", assets.Path() / "Scenes");
+            // The HUD's cross-promotion button plays the shipped list's clips.
+            for (const char* shipped : {"Resources/VideoList.json", "Resources/Video"})
+                std::filesystem::create_symlink(std::filesystem::path(_assetsBefore) / shipped, assets.Path() / shipped);
+        }
         // The store the scene holds, with its figures' animations.
         if (!std::filesystem::exists(assets.Path() / "Resources/Prefab/Store.json")) {
             const std::filesystem::path shipped = std::filesystem::path(_assetsBefore) / "Resources";
