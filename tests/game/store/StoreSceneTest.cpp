@@ -88,6 +88,7 @@ TEST_F(StoreSceneTest, AFingerOrTheMouseHoldsABuzzerUntilItLiftsWhereverThatIs) 
     s.Mission_Max_Count = s.Mission_Current_Count = 200;
     s.Corn_Count = {100, 100, 100};
 
+    // Buzzers 1 and 2: the cross-promotion clip's own canvas stays over the first one in the store view.
     struct Case {
         const char* how;
         int buzzer;
@@ -95,7 +96,7 @@ TEST_F(StoreSceneTest, AFingerOrTheMouseHoldsABuzzerUntilItLiftsWhereverThatIs) 
         bool liftOutside;
     };
     for (const Case& c : {Case{"finger", 1, false, false}, Case{"finger lifted outside", 2, false, true},
-                          Case{"mouse", 0, true, false}, Case{"mouse released outside", 1, true, true}}) {
+                          Case{"mouse", 2, true, false}, Case{"mouse released outside", 1, true, true}}) {
         const kw::Vector2 at = OnScreen(c.buzzer);
         if (c.mouse)
             input.MouseButtonDown(0, at);
