@@ -98,13 +98,17 @@ TEST_F(StorePictures, AnOrderOpenThePayoutAndTheSecondStagesPanel) {
     s.PointerDown(wanted);
     Run(1.2f);
     const kw::Image order = Picture("store_order_open");
-    // The picture's centre: 100 in from the left of the 360-wide board, 4 up.
-    const kw::Vector3 sign = OnScreen(s.SignBoard_RawImg->transform()->parent()->TransformPoint({-80, 4, 0}));
+    // The picture's centre: 100 in from the left of the 440-wide board, 4 up.
+    const kw::Vector3 sign =
+        OnScreen(s.SignBoard_RawImg->transform()->parent()->TransformPoint({-120, 4, 0}));
     ASSERT_GT(sign.z, 0);
 
     Run(2.2f);
     ASSERT_EQ(s.Mission_State, StoreManager::State::Clear);
-    Run(1.1f);
+    Run(0.4f);
+    ASSERT_EQ(s.Mission_Text->text, StoreManager::SOLD_OUT_TEXT);
+    Picture("store_sold_out");
+    Run(0.7f);
     const kw::Image payout = Picture("store_payout");
     EXPECT_EQ(s.Mission_Text->text.substr(0, 1), "+");
     // The coin has taken the product's place on the sign: gold, where the bucket was pink and white.
