@@ -7,6 +7,7 @@
 // time what the physics system does when pieces are made, when pooled pieces come back, and when one
 // stage's objects give way to another's.
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TemplateDocument.h"
@@ -246,18 +247,13 @@ class FloorLogic : public kw::Component {
     uint64_t landings = 0;
 };
 
-void ResetEngine() {
-    kw::SceneManager::UnloadAll();
-    kw::PhysicsSystem::Instance().Reset();
-    kw::Time::Reset();
-}
+void ResetEngine() { kw::Engine::Get().Reset(); }
 
 // The same bin as scene objects, stepped by the frame loop like the game.
 class ComponentBin {
   public:
     explicit ComponentBin(const Layout& l) {
         ResetEngine();
-        _loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
         kw::Scene& scene = *kw::SceneManager::GetActiveScene();
         for (const Box& b : l.bin) {
             kw::GameObject* go = scene.CreateGameObject("wall");
@@ -287,8 +283,7 @@ class ComponentBin {
         }
     }
     ~ComponentBin() {
-        kw::SceneManager::UnloadAll();
-        kw::PhysicsSystem::Instance().Reset();
+        kw::Engine::Get().Reset();
     }
     void Step() { _loop.RunFrame(DT); }
     void SleepAll() {
@@ -299,7 +294,7 @@ class ComponentBin {
     kw::Vector3 Position(size_t piece) const { return _pieces[piece]->transform()->position(); }
 
   private:
-    kw::FrameLoop _loop;
+    kw::FrameLoop& _loop = kw::Engine::Get().Loop(); // physics steps itself in it
     std::vector<kw::GameObject*> _walls;
     std::vector<kw::GameObject*> _pieces;
 };

@@ -1,5 +1,6 @@
 // CPU side of a frame: how long batching and sprite building take, and how long piece meshes take to make;
 // and the draw calls of a game frame, 1000 pieces under the full HUD, counted by the renderer's stats.
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
@@ -80,16 +81,11 @@ BENCHMARK(BM_CompileFrame)->Arg(1000)->Arg(5000);
 class GameScreen {
   public:
     GameScreen() {
-        kw::SceneManager::UnloadAll();
+        kw::Engine::Get().Reset();
         kw::Canvas::SetScreenSize(540, 960);
         kw::Camera::SetScreenSize(540, 960);
         kw::RenderSystem::Instance().SetRenderer(&renderer);
         kw::UISystem::Instance().SetRenderer(&renderer);
-        // The render system keeps its contributors for good: add the UI once however often the bench runs.
-        static bool uiAdded = false;
-        if (!std::exchange(uiAdded, true))
-            kw::RenderSystem::Instance().AddFrameContributor(
-                [](kw::RenderFrame& f) { kw::UISystem::Instance().Emit(f); });
         kw::Scene& scene = *kw::SceneManager::GetActiveScene();
         kw::GameObject* cam = scene.CreateGameObject("Main Camera");
         cam->SetTag("MainCamera");
@@ -122,11 +118,7 @@ class GameScreen {
             WorldText(scene, i);
         BuildHud(scene);
     }
-    ~GameScreen() {
-        kw::SceneManager::UnloadAll();
-        kw::UISystem::Instance().SetRenderer(nullptr);
-        kw::RenderSystem::Instance().SetRenderer(nullptr);
-    }
+    ~GameScreen() { kw::Engine::Get().Reset(); } // while the renderer still exists
     void Frame(int n) {
         money->text = std::to_string(123456 + n * 37);
         mps->text = std::to_string(900 + n % 50) + "/s";

@@ -6,6 +6,7 @@
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/ToneSynth.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
@@ -287,26 +288,27 @@ int main(int argc, char** argv) {
     RegisterPhysicsTypes();
     RegisterUITypes();
     RegisterAnimTypes();
+    // The scenes and subsystems go, whatever way the recording ends, while the renderer still exists.
+    struct Teardown {
+        ~Teardown() { Engine::Get().Reset(); }
+    } teardown;
     RenderSystem::Instance().SetRenderer(renderer.get());
-    UISystem::Instance().SetRenderer(renderer.get());
-    RenderSystem::Instance().AddFrameContributor([](RenderFrame& f) { UISystem::Instance().Emit(f); });
+    UISystem::Instance().SetRenderer(renderer.get()); // the UI draws itself into every frame from here
     Camera::SetScreenSize(width, height);
     Canvas::SetScreenSize(float(width), float(height));
-    PhysicsSystem::Instance().Reset();
     Random::InitState(7);
 
     std::FILE* out = std::fopen(framesFile.c_str(), "wb");
     if (!out) return Usage(("cannot write " + framesFile).c_str());
     games.at(game)(*SceneManager::GetActiveScene());
-    FrameLoop loop;
-    loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
+    FrameLoop& loop = Engine::Get().Loop(); // physics and tweens step themselves in it
     Image img;
     bool ok = true;
-    loop.render = [&] {
+    loop.Add(FramePhase::Render, [&](float) {
         RenderSystem::Instance().Render(width, height);
         ok = ok && renderer->ReadPixels(img) &&
              std::fwrite(img.rgba.data(), 1, img.rgba.size(), out) == img.rgba.size();
-    };
+    });
     int frames = int(std::lround(seconds * fps));
     for (int i = 0; i < frames && ok; ++i)
         loop.RunFrame(1.0f / float(fps));
@@ -319,9 +321,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kernelworks_cliprec: %s\n", error.c_str());
         return 1;
     }
-    SceneManager::UnloadAll();
-    UISystem::Instance().SetRenderer(nullptr);
-    RenderSystem::Instance().SetRenderer(nullptr);
     std::fprintf(stderr, "kernelworks_cliprec: %s: %d frames of %d x %d\n", game.c_str(), frames, width,
                  height);
     return 0;

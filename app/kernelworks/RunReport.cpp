@@ -12,8 +12,9 @@ std::vector<std::function<void(nlohmann::json&)>>& Contributors() {
 }
 } // namespace
 
-void RunReport::AddFrame(double frameMs, double physicsMs) {
+void RunReport::AddFrame(double frameMs, double physicsMs, uint64_t allocations) {
     _frameMs.push_back(float(frameMs));
+    _allocations.push_back(uint32_t(std::min<uint64_t>(allocations, UINT32_MAX)));
     _physicsMs += physicsMs;
 }
 
@@ -36,6 +37,10 @@ nlohmann::json RunReport::ToJson(long long frames, double gameSeconds, double wa
     };
     t["frame_ms"] = {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
     t["physics_ms"] = {{"total", _physicsMs}, {"per_frame", frames > 0 ? _physicsMs / double(frames) : 0.0}};
+    // Heap allocations of the main thread while a frame ran (the frame loop, the game and drawing).
+    std::vector<uint32_t> allocs = _allocations;
+    std::sort(allocs.begin(), allocs.end());
+    t["allocations_per_frame"] = allocs.empty() ? 0u : allocs[allocs.size() / 2];
     if (!_drawCalls.empty()) {
         std::vector<uint32_t> calls = _drawCalls;
         std::sort(calls.begin(), calls.end());

@@ -56,7 +56,6 @@ class StageManager : public kw::Component {
     kw::Ref<kw::GameObject> stage_ads;
 
     const char* TypeName() const override { return "StageManager"; }
-    bool WantsUpdate() const override { return false; }
 
     // The camera colour of BackGround_Color: each channel divided by 255.
     kw::Color BackgroundColor() const;

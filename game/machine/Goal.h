@@ -48,7 +48,6 @@ class Goal : public kw::Component {
     kw::Vector3 Floating_End_Offset{0, 2, 0.2f};
 
     const char* TypeName() const override { return "Goal"; }
-    bool WantsUpdate() const override { return false; }
 
     void OnEnable() override;
     void Start() override;

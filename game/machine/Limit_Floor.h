@@ -17,7 +17,6 @@ class Limit_Floor : public kw::Component {
     kw::Ref<GameManager> _gamemanager;
 
     const char* TypeName() const override { return "Limit_Floor"; }
-    bool WantsUpdate() const override { return false; }
 
     // Hides its own mesh: the floor still collides but is never drawn.
     void Start() override;

@@ -30,7 +30,6 @@ class Popcorn : public kw::Component {
     kw::Ref<Spawner> _owner;
 
     const char* TypeName() const override { return "Popcorn"; }
-    bool WantsUpdate() const override { return false; }
 
     // The piece's look lives on its mesh renderer; without one these read empty and change nothing.
     kw::MeshRenderer* Renderer() const;

@@ -85,7 +85,6 @@ class Spawner : public kw::Component {
     RunStats Stats;
 
     const char* TypeName() const override { return "Spawner"; }
-    bool WantsUpdate() const override { return false; }
 
     void OnEnable() override;
     void Start() override;

@@ -10,7 +10,6 @@ namespace kw {
 class AudioPlayer : public Component {
   public:
     const char* TypeName() const override { return "AudioPlayer"; }
-    bool WantsUpdate() const override { return false; }
 
     float volume = 1;
 

@@ -1,5 +1,6 @@
 #include "platform/engine/Component.h"
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 
@@ -27,7 +28,14 @@ void Component::SetEnabled(bool value) {
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
-    if (!_gameObject || !_gameObject->activeInHierarchy() || !_gameObject->scene()) return {};
+    if (!_gameObject || !_gameObject->scene()) {
+        Log::Error("Routine", "a routine cannot start: the component is not on an object of a scene", Path());
+        return {};
+    }
+    if (!_gameObject->activeInHierarchy()) {
+        Log::Error("Routine", "a routine cannot start on '" + _gameObject->Path() + "': the object is inactive", Path());
+        return {};
+    }
     return _gameObject->scene()->Routines().Start(this, std::move(routine));
 }
 

@@ -84,8 +84,6 @@ public:
     // Lifecycle bookkeeping, driven by GameObject and Scene.
     bool awoken() const { return _awoken; }
     bool started() const { return _started; }
-    // Does this type override Update / FixedUpdate / LateUpdate? Lets the scene skip the rest.
-    virtual bool WantsUpdate() const { return true; }
 
 protected:
     Component() = default;
@@ -100,6 +98,8 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _enableDelivered = false;
+    // Place in the scene's FixedUpdate, Update and LateUpdate lists while enabled, or -1.
+    int _phaseSlot[3] = {-1, -1, -1};
 };
 
 } // namespace kw

@@ -7,8 +7,12 @@
 namespace kw {
 
 namespace {
+// One buffer per depth of the propagation, kept between calls, so activating a pooled object allocates
+// nothing once the buffers have grown.
+std::vector<std::vector<Transform*>> g_childBuffers;
+size_t g_childDepth = 0;
 uint64_t g_componentSetVersion = 0;
-}
+} // namespace
 
 uint64_t ComponentSetVersion() { return g_componentSetVersion; }
 
@@ -22,9 +26,12 @@ GameObject::GameObject(std::string name, Scene* scene) : _scene(scene) {
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = _transform; t; t = t->parent())
-        if (!t->gameObject()->_activeSelf) return false;
+bool GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = _transform->parent();
+    const bool now = _activeSelf && (!parent || parent->gameObject()->_activeInHierarchy);
+    if (now == _activeInHierarchy) return false;
+    _activeInHierarchy = now;
+    for (Transform* k : _transform->Children()) k->gameObject()->RefreshActiveInHierarchy();
     return true;
 }
 
@@ -48,10 +55,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
 
 void GameObject::SetActive(bool value) {
     if (_activeSelf == value) return;
-    bool was = activeInHierarchy();
     _activeSelf = value;
-    bool now = activeInHierarchy();
-    if (was != now) PropagateActive(now);
+    if (RefreshActiveInHierarchy()) PropagateActive(_activeInHierarchy);
 }
 
 void GameObject::PropagateActive(bool nowActive) {
@@ -62,13 +67,23 @@ void GameObject::PropagateActive(bool nowActive) {
             _scene->DeliverActivation(_components[i].get());
         }
     } else {
-        for (size_t i = 0; i < _components.size(); ++i) _scene->DeliverDeactivation(_components[i].get());
+        for (size_t i = 0; i < _components.size(); ++i) {
+            if (activeInHierarchy()) return; // an OnDisable activated us again
+            _scene->DeliverDeactivation(_components[i].get());
+        }
         _scene->Routines().StopAllOfObject(this);
     }
-    // Children copy: an event handler may re-parent.
-    std::vector<Transform*> kids = _transform->Children();
-    for (Transform* k : kids)
+    if (_transform->childCount() == 0) return;
+    // A copy of the children: an event handler may re-parent.
+    if (g_childBuffers.size() <= g_childDepth) g_childBuffers.resize(g_childDepth + 1);
+    const size_t depth = g_childDepth++;
+    g_childBuffers[depth].assign(_transform->Children().begin(), _transform->Children().end());
+    // Indexed each time: a nested propagation may grow the outer vector and move this buffer.
+    for (size_t i = 0; i < g_childBuffers[depth].size(); ++i) {
+        Transform* k = g_childBuffers[depth][i];
         if (k->gameObject()->_activeSelf && k->parent() == _transform) k->gameObject()->PropagateActive(nowActive);
+    }
+    --g_childDepth;
 }
 
 void GameObject::RemoveDestroyedComponents() {

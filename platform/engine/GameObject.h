@@ -36,7 +36,8 @@ public:
     int layer = 0;
 
     bool activeSelf() const { return _activeSelf; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive and re-parenting, so per-frame checks cost a read.
+    bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool value);
 
     template <class T, class... Args> T* AddComponent(Args&&... args) {
@@ -77,11 +78,14 @@ private:
     void RemoveDestroyedComponents();
     // Delivers Awake/OnEnable or OnDisable to this object and every descendant whose state changed.
     void PropagateActive(bool nowActive);
+    // Recomputes the cached flag of this object and its subtree from the parent's; true if ours changed.
+    bool RefreshActiveInHierarchy();
 
     Scene* _scene;
     Transform* _transform = nullptr;
     std::string _tag = "Untagged";
     bool _activeSelf = true;
+    bool _activeInHierarchy = true;
     bool _pendingAwake = false;
     std::vector<std::unique_ptr<Component>> _components;
 };

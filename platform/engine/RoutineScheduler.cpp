@@ -67,6 +67,7 @@ void RoutineScheduler::Drive(Entry& e) {
     }
     --_depth;
     e.running = false;
+    e.suspendedFrame = Time::frameCount;
     if (e.stopped || e.stack.empty()) {
         DestroyStack(e);
         e.stopped = true;
@@ -76,8 +77,8 @@ void RoutineScheduler::Drive(Entry& e) {
 bool RoutineScheduler::Ready(const Entry& e) const {
     const auto& p = e.stack.back().promise();
     switch (p.wait) {
-    case WaitKind::None:
-    case WaitKind::NextFrame: return true;
+    case WaitKind::None: return true;
+    case WaitKind::NextFrame: return Time::frameCount > e.suspendedFrame;
     case WaitKind::GameSeconds: return Time::time + 1e-6 >= p.resumeAt;
     case WaitKind::RealSeconds: return Time::realtimeSinceStartup + 1e-6 >= p.resumeAt;
     case WaitKind::Until: return !p.until || p.until();

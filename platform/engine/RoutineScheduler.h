@@ -23,7 +23,8 @@ public:
     void Stop(RoutineHandle handle);
     void StopAll(const Component* owner);
     void StopAllOfObject(const void* gameObject);
-    // Resumes every routine whose wait is over; routines started during the pass wait for the next one.
+    // Resumes every routine whose wait is over. A one-frame wait is over on a later frame than the one it
+    // began on, so a routine started or suspended during this frame's Update does not pass it here.
     void Step();
     bool IsRunning(RoutineHandle handle) const;
     size_t Count() const;
@@ -37,6 +38,7 @@ private:
         std::vector<Routine::Handle> stack;
         bool stopped = false;
         bool running = false;
+        long long suspendedFrame = 0; // Time::frameCount when it last suspended
     };
     bool Ready(const Entry& e) const;
     void Drive(Entry& e);

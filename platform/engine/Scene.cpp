@@ -29,15 +29,66 @@ void Scene::DeliverActivation(Component* c) {
     }
     if (c->_enabled && !c->_enableDelivered && c->_gameObject->activeInHierarchy()) {
         c->_enableDelivered = true;
+        Register(c);
         c->OnEnable();
-        if (!c->_started) _startQueue.emplace_back(c);
+        if (!c->_started && c->_enableDelivered) _startQueue.emplace_back(c);
     }
 }
 
 void Scene::DeliverDeactivation(Component* c) {
     if (!c->_enableDelivered) return;
     c->_enableDelivered = false;
+    Unregister(c);
     c->OnDisable();
+}
+
+int Scene::PhaseIndex(ComponentEvent e) {
+    switch (e) {
+    case ComponentEvent::FixedUpdate: return 0;
+    case ComponentEvent::Update: return 1;
+    case ComponentEvent::LateUpdate: return 2;
+    default: return -1;
+    }
+}
+
+void Scene::Register(Component* c) {
+    static constexpr ComponentEvent EVENTS[PHASES] = {ComponentEvent::FixedUpdate, ComponentEvent::Update,
+                                                       ComponentEvent::LateUpdate};
+    for (int p = 0; p < PHASES; ++p) {
+        if (!c->Handles(EVENTS[p]) || c->_phaseSlot[p] >= 0) continue;
+        c->_phaseSlot[p] = int(_phaseLists[p].items.size());
+        _phaseLists[p].items.push_back(c);
+    }
+}
+
+void Scene::Unregister(Component* c) {
+    for (int p = 0; p < PHASES; ++p) {
+        const int slot = c->_phaseSlot[p];
+        if (slot < 0) continue;
+        _phaseLists[p].items[size_t(slot)] = nullptr;
+        c->_phaseSlot[p] = -1;
+        ++_phaseLists[p].holes;
+        Sweep(p);
+    }
+}
+
+void Scene::Sweep(int p) {
+    PhaseList& list = _phaseLists[p];
+    // Sweeping costs a walk of the list, so it waits for a quarter of holes; never during a pass.
+    if (list.running || list.holes == 0 || list.holes * 4 < list.items.size()) return;
+    size_t out = 0;
+    for (Component* c : list.items) {
+        if (!c) continue;
+        c->_phaseSlot[p] = int(out);
+        list.items[out++] = c;
+    }
+    list.items.resize(out);
+    list.holes = 0;
+}
+
+size_t Scene::PhaseListSize(ComponentEvent e) const {
+    const int p = PhaseIndex(e);
+    return p < 0 ? 0 : _phaseLists[p].items.size() - _phaseLists[p].holes;
 }
 
 void Scene::HoldAwake(GameObject* root) {
@@ -67,40 +118,39 @@ void Scene::CollectSubtree(GameObject* go, std::vector<GameObject*>& out) const 
 
 void Scene::RunStarts() {
     while (!_startQueue.empty()) {
-        std::vector<Ref<Component>> batch;
-        batch.swap(_startQueue);
-        for (auto& r : batch) {
+        // Swapped with the kept batch, so both keep their storage from frame to frame.
+        _startBatch.swap(_startQueue);
+        for (auto& r : _startBatch) {
             Component* c = r.Get();
             if (!c || c->_started || c->IsDestroying() || !c->_enableDelivered) continue;
             c->_started = true;
             c->Start();
         }
+        _startBatch.clear();
     }
 }
 
-template <class F> void Scene::ForEachUpdatable(F&& f) {
-    // Objects made during the pass wait for the next frame, as their Start has not run.
-    size_t n = _objects.size();
-    for (size_t i = 0; i < n && i < _objects.size(); ++i) {
-        GameObject* g = _objects[i].get();
-        if (g->IsDestroying() || !g->activeInHierarchy()) continue;
-        auto& comps = g->_components;
-        for (size_t k = 0; k < comps.size(); ++k) {
-            Component* c = comps[k].get();
-            if (c->_started && c->_enableDelivered && !c->IsDestroying() && c->WantsUpdate()) f(c);
-            if (!g->activeInHierarchy()) break;
-        }
+template <class F> void Scene::RunPhase(int p, F&& f) {
+    PhaseList& list = _phaseLists[p];
+    ++list.running;
+    // Components enabled during the pass join from the next one; those that leave are holes at once.
+    const size_t n = list.items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list.items[i];
+        if (c && c->_started && !c->IsDestroying()) f(c);
     }
+    --list.running;
+    Sweep(p);
 }
 
 void Scene::FixedUpdate() {
-    ForEachUpdatable([](Component* c) { c->FixedUpdate(); });
+    RunPhase(0, [](Component* c) { c->FixedUpdate(); });
 }
 void Scene::Update() {
-    ForEachUpdatable([](Component* c) { c->Update(); });
+    RunPhase(1, [](Component* c) { c->Update(); });
 }
 void Scene::LateUpdate() {
-    ForEachUpdatable([](Component* c) { c->LateUpdate(); });
+    RunPhase(2, [](Component* c) { c->LateUpdate(); });
 }
 
 template <class F> void Scene::ForEachEnabled(F&& f) {
@@ -207,6 +257,11 @@ void Scene::Adopt(GameObject* go) {
         auto owned = from->Release(g);
         if (!owned) continue;
         g->_scene = this;
+        for (auto& c : g->_components)
+            if (c->_enableDelivered) {
+                from->Unregister(c.get());
+                Register(c.get());
+            }
         _objects.push_back(std::move(owned));
     }
 }

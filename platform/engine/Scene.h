@@ -1,5 +1,6 @@
 #pragma once
 // Owns the game objects of one loaded scene and drives their event functions in the documented order.
+#include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RoutineScheduler.h"
 
@@ -65,8 +66,23 @@ public:
     void DeliverActivation(Component* c);
     void DeliverDeactivation(Component* c);
 
+    // Components the FixedUpdate, Update or LateUpdate pass would visit now (enabled, active, started or not).
+    size_t PhaseListSize(ComponentEvent phase) const;
+
 private:
-    template <class F> void ForEachUpdatable(F&& f);
+    // The enabled components of active objects whose type has one update phase, in the order they were
+    // enabled. Leaving sets a hole (swept when no pass runs), so a pass may change the list it walks.
+    struct PhaseList {
+        std::vector<Component*> items;
+        size_t holes = 0;
+        int running = 0;
+    };
+    static constexpr int PHASES = 3;
+    static int PhaseIndex(ComponentEvent e);
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void Sweep(int phase);
+    template <class F> void RunPhase(int phase, F&& f);
     template <class F> void ForEachEnabled(F&& f);
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) const;
     std::unique_ptr<GameObject> Release(GameObject* go);
@@ -78,6 +94,9 @@ private:
     std::vector<Ref<Component>> _startQueue;
     std::vector<Ref<GameObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;
+    PhaseList _phaseLists[PHASES];
+    // Reused by RunStarts, so a frame with nothing new to start allocates nothing.
+    std::vector<Ref<Component>> _startBatch;
 };
 
 // Deferred destruction of an object or component wherever it lives.

@@ -1,6 +1,7 @@
 #include "platform/engine/SceneManager.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/TemplateDocument.h"
@@ -16,7 +17,8 @@ struct BuildEntry {
     std::string name;
     SceneManager::SceneBuilder builder;
 };
-struct State {
+// The scenes, their build list and their routines, owned by the engine.
+struct SceneState {
     std::vector<BuildEntry> build;
     RoutineScheduler routines;
     std::unique_ptr<Scene> active;
@@ -24,9 +26,8 @@ struct State {
     int pending = -1;
     std::vector<std::shared_ptr<AsyncOperation>> async;
 };
-State& S() {
-    static State s;
-    return s;
+SceneState& S() {
+    return Engine::Get().Subsystem<SceneState>([](Engine&) { return std::make_unique<SceneState>(); });
 }
 } // namespace
 
@@ -161,15 +162,19 @@ RoutineScheduler& SceneManager::Routines() { return S().routines; }
 
 std::vector<Scene*> SceneManager::LoadedScenes() {
     std::vector<Scene*> out;
-    if (S().active) out.push_back(S().active.get());
-    if (S().persistent) out.push_back(S().persistent.get());
+    ForEachLoadedScene([&](Scene& s) { out.push_back(&s); });
     return out;
 }
 
+Scene* SceneManager::ActiveIfLoaded() { return S().active.get(); }
+Scene* SceneManager::PersistentIfLoaded() { return S().persistent.get(); }
+
 GameObject* SceneManager::Find(std::string_view path) {
-    for (Scene* s : LoadedScenes())
-        if (GameObject* g = s->Find(path)) return g;
-    return nullptr;
+    GameObject* found = nullptr;
+    ForEachLoadedScene([&](Scene& s) {
+        if (!found) found = s.Find(path);
+    });
+    return found;
 }
 
 void SceneManager::Switch(int buildIndex) {

@@ -54,6 +54,11 @@ public:
     static RoutineScheduler& Routines();
     // Every loaded scene, the persistent one last.
     static std::vector<Scene*> LoadedScenes();
+    // The same without a list: the frame loop's passes use this.
+    template <class F> static void ForEachLoadedScene(F&& f) {
+        if (Scene* s = ActiveIfLoaded()) f(*s);
+        if (Scene* s = PersistentIfLoaded()) f(*s);
+    }
     static GameObject* Find(std::string_view nameOrPath);
 
     // Frame loop: advances background loads and performs a pending switch.
@@ -63,6 +68,8 @@ public:
 
 private:
     static void Switch(int buildIndex);
+    static Scene* ActiveIfLoaded();
+    static Scene* PersistentIfLoaded();
 };
 
 } // namespace kw

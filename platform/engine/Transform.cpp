@@ -73,7 +73,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
-    bool wasActive = gameObject()->activeInHierarchy();
     if (_parent) {
         auto& sib = _parent->_children;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
@@ -88,8 +87,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         _localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
     Touch();
-    bool nowActive = gameObject()->activeInHierarchy();
-    if (wasActive != nowActive) gameObject()->PropagateActive(nowActive);
+    if (gameObject()->RefreshActiveInHierarchy()) gameObject()->PropagateActive(gameObject()->activeInHierarchy());
 }
 
 Transform* Transform::root() const {

@@ -13,7 +13,6 @@ namespace kw {
 class Transform : public Component {
 public:
     const char* TypeName() const override { return "Transform"; }
-    bool WantsUpdate() const override { return false; }
 
     Vector3 localPosition() const { return _localPosition; }
     void SetLocalPosition(Vector3 p) { _localPosition = p; Touch(); }

@@ -14,7 +14,6 @@ class Rigidbody;
 class Collider : public Component {
   public:
     const char* TypeName() const override { return "Collider"; }
-    bool WantsUpdate() const override { return false; }
 
     bool isTrigger() const { return _isTrigger; }
     void SetTrigger(bool trigger);

@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsSystem.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/Collider.h"
@@ -26,8 +27,11 @@ unsigned EventBit(ContactEvent::Kind kind, bool trigger) {
 } // namespace
 
 PhysicsSystem& PhysicsSystem::Instance() {
-    static PhysicsSystem s;
-    return s;
+    return Engine::Get().Subsystem<PhysicsSystem>([](Engine& engine) {
+        std::unique_ptr<PhysicsSystem> physics(new PhysicsSystem());
+        engine.Loop().Add(FramePhase::FixedStep, [raw = physics.get()](float dt) { raw->Step(dt); });
+        return physics;
+    });
 }
 
 PhysicsSystem::PhysicsSystem() : _world(std::make_unique<PhysicsWorld>()) {}

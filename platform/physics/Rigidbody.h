@@ -13,7 +13,6 @@ namespace kw {
 class Rigidbody : public Component {
   public:
     const char* TypeName() const override { return "Rigidbody"; }
-    bool WantsUpdate() const override { return false; }
 
     float mass() const { return _mass; }
     // 0 or more; a body never gets less than a tenth of a gram, so it stays dynamic.

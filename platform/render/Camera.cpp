@@ -1,5 +1,6 @@
 #include "platform/render/Camera.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/CameraMath.h"
 
@@ -8,36 +9,43 @@
 namespace kw {
 
 namespace {
-std::vector<Camera*> g_cameras;
-int g_width = 540, g_height = 960;
+// The enabled cameras and the screen they draw to, owned by the engine.
+struct CameraState {
+    std::vector<Camera*> cameras;
+    int width = 540, height = 960;
+};
+CameraState& State() {
+    return Engine::Get().Subsystem<CameraState>([](Engine&) { return std::make_unique<CameraState>(); });
+}
 } // namespace
 
 void Camera::OnEnable() {
-    g_cameras.push_back(this);
+    State().cameras.push_back(this);
 }
 void Camera::OnDisable() {
-    std::erase(g_cameras, this);
+    std::erase(State().cameras, this);
 }
 
 const std::vector<Camera*>& Camera::AllCameras() {
-    return g_cameras;
+    return State().cameras;
 }
 
 Camera* Camera::main() {
-    for (Camera* c : g_cameras)
+    const auto& cameras = State().cameras;
+    for (Camera* c : cameras)
         if (c->CompareTag("MainCamera")) return c;
-    return g_cameras.empty() ? nullptr : g_cameras.front();
+    return cameras.empty() ? nullptr : cameras.front();
 }
 
 void Camera::SetScreenSize(int width, int height) {
-    g_width = std::max(1, width);
-    g_height = std::max(1, height);
+    State().width = std::max(1, width);
+    State().height = std::max(1, height);
 }
 int Camera::ScreenWidth() {
-    return g_width;
+    return State().width;
 }
 int Camera::ScreenHeight() {
-    return g_height;
+    return State().height;
 }
 
 CameraView Camera::View() const {
@@ -60,17 +68,17 @@ CameraView Camera::View() const {
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     CameraView v = View();
-    float aspect = CameraMath::Aspect(v, g_width, g_height);
+    float aspect = CameraMath::Aspect(v, ScreenWidth(), ScreenHeight());
     Vector3 vp = CameraMath::WorldToViewportPoint(v, aspect, world);
-    return {(rect.x + vp.x * rect.width) * float(g_width), (rect.y + vp.y * rect.height) * float(g_height),
+    return {(rect.x + vp.x * rect.width) * float(ScreenWidth()), (rect.y + vp.y * rect.height) * float(ScreenHeight()),
             vp.z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     CameraView v = View();
-    float aspect = CameraMath::Aspect(v, g_width, g_height);
-    Vector3 vp{(screen.x / float(g_width) - rect.x) / rect.width,
-               (screen.y / float(g_height) - rect.y) / rect.height, screen.z};
+    float aspect = CameraMath::Aspect(v, ScreenWidth(), ScreenHeight());
+    Vector3 vp{(screen.x / float(ScreenWidth()) - rect.x) / rect.width,
+               (screen.y / float(ScreenHeight()) - rect.y) / rect.height, screen.z};
     return CameraMath::ViewportToWorldPoint(v, aspect, vp);
 }
 

@@ -12,7 +12,6 @@ namespace kw {
 class Camera : public Component {
   public:
     const char* TypeName() const override { return "Camera"; }
-    bool WantsUpdate() const override { return false; }
 
     float fieldOfView = 60;
     bool orthographic = false;

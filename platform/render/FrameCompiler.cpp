@@ -36,6 +36,15 @@ void CloseSpriteBatch(CompiledFrame& out, TextureHandle texture, uint32_t firstI
     out.spriteBatches.push_back({texture, firstIndex, end - firstIndex});
 }
 
+// Sorts indexes by key, equal keys keeping their order, like a stable sort; std::stable_sort takes a
+// temporary buffer from the heap on every call, this does not.
+template <class Key> void SortIndexes(std::vector<uint32_t>& order, Key key) {
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const auto ka = key(a), kb = key(b);
+        return ka < kb || (!(kb < ka) && a < b);
+    });
+}
+
 } // namespace
 
 void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, const MeshLookup& meshes,
@@ -47,8 +56,7 @@ void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, con
 
     _cameraOrder.resize(frame.cameras.size());
     std::iota(_cameraOrder.begin(), _cameraOrder.end(), 0u);
-    std::stable_sort(_cameraOrder.begin(), _cameraOrder.end(),
-                     [&](uint32_t a, uint32_t b) { return frame.cameras[a].depth < frame.cameras[b].depth; });
+    SortIndexes(_cameraOrder, [&](uint32_t i) { return frame.cameras[i].depth; });
 
     for (uint32_t ci : _cameraOrder) {
         const CameraView& view = frame.cameras[ci];
@@ -82,17 +90,19 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
     const auto& items = view.meshes;
     // Opaque: one batch per (mesh, texture, lit) in order of first appearance; instances of a batch are
     // contiguous, so count first and place second.
-    _batchOfKey.clear();
+    ++_batchPass; // older entries of _batchOfKey read as absent, so the map keeps its nodes
     _itemBatch.assign(items.size(), UINT32_MAX);
     const auto firstOpaque = static_cast<uint32_t>(out.meshBatches.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const MeshDrawItem& item = items[i];
         if (item.material.transparent) continue;
-        auto [it, added] = _batchOfKey.try_emplace(BatchKey(item), UINT32_MAX);
-        if (added) {
+        auto [it, added] = _batchOfKey.try_emplace(BatchKey(item), BatchSlot{});
+        BatchSlot& slot = it->second;
+        if (added || slot.pass != _batchPass) {
+            slot = {UINT32_MAX, _batchPass};
             std::optional<uint32_t> tris = meshes(item.mesh);
             if (tris) {
-                it->second = static_cast<uint32_t>(out.meshBatches.size());
+                slot.batch = static_cast<uint32_t>(out.meshBatches.size());
                 CompiledFrame::MeshBatch b;
                 b.mesh = item.mesh;
                 b.texture = item.material.texture;
@@ -101,12 +111,12 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
                 out.meshBatches.push_back(b);
             }
         }
-        if (it->second == UINT32_MAX) {
+        if (slot.batch == UINT32_MAX) {
             ++out.stats.skippedItems;
             continue;
         }
-        _itemBatch[i] = it->second;
-        ++out.meshBatches[it->second].instanceCount;
+        _itemBatch[i] = slot.batch;
+        ++out.meshBatches[slot.batch].instanceCount;
     }
     auto next = static_cast<uint32_t>(out.instances.size());
     for (size_t b = firstOpaque; b < out.meshBatches.size(); ++b) {
@@ -133,8 +143,7 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
         _depth[i] = Vector3::Dot(Vector3{m[12], m[13], m[14]} - view.position, forward);
         _order.push_back(static_cast<uint32_t>(i));
     }
-    std::stable_sort(_order.begin(), _order.end(),
-                     [&](uint32_t a, uint32_t b) { return _depth[a] > _depth[b]; });
+    SortIndexes(_order, [&](uint32_t i) { return -_depth[i]; }); // far to near
     const auto firstTransparent = static_cast<uint32_t>(out.meshBatches.size());
     uint64_t lastKey = UINT64_MAX;
     std::optional<uint32_t> lastTris;
@@ -182,9 +191,7 @@ void FrameCompiler::CompileSprites(const CameraView& view, CompiledFrame::Camera
     firstBatch = static_cast<uint32_t>(out.spriteBatches.size());
     _order.resize(view.worldQuads.size());
     std::iota(_order.begin(), _order.end(), 0u);
-    std::stable_sort(_order.begin(), _order.end(), [&](uint32_t a, uint32_t b) {
-        return view.worldQuads[a].sortingOrder < view.worldQuads[b].sortingOrder;
-    });
+    SortIndexes(_order, [&](uint32_t i) { return view.worldQuads[i].sortingOrder; });
     for (uint32_t i : _order) {
         const WorldQuad& q = view.worldQuads[i];
         auto start = static_cast<uint32_t>(out.indices.size());

@@ -34,7 +34,13 @@ class FrameCompiler {
     std::vector<uint32_t> _order;
     std::vector<uint32_t> _itemBatch;
     std::vector<float> _depth;
-    std::unordered_map<uint64_t, uint32_t> _batchOfKey;
+    // Batch of a key in the camera pass numbered pass; entries of earlier passes are stale, not erased.
+    struct BatchSlot {
+        uint32_t batch = UINT32_MAX;
+        uint64_t pass = 0;
+    };
+    std::unordered_map<uint64_t, BatchSlot> _batchOfKey;
+    uint64_t _batchPass = 0;
 };
 
 } // namespace kw

@@ -8,7 +8,6 @@ namespace kw {
 class Light : public Component {
   public:
     const char* TypeName() const override { return "Light"; }
-    bool WantsUpdate() const override { return false; }
     Color color = Color::White();
     float intensity = 1.0f;
     Color skyAmbient{0.45f, 0.48f, 0.55f};

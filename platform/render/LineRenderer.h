@@ -11,7 +11,6 @@ namespace kw {
 class LineRenderer : public Component {
   public:
     const char* TypeName() const override { return "LineRenderer"; }
-    bool WantsUpdate() const override { return false; }
     std::vector<Vector3> positions;
     bool useWorldSpace = true;
     float width = 0.05f;

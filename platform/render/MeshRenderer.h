@@ -11,7 +11,6 @@ namespace kw {
 class MeshRenderer : public Component {
   public:
     const char* TypeName() const override { return "MeshRenderer"; }
-    bool WantsUpdate() const override { return false; }
 
     // A built-in mesh: Box, Sphere, Cylinder, Capsule, Plane, Quad, Popcorn, Gem, Coin, Ball.
     std::string mesh = "Box";

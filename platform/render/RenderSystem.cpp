@@ -1,5 +1,6 @@
 #include "platform/render/RenderSystem.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
@@ -42,8 +43,7 @@ bool BuildMesh(const std::string& name, MeshData& out) {
 } // namespace
 
 RenderSystem& RenderSystem::Instance() {
-    static RenderSystem s;
-    return s;
+    return Engine::Get().Subsystem<RenderSystem>([](Engine&) { return std::make_unique<RenderSystem>(); });
 }
 
 MeshHandle RenderSystem::Mesh(const std::string& name) {
@@ -73,11 +73,13 @@ void RenderSystem::Render(int width, int height) {
     _frame.width = width;
     _frame.height = height;
     _frame.overlay.clear();
-    std::vector<Camera*> cams;
+    // Kept between frames; an insertion sort keeps equal depths in order and needs no buffer.
+    std::vector<Camera*>& cams = _frameCameras;
+    cams.clear();
     for (Camera* c : Camera::AllCameras())
         if (c->isActiveAndEnabled()) cams.push_back(c);
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    _frameCameras = cams;
+    for (size_t i = 1; i < cams.size(); ++i)
+        for (size_t k = i; k > 0 && cams[k]->depth < cams[k - 1]->depth; --k) std::swap(cams[k], cams[k - 1]);
     _frame.cameras.resize(cams.size());
     for (size_t i = 0; i < cams.size(); ++i) {
         CameraView& v = _frame.cameras[i];

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace kw {
 
 namespace {
@@ -30,7 +32,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Config& config, std::string& 
                 " is not positive";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // A display server that is there but slow to accept (a loaded machine, a virtual display just started)
+    // can refuse one connection; try a few times before saying there is no display.
+    const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    int videoInit = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    for (int attempt = 1; videoInit != 0 && displayNamed && attempt < 4; ++attempt) {
+        SDL_Delay(150 * attempt);
+        videoInit = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (videoInit != 0) {
         error = std::string(NO_DISPLAY) + " (SDL video: " + SDL_GetError() + ")";
         return nullptr;
     }

@@ -315,10 +315,7 @@ void AdOverlay::UpdateBanner() {
 
 void AdOverlay::UpdateAudioLogo() {
     auto audio = _audio.lock();
-    std::shared_ptr<const AudioAdStandIn::LogoState> logo;
-    if (audio)
-        for (auto& l : audio->Logos())
-            if (l->playing) logo = l;
+    std::shared_ptr<const AudioAdStandIn::LogoState> logo = audio ? audio->PlayingLogo() : nullptr;
     bool placed = false;
     if (logo) {
         Canvas* top = UISystem::Instance().TopLayer();

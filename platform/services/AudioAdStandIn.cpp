@@ -120,4 +120,10 @@ std::vector<std::shared_ptr<const AudioAdStandIn::LogoState>> AudioAdStandIn::Lo
     return out;
 }
 
+std::shared_ptr<const AudioAdStandIn::LogoState> AudioAdStandIn::PlayingLogo() const {
+    for (auto it = _logos.rbegin(); it != _logos.rend(); ++it)
+        if (auto s = it->lock(); s && !s->disposed && s->playing) return s;
+    return nullptr;
+}
+
 } // namespace kw

@@ -47,6 +47,8 @@ class AudioAdStandIn : public IAudioAdService {
 
     // Live ad units, in the order they were made.
     std::vector<std::shared_ptr<const LogoState>> Logos() const;
+    // The newest live unit that is playing, or null; asked every frame, so it makes no list.
+    std::shared_ptr<const LogoState> PlayingLogo() const;
     // Called when a logo starts to play, so the host can sound the jingle.
     std::function<void()> onJingle;
 

@@ -13,6 +13,11 @@ void MainThreadDispatcher::Post(std::function<void()> work) {
 }
 
 std::size_t MainThreadDispatcher::Drain() {
+    {
+        // Most frames have nothing posted; then no batch is made (an empty deque allocates).
+        std::lock_guard lock(_mutex);
+        if (_queue.empty()) return 0;
+    }
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(_mutex);

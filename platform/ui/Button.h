@@ -13,7 +13,6 @@ class Graphic;
 class Button : public Component, public IPointerDownHandler, public IPointerUpHandler {
 public:
     const char* TypeName() const override { return "Button"; }
-    bool WantsUpdate() const override { return false; }
     bool interactable = true;
     Ref<Graphic> targetGraphic; // tinted by state; the object's own graphic when unset or destroyed
     Color normalColor = Color::White();

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 
 #include <algorithm>
@@ -8,25 +9,31 @@
 namespace kw {
 
 namespace {
-std::vector<Canvas*> g_canvases;
-Vector2 g_screen{540, 960};
+// The enabled canvases and the screen overlays are laid out on, owned by the engine.
+struct CanvasState {
+    std::vector<Canvas*> canvases;
+    Vector2 screen{540, 960};
+};
+CanvasState& State() {
+    return Engine::Get().Subsystem<CanvasState>([](Engine&) { return std::make_unique<CanvasState>(); });
+}
 } // namespace
 
 void Canvas::OnEnable() {
-    g_canvases.push_back(this);
+    State().canvases.push_back(this);
 }
 void Canvas::OnDisable() {
-    std::erase(g_canvases, this);
+    std::erase(State().canvases, this);
 }
 const std::vector<Canvas*>& Canvas::All() {
-    return g_canvases;
+    return State().canvases;
 }
 
 void Canvas::SetScreenSize(float w, float h) {
-    g_screen = {std::max(1.0f, w), std::max(1.0f, h)};
+    State().screen = {std::max(1.0f, w), std::max(1.0f, h)};
 }
 Vector2 Canvas::ScreenSize() {
-    return g_screen;
+    return State().screen;
 }
 
 bool Canvas::IsShown() const {
@@ -39,12 +46,12 @@ bool Canvas::IsShown() const {
 
 UIRect Canvas::ScreenArea() const {
     Camera* cam = renderMode == 1 ? worldCamera.Get() : nullptr;
-    if (!cam) return {0, 0, g_screen.x, g_screen.y};
+    const Vector2 screen = ScreenSize();
+    if (!cam) return {0, 0, screen.x, screen.y};
     RenderRect r = cam->rect;
     float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
     float x1 = std::clamp(r.XMax(), 0.0f, 1.0f), y1 = std::clamp(r.YMax(), 0.0f, 1.0f);
-    return {x0 * g_screen.x, y0 * g_screen.y, std::max(0.0f, x1 - x0) * g_screen.x,
-            std::max(0.0f, y1 - y0) * g_screen.y};
+    return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x, std::max(0.0f, y1 - y0) * screen.y};
 }
 
 float Canvas::scaleFactor() const {

@@ -14,7 +14,6 @@ class Camera;
 class Canvas : public Component {
   public:
     const char* TypeName() const override { return "Canvas"; }
-    bool WantsUpdate() const override { return false; }
 
     // 0 overlay on the screen; 1 over worldCamera's part of the screen, shown only while that camera is
     // active and enabled (each view its own HUD); 2 in the world (seen by worldCamera, or the main camera).

@@ -8,7 +8,6 @@ namespace kw {
 class CanvasGroup : public Component {
 public:
     const char* TypeName() const override { return "CanvasGroup"; }
-    bool WantsUpdate() const override { return false; }
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;

@@ -7,7 +7,6 @@ namespace kw::UI {
 
 class Graphic : public Component {
 public:
-    bool WantsUpdate() const override { return false; }
     Color color = Color::White();
     bool raycastTarget = true;
     void SetColor(Color c) { color = c; }

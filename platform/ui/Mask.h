@@ -9,7 +9,6 @@ namespace kw::UI {
 class Mask : public Component {
   public:
     const char* TypeName() const override { return "Mask"; }
-    bool WantsUpdate() const override { return false; }
     // Whether the mask's own graphic is drawn.
     bool showMaskGraphic = true;
 };

@@ -17,7 +17,6 @@ struct UIRect {
 class RectTransform : public Component {
   public:
     const char* TypeName() const override { return "RectTransform"; }
-    bool WantsUpdate() const override { return false; }
 
     // Reads and writes the transform's local x and y, so `rt->anchoredPosition = {0, -60}` still reads
     // like a field. Not copyable: copy the value out with Vector2(rt->anchoredPosition).

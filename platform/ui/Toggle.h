@@ -10,7 +10,6 @@ namespace kw::UI {
 class Toggle : public Component, public IPointerDownHandler, public IPointerUpHandler {
 public:
     const char* TypeName() const override { return "Toggle"; }
-    bool WantsUpdate() const override { return false; }
     bool interactable = true;
     Ref<GameObject> graphic; // the check mark, active while on
     UIEvent<bool> onValueChanged;

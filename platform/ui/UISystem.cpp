@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
@@ -35,8 +36,12 @@ using UI::RawImage;
 using UI::Text;
 
 UISystem& UISystem::Instance() {
-    static UISystem s;
-    return s;
+    return Engine::Get().Subsystem<UISystem>([](Engine&) {
+        std::unique_ptr<UISystem> ui(new UISystem());
+        // Canvases draw over the scene in every frame the render system builds.
+        RenderSystem::Instance().AddFrameContributor([raw = ui.get()](RenderFrame& f) { raw->Emit(f); });
+        return ui;
+    });
 }
 
 UISystem::UISystem() = default;
@@ -126,13 +131,16 @@ void UISystem::SortedScreenCanvases(std::vector<Canvas*>& out) const {
     auto rank = [](const Canvas* c) {
         return c->topLayer ? 2 : (c->renderMode == 1 && c->worldCamera ? 0 : 1);
     };
-    std::stable_sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) {
+    auto before = [&](const Canvas* a, const Canvas* b) {
         int ra = rank(a), rb = rank(b);
         if (ra != rb) return ra < rb;
         if (ra == 0 && a->worldCamera->depth != b->worldCamera->depth)
             return a->worldCamera->depth < b->worldCamera->depth;
         return a->sortingOrder < b->sortingOrder;
-    });
+    };
+    // An insertion sort: stable like std::stable_sort, without the buffer that takes from the heap every frame.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t k = i; k > 0 && before(out[k], out[k - 1]); --k) std::swap(out[k], out[k - 1]);
 }
 
 const Button* UISystem::TintingButton(const Graphic& g) const {

@@ -13,7 +13,6 @@ namespace Quillfen {
 class AsyncSceneTransfer : public kw::Component {
   public:
     const char* TypeName() const override { return "AsyncSceneTransfer"; }
-    bool WantsUpdate() const override { return false; }
 
     int _targetSceneIndex = 0;                    // build index of the scene to load
     std::shared_ptr<kw::AsyncOperation> _asyncOp; // the background load; unset before it starts

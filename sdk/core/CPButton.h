@@ -17,7 +17,6 @@ namespace Quillfen {
 class CPButton : public kw::Component {
   public:
     const char* TypeName() const override { return "CPButton"; }
-    bool WantsUpdate() const override { return false; }
 
     kw::Ref<kw::VideoPlayer> _vp;            // unset: the video player of this object
     std::shared_ptr<CPVideoList> _videoList; // unset: the resource "VideoList"

@@ -17,7 +17,6 @@ class CustomReviewManager : public kw::Component {
     inline static std::shared_ptr<kw::IReviewService> Service;
 
     const char* TypeName() const override { return "CustomReviewManager"; }
-    bool WantsUpdate() const override { return false; }
 
     void Awake() override;
     void OnDestroy() override;

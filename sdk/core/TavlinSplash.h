@@ -20,7 +20,6 @@ class AsyncSceneTransfer;
 class TavlinSplash : public kw::Component {
   public:
     const char* TypeName() const override { return "TavlinSplash"; }
-    bool WantsUpdate() const override { return false; }
 
     kw::Ref<AsyncSceneTransfer> _sceneTransfer; // the loader on the splash canvas object
     kw::Ref<kw::CanvasGroup> _canvasGroup;      // driven by the fade animation

@@ -4,12 +4,8 @@
 #include "game/core/GameCoreTypes.h"
 #include "game/machine/GameMachineTypes.h"
 #include "game/save/GameSaveTypes.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
-#include "platform/engine/Resources.h"
-#include "platform/engine/SceneManager.h"
-#include "platform/engine/Time.h"
-#include "platform/engine/tween/Tweens.h"
-#include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UITypes.h"
@@ -21,11 +17,7 @@
 namespace game_test {
 
 inline void FreshGameWorld(uint32_t seed) {
-    kw::SceneManager::UnloadAll();
-    kw::PhysicsSystem::Instance().Reset();
-    kw::Time::Reset();
-    kw::Tweens::Manager().KillAll();
-    kw::Resources::ClearCache();
+    kw::Engine::Get().Reset();
     kw::Random::InitState(seed);
     // Registering again only adds fields, so every test can ask for all of them.
     kw::RegisterRenderTypes();
@@ -38,11 +30,6 @@ inline void FreshGameWorld(uint32_t seed) {
     game::RegisterGameMachineTypes();
 }
 
-inline void ClearGameWorld() {
-    kw::SceneManager::UnloadAll();
-    kw::PhysicsSystem::Instance().Reset();
-    kw::Tweens::Manager().KillAll();
-    kw::Resources::ClearCache();
-}
+inline void ClearGameWorld() { kw::Engine::Get().Reset(); }
 
 } // namespace game_test

@@ -1,5 +1,7 @@
 #include "platform/engine/tween/Tweens.h"
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 
 namespace kw {
@@ -11,8 +13,11 @@ TweenHandle Owned(TweenHandle h, const Object* target) {
 } // namespace
 
 TweenManager& Tweens::Manager() {
-    static TweenManager m;
-    return m;
+    return Engine::Get().Subsystem<TweenManager>([](Engine& engine) {
+        auto tweens = std::make_unique<TweenManager>();
+        engine.Loop().Add(FramePhase::Tweens, [raw = tweens.get()](float dt) { raw->Update(dt); });
+        return tweens;
+    });
 }
 
 TweenHandle Tweens::DOMove(Transform* t, Vector3 to, float d) {
@@ -75,6 +80,12 @@ SequenceHandle Tweens::Sequence(const Object* target) {
     return s;
 }
 
-int Tweens::Kill(const Object* target, bool complete) { return Manager().Kill(target, complete); }
+int Tweens::Kill(const Object* target, bool complete) {
+    int killed = Manager().Kill(target, complete);
+    // Tweens on an object's transform (or another component of it) are tweens of the object.
+    if (auto* go = dynamic_cast<const GameObject*>(target))
+        for (const auto& c : go->Components()) killed += Manager().Kill(static_cast<const Object*>(c.get()), complete);
+    return killed;
+}
 
 } // namespace kw

@@ -28,6 +28,8 @@ public:
     static TweenHandle DOColor(const Object* target, std::function<Color()> get, std::function<void(Color)> set,
                                Color to, float duration);
     static SequenceHandle Sequence(const Object* target = nullptr);
+    // Ends the tweens and sequences whose target is target; for a game object, also those of its components
+    // (the shortcuts above target the transform). A component's Kill ends that component's only.
     static int Kill(const Object* target, bool complete = false);
 };
 

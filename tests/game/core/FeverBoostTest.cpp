@@ -41,12 +41,9 @@ class FeverBoostTest : public HudSceneTest {
 
 class ShippedFeverTest : public FeverBoostTest {
   protected:
-    // The pieces roll and come back to their pools, or a pool that only empties would open the overflow
-    // door that the fever's doors share.
     void SetUp() override {
         FeverBoostTest::SetUp();
         UseShippedAssets();
-        loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
     }
     GameManager* LaunchShipped(int maxStage = 0) {
         GameData record;
@@ -122,10 +119,9 @@ TEST_F(ShippedFeverTest, AFeverEndsOnTheStageItBeganOnAfterAStageChange) {
 }
 
 TEST_F(ShippedFeverTest, SuperFeverClosesTheDoorsAtOnceAndTheOpenPartTwoSecondsLater) {
-    loop.physicsStep = nullptr;
     LaunchShipped();
     Spawner* spawner = gm->_spawner.Get();
-    spawner->SuperFever_Count = 1; // few enough pieces that the overflow door stays shut without physics
+    spawner->SuperFever_Count = 1; // few enough pieces that the overflow door stays shut
     Press(gm->RV_Button_Group[2]);
     EXPECT_TRUE(spawner->isSuperFever);
     EXPECT_TRUE(gm->RV_Super_Fever_bool);

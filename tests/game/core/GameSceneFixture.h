@@ -10,6 +10,7 @@
 #include "game/save/GameSaveTypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
@@ -58,7 +59,6 @@ class StageProbe : public kw::Component {
     int Stage = -1;
 
     const char* TypeName() const override { return "StageProbe"; }
-    bool WantsUpdate() const override { return false; }
     void Awake() override {
         const auto stored =
             kw::SaveSerializer(saveFile).Load<nlohmann::json>(game::DataManager::SAVE_KEY, nullptr);
@@ -110,11 +110,10 @@ class GameSceneTest : public ::testing::Test {
         Quillfen::PartnerServices::SetAnalytics(analytics);
 
         kw::Input::SetCurrent(&input);
-        loop.pollInput = [this](double t) {
-            input.BeginFrame(t);
+        loop.Add(kw::FramePhase::Input, [this](float) {
+            input.BeginFrame(kw::Time::realtimeSinceStartup);
             input.EndFrame();
-        };
-        loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
+        });
     }
 
     void TearDown() override {
@@ -219,7 +218,7 @@ class GameSceneTest : public ::testing::Test {
     std::unique_ptr<kw::EventStore> store;
     std::shared_ptr<kw::AnalyticsStandIn> analytics;
     kw::InputState input;
-    kw::FrameLoop loop;
+    kw::FrameLoop& loop = kw::Engine::Get().Loop();
     game::GameManager* gm = nullptr;
 
   private:

@@ -52,7 +52,6 @@ class HudPictures : public HudSceneTest {
         kw::Canvas::SetScreenSize(W, H);
         input.SetScreenSize(W, H);
         game::HudSprites::Register();
-        loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
         std::filesystem::create_directories(DIR);
     }
     void TearDown() override {

@@ -25,10 +25,8 @@ class HudSceneTest : public GameSceneTest {
         game::GameManager::Haptics = haptics;
         review = std::make_shared<kw::ReviewStandIn>();
         CustomReviewManager::Service = review;
-        loop.stepTweens = [this](float dt) {
-            kw::Tweens::Manager().Update(dt);
-            audio.Update(kw::Time::time);
-        };
+        // The silent backend ends voices on the clock it is given.
+        loop.Add(kw::FramePhase::EndOfFrame, [this](float) { audio.Update(kw::Time::time); });
     }
     void TearDown() override {
         GameSceneTest::TearDown();

@@ -214,7 +214,6 @@ TEST_F(HudTest, AStageSwitchClearsTheFloatingMoney) {
     record.Max_Stage_Level = 1;
     StoreRecord(record);
     Launch();
-    loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
     for (int k = 0; k < 600 && gm->Floating_Using_Pool->childCount() == 0; ++k)
         Frame();
     ASSERT_GT(gm->Floating_Using_Pool->childCount(), 0) << "the machine paid something";

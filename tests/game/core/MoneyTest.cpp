@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(Money, IdleIncomeSkipsTheStageOnScreen) {
 }
 
 TEST(Money, FirstControllerStaysTheInstance) {
-    kw::SceneManager::UnloadAll();
+    kw::Engine::Get().Reset();
     kw::Application::targetFrameRate = 30;
     kw::Scene& scene = *kw::SceneManager::GetActiveScene();
     auto* first = scene.CreateGameObject("Game")->AddComponent<GameManager>();

@@ -21,7 +21,6 @@ class StageTemplatesTest : public GameSceneTest {
     void SetUp() override {
         GameSceneTest::SetUp();
         UseShippedAssets();
-        loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
     }
 };
 

@@ -6,6 +6,7 @@
 #include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
 #include "game/store/StoreManager.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
@@ -59,8 +60,6 @@ class RecyclingTest : public ::testing::Test {
     void SetUp() override {
         game_test::FreshGameWorld(5);
         sold.clear();
-        loop.physicsStep = [](float dt) { kw::PhysicsSystem::Instance().Step(dt); };
-        loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
 
         scene = kw::SceneManager::GetActiveScene();
         kw::GameObject* controller = Object("GameManager", nullptr, false);
@@ -135,7 +134,7 @@ class RecyclingTest : public ::testing::Test {
         piece->transform()->SetPosition({50, 50, 0});
     }
 
-    kw::FrameLoop loop;
+    kw::FrameLoop& loop = kw::Engine::Get().Loop();
     kw::Scene* scene = nullptr;
     GameManager* gm = nullptr;
     kw::GameObject* spawnerObject = nullptr;

@@ -59,10 +59,11 @@ class SpawnerTest : public ::testing::Test {
         vibes.clear();
         nextFinger = 0;
         kw::Input::SetCurrent(&input);
-        loop.pollInput = [this](double t) {
-            input.BeginFrame(t);
+        loop.Reset(); // a case may set the fixture up again
+        loop.Add(kw::FramePhase::Input, [this](float) {
+            input.BeginFrame(kw::Time::realtimeSinceStartup);
             input.EndFrame();
-        };
+        });
 
         scene = kw::SceneManager::GetActiveScene();
         kw::GameObject* controller = scene->CreateGameObject("GameManager");

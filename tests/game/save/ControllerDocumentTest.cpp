@@ -3,6 +3,7 @@
 #include "game/save/DataManager.h"
 #include "game/save/GameSaveTypes.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TemplateDocument.h"
 #include "platform/save/SaveSerializer.h"
@@ -21,7 +22,7 @@ namespace {
 // before the controller, and still finds it and hands the money over.
 TEST(ControllerDocument, BothComponentsWakeWithTheirSceneValuesInEitherOrder) {
     game_test::TempFolder folder;
-    kw::SceneManager::UnloadAll();
+    kw::Engine::Get().Reset();
     kw::Application::SetPersistentDataPath(folder.Path().string());
     kw::RegisterUITypes();
     game::RegisterGameCoreTypes();

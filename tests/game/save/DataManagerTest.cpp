@@ -1,6 +1,7 @@
-#include "game/save/DataManager.h"
 #include "game/core/GameManager.h"
+#include "game/save/DataManager.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/save/SaveSerializer.h"
@@ -25,10 +26,10 @@ namespace {
 class DataManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        kw::SceneManager::UnloadAll();
+        kw::Engine::Get().Reset();
         kw::Application::SetPersistentDataPath(folder.Path().string());
     }
-    void TearDown() override { kw::SceneManager::UnloadAll(); }
+    void TearDown() override { kw::Engine::Get().Reset(); }
 
     // One start of the game: the controller's object as the scene makes it, controller first.
     GameManager* Launch() {

@@ -1,6 +1,7 @@
 // The sample figure under a real GL context: idle, walking, idle again, written as PNGs one can open.
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
@@ -22,14 +23,13 @@ namespace {
 class AnimatorOnScreen : public ::testing::Test {
   protected:
     void SetUp() override {
+        Engine::Get().Reset(); // before the screen wires its renderer in
         if (std::string why = screen.Open(270, 360); !why.empty()) GTEST_SKIP() << why;
-        SceneManager::UnloadAll();
-        Time::Reset();
         RegisterRenderTypes();
         RegisterAnimTypes();
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
+        Engine::Get().Reset(); // while the screen's renderer still exists
         screen.Close();
     }
     Image Shot(const std::string& file) {

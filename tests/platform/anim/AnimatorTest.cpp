@@ -2,6 +2,7 @@
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationEvents.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
@@ -60,8 +61,7 @@ std::shared_ptr<AnimatorController> Walker() {
 class AnimatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Time::Reset();
+        Engine::Get().Reset();
         g_calls.clear();
         RegisterAnimTypes();
         RegisterRenderTypes();
@@ -72,7 +72,7 @@ class AnimatorTest : public ::testing::Test {
         leg->transform()->SetLocalPosition({0.2f, -0.5f, 0});
         animator = root->AddComponent<Animator>();
     }
-    void TearDown() override { SceneManager::UnloadAll(); }
+    void TearDown() override { Engine::Get().Reset(); }
     float LegAngleX() const {
         float x = leg->transform()->localEulerAngles().x;
         return x > 180 ? x - 360 : x;

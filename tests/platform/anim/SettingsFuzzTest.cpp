@@ -4,6 +4,7 @@
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/RenderTypes.h"
@@ -22,14 +23,13 @@ class SettingsFuzz : public ::testing::Test {
   protected:
     void SetUp() override {
         _assets = Application::assetsPath();
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
         RegisterRenderTypes();
         RegisterAnimTypes();
     }
     void TearDown() override {
         Application::SetAssetsPath(_assets);
-        Resources::ClearCache();
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
     }
     TempFolder dir;
 

@@ -1,7 +1,11 @@
 #include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "support/LogCapture.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +21,10 @@ class Host : public Component {};
 class RoutineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Time::Reset();
+        Engine::Get().Reset();
         host = SceneManager::GetActiveScene()->CreateGameObject("host")->AddComponent<Host>();
     }
-    void TearDown() override { SceneManager::UnloadAll(); }
+    void TearDown() override { Engine::Get().Reset(); }
     // Frames of 0.1 s; returns how many ran.
     void Frames(int n, float dt = 0.1f) {
         for (int i = 0; i < n; ++i) loop.RunFrame(dt);
@@ -125,6 +128,68 @@ TEST_F(RoutineTest, RoutineStoppingItselfAndThrowing) {
     Frames(4);
     EXPECT_EQ(after, 0);
     EXPECT_EQ(SceneManager::Routines().Count(), 0u);
+}
+
+// Starts what it is given from the phase it is given, once.
+class Starter : public Component {
+public:
+    std::function<void()> fixed, update, late;
+    void FixedUpdate() override { Once(fixed); }
+    void Update() override { Once(update); }
+    void LateUpdate() override { Once(late); }
+
+private:
+    static void Once(std::function<void()>& f) {
+        if (f) std::exchange(f, nullptr)();
+    }
+};
+
+Routine WaitOneFrame(std::vector<long long>* frames) {
+    frames->push_back(Time::frameCount);
+    co_await NextFrame{};
+    frames->push_back(Time::frameCount);
+    co_await NextFrame{};
+    frames->push_back(Time::frameCount);
+}
+
+TEST_F(RoutineTest, OneFrameWaitResumesOnALaterFrameWhereverItWasStarted) {
+    auto* starter = SceneManager::GetActiveScene()->CreateGameObject("starter")->AddComponent<Starter>();
+    std::vector<long long> fromFixed, fromUpdate, fromLate, fromRoutine;
+    auto launcher = [&]() -> Routine {
+        co_await NextFrame{};
+        starter->StartCoroutine(WaitOneFrame(&fromRoutine));
+    };
+    starter->fixed = [&] { starter->StartCoroutine(WaitOneFrame(&fromFixed)); };
+    starter->update = [&] { starter->StartCoroutine(WaitOneFrame(&fromUpdate)); };
+    starter->late = [&] { starter->StartCoroutine(WaitOneFrame(&fromLate)); };
+    host->StartCoroutine(launcher());
+    Frames(5, 0.02f); // one fixed step a frame
+    const struct {
+        const char* where;
+        const std::vector<long long>& frames;
+    } rows[] = {{"FixedUpdate", fromFixed}, {"Update", fromUpdate}, {"LateUpdate", fromLate}, {"a routine", fromRoutine}};
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.frames.size(), 3u) << row.where;
+        EXPECT_EQ(row.frames[1], row.frames[0] + 1) << "started in " << row.where;
+        EXPECT_EQ(row.frames[2], row.frames[0] + 2) << "started in " << row.where;
+    }
+}
+
+TEST_F(RoutineTest, StartingOnAnInactiveObjectIsAnErrorNamingIt) {
+    LogCapture logs;
+    auto* parent = SceneManager::GetActiveScene()->CreateGameObject("Shelf");
+    auto* sleeper = SceneManager::GetActiveScene()->CreateGameObject("Sleeper", parent->transform())->AddComponent<Host>();
+    parent->SetActive(false);
+    bool ran = false;
+    auto body = [&]() -> Routine {
+        ran = true;
+        co_return;
+    };
+    EXPECT_FALSE(sleeper->StartCoroutine(body()));
+    EXPECT_FALSE(ran);
+    auto errors = logs.AtLeast(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << logs.Joined();
+    EXPECT_NE((errors[0].message + " " + errors[0].context).find("Shelf/Sleeper"), std::string::npos) << logs.Joined();
 }
 
 } // namespace

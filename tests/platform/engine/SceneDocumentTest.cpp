@@ -1,5 +1,6 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TemplateDocument.h"
@@ -47,10 +48,10 @@ class SceneDocumentTest : public ::testing::Test {
         _assetsBefore = Application::assetsPath();
         Application::SetAssetsPath(assets.Path().string());
         fs::create_directories(assets.Path() / "Scenes");
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
         Application::SetAssetsPath(_assetsBefore);
     }
     std::string WriteScene(const std::string& name, const std::string& text) const {

@@ -1,5 +1,6 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TemplateDocument.h"
@@ -59,7 +60,7 @@ TEST(TemplateFuzz, DamagedDocumentsAreRefusedWithTheFileNamed) {
                       "components": [{"type": "Probe", "Target": {"path": "."}}]}]})";
     const auto file = (std::filesystem::temp_directory_path() / ("kw_fuzz_" + std::to_string(::getpid()) + ".json")).string();
     std::mt19937 rng(1234);
-    SceneManager::UnloadAll();
+    Engine::Get().Reset();
     auto previous = Log::SetHandler(std::make_shared<Quiet>());
     int loaded = 0, refused = 0;
     for (int round = 0; round < 3000; ++round) {

@@ -1,7 +1,8 @@
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/LogHandler.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/LogHandler.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
@@ -47,12 +48,10 @@ protected:
         dir = fs::temp_directory_path() / ("kw_tpl_" + std::to_string(::getpid()));
         fs::create_directories(dir / "Resources" / "Prefab");
         Application::SetAssetsPath(dir.string());
-        Resources::ClearCache();
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
-        Resources::ClearCache();
+        Engine::Get().Reset();
         fs::remove_all(dir);
     }
     void Write(const std::string& name, const std::string& text) {

@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -36,16 +37,10 @@ private:
 class PhysicsComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        PhysicsSystem::Instance().Reset();
-        Time::Reset();
+        Engine::Get().Reset();
         g_log.clear();
-        loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
     }
-    void TearDown() override {
-        SceneManager::UnloadAll();
-        PhysicsSystem::Instance().Reset();
-    }
+    void TearDown() override { Engine::Get().Reset(); }
     GameObject* Ball(const char* name, Vector3 at) {
         GameObject* go = SceneManager::GetActiveScene()->CreateGameObject(name);
         go->transform()->SetPosition(at);
@@ -58,7 +53,7 @@ protected:
     void Steps(int n) {
         for (int i = 0; i < n; ++i) loop.RunFrame(0.02f);
     }
-    FrameLoop loop;
+    FrameLoop& loop = Engine::Get().Loop();
 };
 
 TEST_F(PhysicsComponentTest, BodiesFallAndTheirTransformsFollow) {

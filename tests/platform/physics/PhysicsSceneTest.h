@@ -1,5 +1,6 @@
 #pragma once
 // A fresh scene and physics world for each test, stepped frame by frame at the fixed step.
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -11,16 +12,8 @@ namespace kw::test {
 
 class PhysicsSceneTest : public ::testing::Test {
   public:
-    void SetUp() override {
-        SceneManager::UnloadAll();
-        PhysicsSystem::Instance().Reset();
-        Time::Reset();
-        loop.physicsStep = [](float dt) { PhysicsSystem::Instance().Step(dt); };
-    }
-    void TearDown() override {
-        SceneManager::UnloadAll();
-        PhysicsSystem::Instance().Reset();
-    }
+    void SetUp() override { Engine::Get().Reset(); }
+    void TearDown() override { Engine::Get().Reset(); }
     Scene& S() { return *SceneManager::GetActiveScene(); }
     // Frames of exactly one fixed step each.
     void Steps(int n) {
@@ -28,7 +21,7 @@ class PhysicsSceneTest : public ::testing::Test {
             loop.RunFrame(0.02f);
     }
 
-    FrameLoop loop;
+    FrameLoop& loop = Engine::Get().Loop(); // physics steps itself in it
 };
 
 } // namespace kw::test

@@ -1,5 +1,6 @@
 #include "platform/services/AdOverlay.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
@@ -22,8 +23,7 @@ using namespace kw;
 class AdOverlayTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Time::Reset();
+        Engine::Get().Reset();
         Canvas::SetScreenSize(540, 960);
         UISystem::Instance().SetRenderer(&renderer);
         AdNetworkSimulation sim;
@@ -36,10 +36,7 @@ class AdOverlayTest : public ::testing::Test {
         mediation->InitializeSdk();
         Run(0.2);
     }
-    void TearDown() override {
-        SceneManager::UnloadAll();
-        UISystem::Instance().SetRenderer(nullptr);
-    }
+    void TearDown() override { Engine::Get().Reset(); }
     void Run(double seconds) {
         const double end = Time::realtimeSinceStartup + seconds - 1e-6;
         while (Time::realtimeSinceStartup < end) {

@@ -42,11 +42,9 @@ class UIOnScreen : public UITest {
         ASSERT_NE(gl, nullptr) << error;
         UITest::SetUp();
         UISystem::Instance().SetRenderer(gl.get());
-        Tweens::Manager().KillAll();
     }
     void TearDown() override {
         if (!gl) return;
-        Tweens::Manager().KillAll();
         UITest::TearDown();
         gl.reset(); // before its context goes
         window.reset();

@@ -1,5 +1,6 @@
 #pragma once
 // A scene with one overlay canvas on a 540 x 960 screen and a headless renderer, for the UI tests.
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/PointerEvent.h"
@@ -15,17 +16,14 @@ namespace kw {
 class UITest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
         Canvas::SetScreenSize(540, 960); // half the 1080 x 1920 reference: a canvas unit is half a point
         UISystem::Instance().SetRenderer(&renderer);
         canvasGo = scene().CreateGameObject("Canvas");
         canvasGo->AddComponent<RectTransform>();
         canvas = canvasGo->AddComponent<Canvas>();
     }
-    void TearDown() override {
-        SceneManager::UnloadAll();
-        UISystem::Instance().SetRenderer(nullptr);
-    }
+    void TearDown() override { Engine::Get().Reset(); }
     Scene& scene() { return *SceneManager::GetActiveScene(); }
     // An element under parent with anchors, pivot, offset and size in canvas units.
     GameObject* Element(const char* name, GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos,

@@ -16,15 +16,10 @@ class UITweensTest : public UITest {
   protected:
     void SetUp() override {
         UITest::SetUp();
-        Tweens::Manager().KillAll();
         go = Element("panel", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
         rt = go->GetComponent<RectTransform>();
         image = go->AddComponent<UI::Image>();
         group = go->AddComponent<CanvasGroup>();
-    }
-    void TearDown() override {
-        Tweens::Manager().KillAll();
-        UITest::TearDown();
     }
     GameObject* go = nullptr;
     RectTransform* rt = nullptr;

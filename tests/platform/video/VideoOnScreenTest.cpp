@@ -1,5 +1,6 @@
 // A clip on a full-screen raw image under a real GL context: what is on screen is the decoded picture,
 // the right way up, and it moves on. The frames are written as PNGs one can open.
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -23,21 +24,14 @@ class VideoOnScreen : public ::testing::Test {
   protected:
     static constexpr int W = 270, H = 480;
     void SetUp() override {
+        Engine::Get().Reset(); // before the screen wires its renderer in
         if (std::string why = screen.Open(W, H); !why.empty()) GTEST_SKIP() << why;
-        SceneManager::UnloadAll();
-        Time::Reset();
         UISystem::Instance().SetRenderer(screen.Renderer());
-        static bool contributing = false;
-        if (!contributing)
-            RenderSystem::Instance().AddFrameContributor(
-                [](RenderFrame& f) { UISystem::Instance().Emit(f); });
-        contributing = true;
         Camera::SetScreenSize(W, H);
         Canvas::SetScreenSize(W, H);
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
-        UISystem::Instance().SetRenderer(nullptr);
+        Engine::Get().Reset(); // while the screen's renderer still exists
         screen.Close();
     }
     // Mean difference per channel between the screen and the decoded picture.

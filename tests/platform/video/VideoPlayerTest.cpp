@@ -2,6 +2,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
@@ -31,17 +32,14 @@ constexpr const char* CLIP = "Video/PopPile";
 class VideoPlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Time::Reset();
+        Engine::Get().Reset();
         RenderSystem::Instance().SetRenderer(&renderer);
         Audio::SetBackend(&audio);
         RegisterUITypes();
         RegisterVideoTypes();
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
-        Audio::SetBackend(nullptr);
-        RenderSystem::Instance().SetRenderer(nullptr);
+        Engine::Get().Reset();
         Application::SetAssetsPath(_assets);
         VideoClip::ClearCache();
     }

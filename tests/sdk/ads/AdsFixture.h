@@ -1,6 +1,7 @@
 #pragma once
 // A fresh ad facade over fresh stand-ins for each test, with a frame loop to let time pass and a log that
 // remembers when each line was written.
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -76,8 +77,7 @@ class AdsFixture : public ::testing::Test {
     // Everything as at the start of a test; for tests that loop over cases.
     void Fresh() {
         Quillfen::AdsManager::ResetState();
-        kw::SceneManager::UnloadAll();
-        kw::Time::Reset();
+        kw::Engine::Get().Reset();
         Quillfen::AdsManager::ResetState();
         kw::ServiceRegistry::Clear();
         sim.loadLatency = 0.5;
@@ -96,7 +96,7 @@ class AdsFixture : public ::testing::Test {
     }
     void TearDown() override {
         Quillfen::AdsManager::ResetState();
-        kw::SceneManager::UnloadAll();
+        kw::Engine::Get().Reset();
         kw::ServiceRegistry::Clear();
         kw::Log::SetHandler(_previous);
     }

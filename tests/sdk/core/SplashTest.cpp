@@ -6,6 +6,7 @@
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
@@ -39,9 +40,7 @@ constexpr const char* CANVAS = "Splash_Canvas";
 class SplashTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Time::Reset();
-        Resources::ClearCache();
+        Engine::Get().Reset();
         RegisterRenderTypes();
         RegisterUITypes();
         RegisterAnimTypes();
@@ -58,9 +57,8 @@ class SplashTest : public ::testing::Test {
         Application::SetAssetsPath(assets.Path().string());
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
         Application::SetAssetsPath(_assets);
-        Resources::ClearCache();
     }
     // Loads the build list and opens its first scene, the splash, whose target is changed to target when
     // given.
