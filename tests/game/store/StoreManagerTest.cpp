@@ -5,10 +5,14 @@
 #include "game/core/GameManager.h"
 #include "game/store/StoreBuzzer.h"
 #include "platform/anim/Animator.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/tween/Tweens.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputState.h"
 #include "platform/ui/RawImage.h"
@@ -41,16 +45,7 @@ class RecordingController : public GameManager {
 
 class StoreManagerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        game_test::FreshGameWorld(11);
-        kw::Input::SetCurrent(&input);
-        loop.pollInput = [this](double t) {
-            input.BeginFrame(t);
-            input.EndFrame();
-        };
-        loop.stepTweens = [](float dt) { kw::Tweens::Manager().Update(dt); };
-        scene = kw::SceneManager::GetActiveScene();
-    }
+    void SetUp() override { Fresh(11); }
     void TearDown() override {
         game_test::ClearGameWorld();
         kw::Input::SetCurrent(nullptr);
@@ -60,6 +55,11 @@ class StoreManagerTest : public ::testing::Test {
     // A new world for the next case of a table.
     void Fresh(uint32_t seed) {
         game_test::FreshGameWorld(seed);
+        kw::Input::SetCurrent(&input);
+        loop.Add(kw::FramePhase::Input, [this](float) {
+            input.BeginFrame(kw::Time::realtimeSinceStartup);
+            input.EndFrame();
+        });
         scene = kw::SceneManager::GetActiveScene();
         customers.clear();
     }
@@ -152,7 +152,7 @@ class StoreManagerTest : public ::testing::Test {
     kw::Transform* Front() const { return store->Queue_Customers.front().Get(); }
 
     kw::InputState input;
-    kw::FrameLoop loop;
+    kw::FrameLoop& loop = kw::Engine::Get().Loop();
     kw::Scene* scene = nullptr;
     kw::GameObject* controllerObject = nullptr;
     RecordingController* gm = nullptr;

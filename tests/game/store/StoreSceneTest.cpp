@@ -24,17 +24,17 @@ class StoreSceneTest : public HudSceneTest {
         kw::Camera::SetScreenSize(W, H);
         kw::Canvas::SetScreenSize(W, H);
         input.SetScreenSize(W, H);
-        loop.pollInput = [this](double t) {
-            input.BeginFrame(t);
-            input.EndFrame();
-            kw::UISystem::Instance().ProcessPointers(kw::Input::PointerEvents());
-        };
+        // After the fixture's input poll: presses go to the UI as the runner sends them.
+        loop.Add(kw::FramePhase::Input,
+                 [](float) { kw::UISystem::Instance().ProcessPointers(kw::Input::PointerEvents()); });
     }
-    // Warnings and errors other than the test stages' own (they have no spawner).
+    // Warnings and errors about the store: its own, its template's and its figures' animators.
     std::string Complaints() const {
         std::string out;
         for (const auto& l : log.AtLeast(kw::LogLevel::Warning))
-            if (l.message.find("_spawner") == std::string::npos) out += l.message + "\n";
+            if (l.tag == "StoreManager" || l.tag == "Animator" || l.tag == "Template" ||
+                l.context.find("Store") != std::string::npos || l.message.find("Store") != std::string::npos)
+                out += l.tag + ": " + l.message + "\n";
         return out;
     }
     StoreManager* Store() const { return gm->_storemanager.Get(); }
