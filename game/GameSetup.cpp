@@ -7,6 +7,7 @@
 #include "game/machine/GameMachineTypes.h"
 #include "game/machine/Spawner.h"
 #include "game/save/GameSaveTypes.h"
+#include "game/store/StoreManager.h"
 #include "platform/engine/Application.h"
 #include "platform/services/ReviewStandIn.h"
 #include "platform/services/SdlRumbleHaptics.h"
@@ -103,6 +104,8 @@ nlohmann::json GameSetup::ReportFields(const std::vector<kw::StoredEvent>& analy
     }
     j["stages"] = stages;
     j["analytics_other_events"] = other;
+    if (!gm->isStore_Hide)
+        if (StoreManager* store = gm->_storemanager.Get()) j["store"] = store->ReportFields();
     return j;
 }
 

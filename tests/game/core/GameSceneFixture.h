@@ -99,6 +99,13 @@ class GameSceneTest : public ::testing::Test {
             for (const char* shipped : {"Resources/VideoList.json", "Resources/Video"})
                 std::filesystem::create_symlink(std::filesystem::path(_assetsBefore) / shipped, assets.Path() / shipped);
         }
+        // The store the scene holds, with its figures' animations.
+        if (!std::filesystem::exists(assets.Path() / "Resources/Prefab/Store.json")) {
+            const std::filesystem::path shipped = std::filesystem::path(_assetsBefore) / "Resources";
+            std::filesystem::create_directories(assets.Path() / "Resources/Prefab");
+            std::filesystem::copy(shipped / "Prefab/Store.json", assets.Path() / "Resources/Prefab/Store.json");
+            std::filesystem::copy(shipped / "Anim", assets.Path() / "Resources/Anim");
+        }
 
         store = std::make_unique<kw::EventStore>(data.File("events.db"));
         analytics = std::make_shared<kw::AnalyticsStandIn>(*store);
