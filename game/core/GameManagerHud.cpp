@@ -9,8 +9,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UITweens.h"
+#include "sdk/ads/AdsManager.h"
 
 #include <filesystem>
 
@@ -301,6 +303,9 @@ void GameManager::StoreCam_OnOff(bool isOn) {
     hud::SetActive(Store_Cam, isOn);
     hud::SetActive(Main_Canvas, !isOn);
     hud::SetActive(Store_Canvas, isOn);
+    // The in-game ad boards are drawn for the camera on screen.
+    kw::Camera* camera = isOn && Store_Cam ? Store_Cam->GetComponent<kw::Camera>() : kw::Camera::main();
+    Quillfen::AdsManager::ChangeInGameAdsCamera(camera);
 }
 
 } // namespace game

@@ -3,6 +3,9 @@
 #include "tests/game/core/HudSceneFixture.h"
 
 #include "game/GameSetup.h"
+#include "platform/render/Camera.h"
+#include "platform/services/InGameAdStandIn.h"
+#include "platform/services/ServiceRegistry.h"
 #include "platform/ui/Canvas.h"
 
 #include <cmath>
@@ -149,11 +152,19 @@ TEST_F(HudTest, TheStoreViewSwapsTheCamerasAndCanvasesAndBack) {
         return std::array<bool, 3>{Shown(gm->Store_Cam.Get()), Shown(gm->Main_Canvas.Get()),
                                    Shown(gm->Store_Canvas.Get())};
     };
+    // The in-game ad boards follow the camera on screen, whether or not the ads have started.
+    auto inGameAds = std::make_shared<kw::InGameAdStandIn>();
+    kw::ServiceRegistry::SetInGameAds(inGameAds);
     EXPECT_EQ(views(), (std::array<bool, 3>{false, true, false}));
     Press(gm->Store_Button);
     EXPECT_EQ(views(), (std::array<bool, 3>{true, false, true}));
+    EXPECT_EQ(inGameAds->CurrentCamera(), gm->Store_Cam->GetComponent<kw::Camera>());
     Press(gm->Machine_Button);
     EXPECT_EQ(views(), (std::array<bool, 3>{false, true, false}));
+    ASSERT_NE(inGameAds->CurrentCamera(), nullptr);
+    EXPECT_EQ(inGameAds->CurrentCamera(), kw::Camera::main());
+    EXPECT_NE(inGameAds->CurrentCamera(), gm->Store_Cam->GetComponent<kw::Camera>());
+    kw::ServiceRegistry::SetInGameAds(nullptr);
 }
 
 // The scene as shipped wires every widget the controller looks up, so a start reports no set-up error.
