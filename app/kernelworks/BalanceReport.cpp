@@ -1,6 +1,7 @@
 #include "app/kernelworks/BalanceReport.h"
 
 #include "app/kernelworks/BalanceBuyer.h"
+#include "app/kernelworks/ChildProcess.h"
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/SvgChart.h"
 
@@ -15,12 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace kw {
 
@@ -81,27 +79,6 @@ struct Child {
     size_t model;
     pid_t pid;
 };
-
-pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& logFile,
-            std::string& error) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        error = "cannot start " + exe + ": " + std::strerror(rc);
-        return -1;
-    }
-    return pid;
-}
 
 // Rows written so far (the header not counted), for the progress bar.
 size_t RowsWritten(const fs::path& file) {
@@ -301,7 +278,8 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
                 args.push_back(m.autotap);
             }
             std::string err;
-            const pid_t pid = Spawn(exe, args, (data / "run.log").string(), err);
+            args.insert(args.begin(), exe);
+            const pid_t pid = StartLoggedChild(args, (data / "run.log").string(), err);
             if (pid < 0) {
                 failures.push_back(m.name + ": " + err);
             } else {

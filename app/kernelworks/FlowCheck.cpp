@@ -1,5 +1,7 @@
 #include "app/kernelworks/FlowCheck.h"
 
+#include "app/kernelworks/ChildProcess.h"
+
 #include "app/kernelworks/RunReport.h"
 #include "platform/engine/Application.h"
 
@@ -13,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +26,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace kw {
 
@@ -101,22 +100,8 @@ bool Spawn(Job& job, const std::string& exe, const CommandLine& opt, double seco
         args.push_back("--scene");
         args.push_back(std::to_string(game));
     }
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string log = (job.dir / "run.log").string();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    const int rc = posix_spawn(&job.pid, exe.c_str(), &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (rc != 0) {
-        error = exe + ": cannot start: " + std::strerror(rc);
-        return false;
-    }
-    return true;
+    job.pid = StartLoggedChild(args, (job.dir / "run.log").string(), error);
+    return job.pid >= 0;
 }
 
 nlohmann::json ReadRow(const Job& job) {

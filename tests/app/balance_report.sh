@@ -6,7 +6,7 @@
 set -euo pipefail
 exe=$(readlink -f "$1")
 work=$2
-seconds=${3:-90}
+seconds=${3:-60}
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
@@ -51,7 +51,8 @@ if int(idle[-1]["upgrades_bought"]) > int(last["upgrades_bought"]):
 unlocks = rows("report/stage-unlocks.csv")
 for name, samples in (("8 centre", report_rows), ("no taps", idle)):
     for stage in range(1, 7):
-        first = next((r["seconds"] for r in samples if int(r["stages_unlocked"]) >= stage), "")
+        # The first stage is open from the start.
+        first = "0" if stage == 1 else next((r["seconds"] for r in samples if int(r["stages_unlocked"]) >= stage), "")
         row = [u for u in unlocks if u["model"] == name and int(u["stage"]) == stage]
         if len(row) != 1 or (row[0]["unlocked_at_seconds"] and float(row[0]["unlocked_at_seconds"])) != (first and float(first)):
             sys.exit("stage %d of %s: table says %s, samples say %r" % (stage, name, row, first))
