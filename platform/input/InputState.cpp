@@ -39,10 +39,13 @@ void InputState::BeginFrame(double time) {
 
     // Replay what was held back, in order; a channel that is held back again keeps the rest of its
     // events behind it.
-    std::vector<Event> pending;
+    // The two buffers trade places each frame and keep their storage, so a held-back release costs nothing.
+    std::vector<Event>& pending = _replaying;
+    pending.clear();
     pending.swap(_deferred);
     for (const auto& e : pending)
         Feed(e);
+    pending.clear();
 }
 
 void InputState::EndFrame() {
