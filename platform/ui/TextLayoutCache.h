@@ -27,8 +27,9 @@ class TextLayoutCache {
     explicit TextLayoutCache(TextRasterizer& rasterizer, std::size_t capacity = DEFAULT_CAPACITY,
                              std::size_t maxBytes = DEFAULT_MAX_BYTES);
 
-    // Entries not asked for in this many frames may take a new text.
-    static constexpr std::uint64_t REUSE_AFTER_FRAMES = 60;
+    // Entries not asked for in this many frames may take a new text: every text on screen is asked for each
+    // frame, so such an entry belongs to a string that is no longer shown.
+    static constexpr std::uint64_t REUSE_AFTER_FRAMES = 10;
 
     // The bitmap for this text and settings: the cached one (the same object as last time, so a caller that
     // holds the returned pointer can compare pointers to skip a texture upload; a bitmap somebody holds is
