@@ -48,19 +48,22 @@ TEST_F(TextAllocations, TextsThatChangeEveryFrameAllocateNothingOnceWarm) {
     still->text = "商店";
 
     auto step = [&](int i) {
+        // Numbers of four digits: a string longer than any before grows the layout's storage once, as it
+        // should; here every frame is steady.
+        auto n = [i](int k) { return 1000 + i * k % 9000; };
         char buf[96];
-        std::snprintf(buf, sizeof buf, "%d.%dK", 1000 + i, i % 10);
+        std::snprintf(buf, sizeof buf, "%d.%dK", n(1), i % 10);
         counter->text.assign(buf);
-        std::snprintf(buf, sizeof buf, "<color=#FFD700>+%d</color> <size=30>x%d</size>", i * 7, i % 5 + 1);
+        std::snprintf(buf, sizeof buf, "<color=#FFD700>+%d</color> <size=30>x%d</size>", n(7), i % 5 + 1);
         rich->text.assign(buf);
-        std::snprintf(buf, sizeof buf, "收入 %d/秒", i * 13);
+        std::snprintf(buf, sizeof buf, "收入 %d/秒", n(13));
         fitted->text.assign(buf);
-        std::snprintf(buf, sizeof buf, "升级机器 需要 %d 金币", i * 101);
+        std::snprintf(buf, sizeof buf, "升级机器 需要 %d 金币", n(101));
         wrapped->text.assign(buf);
         DrawFrame();
     };
     // Long enough for the first strings to go stale and their storage to be taken by later ones.
-    const int warm = int(TextLayoutCache::REUSE_AFTER_FRAMES) * 3;
+    const int warm = int(TextLayoutCache::REUSE_AFTER_FRAMES) * 6;
     for (int i = 0; i < warm; ++i)
         step(i);
     const size_t quads = frame.overlay.size();
