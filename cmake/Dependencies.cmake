@@ -19,3 +19,5 @@ endif()
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # Video clips: FFmpeg's libraries decode them (platform/video).
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+# Dear ImGui with its SDL2 and OpenGL 3 backends, for the developer inspector of windowed runs.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

@@ -2,10 +2,15 @@
 
 #include "game/core/GameCoreTypes.h"
 #include "game/core/GameManager.h"
+#include "game/core/HudSprites.h"
 #include "game/core/StageManager.h"
 #include "game/machine/GameMachineTypes.h"
 #include "game/machine/Spawner.h"
 #include "game/save/GameSaveTypes.h"
+#include "platform/engine/Application.h"
+#include "platform/services/ReviewStandIn.h"
+#include "platform/services/SdlRumbleHaptics.h"
+#include "sdk/core/CustomReviewManager.h"
 
 #include <cstdlib>
 #include <string>
@@ -42,6 +47,15 @@ nlohmann::json StageFields(GameManager& gm, int i) {
     s["pieces_returned"] = stats.Returned;
     s["pieces_in_use"] = spawner ? spawner->InUse() : 0;
     s["floating_texts"] = stats.FloatingTexts;
+    // Levels as the stage holds them; a stage not made this run reports none.
+    if (stage) {
+        s["popcorn_level"] = stage->Popcorn_Level;
+        s["income_level"] = stage->Income_Level;
+        s["object_level"] = stage->Object_Level;
+    }
+    s["fevers"] = gm.Stats.Fevers[i];
+    s["boosts"] = gm.Stats.Boosts[i];
+    s["orders_done"] = gm.Stats.OrdersDone[i];
     s["analytics_events"] = nlohmann::json::object();
     return s;
 }
@@ -52,6 +66,15 @@ void GameSetup::Install() {
     RegisterGameCoreTypes();
     RegisterGameSaveTypes();
     RegisterGameMachineTypes();
+    HudSprites::Register();
+
+    // The store's rating sheet and the phone's pulses, as this desktop build can give them: a sheet drawn
+    // over the game, and a rumble on a game controller when one is plugged in (none in headless runs).
+    CustomReviewManager::Service = std::make_shared<kw::ReviewStandIn>();
+    if (kw::Application::isHeadless)
+        GameManager::Haptics.reset();
+    else
+        GameManager::Haptics = std::make_shared<kw::SdlRumbleHaptics>();
 }
 
 nlohmann::json GameSetup::ReportFields(const std::vector<kw::StoredEvent>& analyticsEvents) {
@@ -62,6 +85,8 @@ nlohmann::json GameSetup::ReportFields(const std::vector<kw::StoredEvent>& analy
     j["Current_Max_Stage_Level"] = gm->Current_Max_Stage_Level;
     j["Current_Stage_Level"] = gm->Current_Stage_Level;
     j["Floating_Count"] = gm->Floating_Count;
+    j["boosts_by_button"] = gm->Stats.BoostsByButton;
+    j["review_requests"] = gm->Stats.ReviewRequests;
 
     nlohmann::json stages = nlohmann::json::array();
     for (int i = 0; i < GameManager::STAGE_COUNT; ++i)

@@ -12,6 +12,7 @@ namespace kw {
 struct AppWindow::Impl {
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<GlRenderer> renderer;
+    SdlInputBackend* input = nullptr; // owned by the input system
 };
 
 AppWindow::AppWindow(OpenTag) : _impl(std::make_unique<Impl>()) {}
@@ -41,6 +42,7 @@ std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, 
     backend->SetWindowId(SDL_GetWindowID(w->Handle()));
     auto size = w->Size();
     backend->SetScreenSize(size.width, size.height);
+    out->_impl->input = backend.get();
     input.AddBackend(std::move(backend));
     out->_impl->window = std::move(w);
     out->_impl->renderer = std::move(r);
@@ -56,5 +58,9 @@ void AppWindow::DrawableSize(int& width, int& height) const {
 }
 
 void AppWindow::Present() { _impl->window->SwapBuffers(); }
+
+SDL_Window* AppWindow::Handle() const { return _impl->window->Handle(); }
+
+SdlInputBackend& AppWindow::Input() const { return *_impl->input; }
 
 } // namespace kw

@@ -5,10 +5,13 @@
 #include <memory>
 #include <string>
 
+struct SDL_Window;
+
 namespace kw {
 
 class IApplicationEventSink;
 class InputSystem;
+class SdlInputBackend;
 
 class AppWindow {
 public:
@@ -21,6 +24,9 @@ public:
     IRenderer& Renderer();
     void DrawableSize(int& width, int& height) const;
     void Present();
+    // For the developer inspector, which draws into this window and sees its events first.
+    SDL_Window* Handle() const;
+    SdlInputBackend& Input() const;
 
     // Use Open; the tag only lets make_unique reach the constructor.
     struct OpenTag {};

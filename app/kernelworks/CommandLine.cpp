@@ -33,8 +33,13 @@ const char* CommandLine::Usage() {
            "                        RATE@random taps at random points of the screen\n"
            "  --screenshot FILE     write the last frame as a PNG (needs a display or xvfb-run)\n"
            "  --report FILE         write a JSON report of the run\n"
+           "  --record FILE         write every input of the session as an input script, and the starting\n"
+           "                        save to FILE.save; --input FILE on a copy of it plays the session again\n"
            "  --scene N             open the scene with build index N: 0 the splash, which goes on to\n"
            "                        the game, 1 the game, 2 the sandbox, 3 the ad test\n"
+           "  --events [DIR]        print the stage funnel, boosts and ads of the event store in DIR\n"
+           "                        (else --data-dir, else the default data folder) instead of playing\n"
+           "  --events-html FILE    with --events, also write them as a page with charts\n"
            "  --help                this text\n";
 }
 
@@ -80,6 +85,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             c.seed = unsigned(n);
+            c.seedGiven = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
@@ -100,6 +106,18 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             auto v = value("a file name");
             if (!v) return std::nullopt;
             c.report = *v;
+        } else if (a == "--record") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            c.record = *v;
+        } else if (a == "--events") {
+            c.events = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) c.eventsDir = args[++i];
+        } else if (a == "--events-html") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            c.eventsHtml = *v;
+            c.events = true;
         } else if (a == "--scene") {
             auto v = value("a build index");
             int n = 0;

@@ -12,12 +12,18 @@ struct CommandLine {
     std::optional<double> seconds;
     std::optional<long long> frames;
     unsigned seed = 1;
+    bool seedGiven = false; // a replay keeps the recorded seed unless --seed is given
     std::string dataDir;
     std::string inputFile;
     std::string autotap; // "RATE", "RATE@X,Y" or "RATE@random"; checked by the auto-tapper's parser
     std::string screenshot;
     std::string report;
+    std::string record; // input script of this session, with its starting save beside it
     std::optional<int> scene;
+    // The event browser instead of a run: the events of DIR (else --data-dir, else the default folder).
+    bool events = false;
+    std::string eventsDir;
+    std::string eventsHtml; // also write the summary as a page with charts
 
     // Returns nullopt and fills error for a wrong flag or value.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -2,9 +2,11 @@
 
 #include "app/kernelworks/AllocationCounter.h"
 #include "app/kernelworks/AppWindow.h"
+#include "app/kernelworks/DevInspector.h"
 #include "app/kernelworks/ProgressBar.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
+#include "app/kernelworks/SessionRecorder.h"
 #include "app/kernelworks/ServiceStandIns.h"
 #include "platform/services/AdNetworkControls.h"
 #include "platform/services/InGameAdBoard.h"
@@ -90,7 +92,22 @@ int RunGame(const CommandLine& opt) {
 
     FrameLoop& loop = Engine::Get().Loop();
     AppEvents events(loop);
+    // A recorded session runs on the headless clock (every frame 1/60 s of game time, paced to real time),
+    // so that a replay lands every event on the same frame.
+    std::unique_ptr<SessionRecorder> recorder;
+    if (!opt.record.empty()) {
+        std::string err;
+        recorder = SessionRecorder::Start(opt.record, {opt.seed, opt.scene.value_or(0), {}},
+                                          Application::persistentDataPath(), events, err);
+        if (!recorder) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            return 1;
+        }
+    }
+    IApplicationEventSink* sink = recorder ? static_cast<IApplicationEventSink*>(recorder.get()) : &events;
+    const bool fixedStep = opt.headless || recorder;
     InputSystem input;
+    if (recorder) recorder->Attach(input.State());
     input.State().SetScreenSize(SCREEN_W, SCREEN_H);
     Camera::SetScreenSize(SCREEN_W, SCREEN_H);
 
@@ -101,7 +118,7 @@ int RunGame(const CommandLine& opt) {
     if (needWindow) {
         std::string err;
         window = AppWindow::Open("Kernelworks", SCREEN_W, SCREEN_H, /*hidden=*/opt.headless,
-                                 /*allowOffscreen=*/!opt.screenshot.empty(), &events, input, err);
+                                 /*allowOffscreen=*/!opt.screenshot.empty(), sink, input, err);
         if (!window) {
             std::fprintf(stderr,
                          "kernelworks: %s\nThere is no display to open a window on. Run headless with --headless, "
@@ -115,6 +132,15 @@ int RunGame(const CommandLine& opt) {
         RenderSystem::Instance().SetRenderer(nullRenderer.get());
     }
 
+    // F1 opens the developer inspector over a windowed run.
+    std::unique_ptr<DevInspector> inspector;
+    if (window && !opt.headless) {
+        std::string err;
+        inspector = DevInspector::Attach(
+            *window, (std::filesystem::path(Application::persistentDataPath()) / "events.db").string(), err);
+        if (!inspector) Log::Warning("Inspector", err);
+    }
+
     ScriptInputBackend* script = nullptr;
     if (!opt.inputFile.empty()) {
         std::string err;
@@ -123,7 +149,7 @@ int RunGame(const CommandLine& opt) {
             std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
             return 2;
         }
-        s->SetSink(&events);
+        s->SetSink(sink);
         script = s.get();
         input.AddBackend(std::move(s));
     }
@@ -164,7 +190,7 @@ int RunGame(const CommandLine& opt) {
     // Physics and tweens join the frame on their own; input, drawing and sound belong to this run.
     loop.Add(FramePhase::Input, [&](float) {
         // Headless input runs on game time so a script replays the same way at any speed.
-        input.Poll(opt.headless ? Time::time : Time::realtimeSinceStartup);
+        input.Poll(fixedStep ? Time::time : Time::realtimeSinceStartup);
         Vector2 screen = Input::ScreenSize();
         if (screen.x > 0 && screen.y > 0) {
             Camera::SetScreenSize(int(screen.x), int(screen.y));
@@ -180,6 +206,7 @@ int RunGame(const CommandLine& opt) {
     loop.Add(FramePhase::Render, [&](float) {
         if (window) window->DrawableSize(drawW, drawH);
         RenderSystem::Instance().Render(drawW, drawH);
+        if (inspector) inspector->Draw();
     });
 
 #ifdef KERNELWORKS_GAME_SCENE
@@ -239,7 +266,7 @@ int RunGame(const CommandLine& opt) {
         if (opt.frames && frames >= *opt.frames) break;
         if (opt.seconds && Time::time + 1e-9 >= *opt.seconds) break;
         auto now = std::chrono::steady_clock::now();
-        float dt = opt.headless ? fixedFrame : std::chrono::duration<float>(now - last).count();
+        float dt = fixedStep ? fixedFrame : std::chrono::duration<float>(now - last).count();
         if (!opt.headless && frames == 0) dt = fixedFrame;
         last = now;
         double physicsBefore = PhysicsSystem::Instance().TotalStepMilliseconds();
@@ -249,6 +276,7 @@ int RunGame(const CommandLine& opt) {
         auto f1 = std::chrono::steady_clock::now();
         const uint64_t frameAllocations = AllocationCounter::ThisThread() - allocationsBefore;
         ++frames;
+        if (fixedStep) ServiceStandIns::AwaitAnalyticsAnswer(2.0);
         bool lastFrame = (opt.frames && frames >= *opt.frames) || (opt.seconds && Time::time + 1e-9 >= *opt.seconds);
         if (lastFrame && !opt.screenshot.empty() && window) {
             std::string err;
@@ -262,10 +290,14 @@ int RunGame(const CommandLine& opt) {
         if (window) window->Present();
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
                         PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore, frameAllocations);
+        if (inspector)
+            inspector->AddFrame(std::chrono::duration<float, std::milli>(f1 - f0).count(),
+                                float(PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore),
+                                loop.fixedStepsLastFrame());
         if (opt.headless && bounded)
             progress.Update(opt.frames ? double(frames) / double(*opt.frames) : Time::time / *opt.seconds);
         if (script && script->QuitRequested()) Application::Quit();
-        if (!opt.headless && !bounded) {
+        if (!opt.headless && (!bounded || recorder)) {
             // Windowed: hold the target frame rate when vsync does not.
             auto spent = std::chrono::steady_clock::now() - now;
             auto budget = std::chrono::duration<double>(fixedFrame);
@@ -274,8 +306,13 @@ int RunGame(const CommandLine& opt) {
     }
     progress.Finish();
     loop.NotifyQuit();
+    bool recordFailed = false;
+    if (std::string err; recorder && !recorder->Finish(err)) {
+        std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+        recordFailed = true;
+    }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int rc = 0;
+    int rc = recordFailed ? 1 : 0;
     if (!opt.report.empty()) {
         auto j = report.ToJson(frames, Time::time, wall, CountObjects(), PhysicsSystem::Instance().BodyCount());
         if (tapper) j["autotap_taps"] = tapper->TapCount();

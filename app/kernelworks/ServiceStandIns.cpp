@@ -11,7 +11,9 @@
 #include "platform/services/SocialStandIn.h"
 #include "sdk/core/TavlinBuildSettings.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace kw {
 
@@ -109,6 +111,13 @@ void ServiceStandIns::Update() {
     g_bundle->dispatcher.Drain();
     g_bundle->mediation.Update();
     g_bundle->audio.Update();
+}
+
+void ServiceStandIns::AwaitAnalyticsAnswer(double maxSeconds) {
+    if (!g_bundle) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    while (!g_bundle->analytics.Idle() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 AdMediationStandIn* ServiceStandIns::Mediation() {

@@ -26,6 +26,11 @@ class ServiceStandIns {
 
     // Once per frame, at the end: the stand-ins deliver what is due.
     static void Update();
+    // Waits, at most maxSeconds, until the analytics check (answered on a worker after a real-time delay)
+    // has answered. A run on the fixed clock calls it after every frame, so that the frame from which
+    // analytics events are sent does not depend on how fast the machine runs the frames, and a replay
+    // sends what its session sent.
+    static void AwaitAnalyticsAnswer(double maxSeconds);
 
     static AdMediationStandIn* Mediation();
     static AudioAdStandIn* AudioAds();

@@ -1,5 +1,7 @@
 #include "app/kernelworks/CommandLine.h"
+#include "app/kernelworks/EventBrowser.h"
 #include "app/kernelworks/GameRunner.h"
+#include "app/kernelworks/SessionRecorder.h"
 
 #include <cstdio>
 
@@ -14,6 +16,11 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(kw::CommandLine::Usage(), stdout);
         return 0;
+    }
+    if (options->events) return kw::EventBrowser::Run(*options);
+    if (!kw::SessionRecorder::AdoptRecordedSettings(*options, error)) {
+        std::fprintf(stderr, "kernelworks: %s\n", error.c_str());
+        return 2;
     }
     return kw::RunGame(*options);
 }

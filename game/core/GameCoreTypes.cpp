@@ -3,7 +3,10 @@
 #include "game/core/GameManager.h"
 #include "game/core/StageManager.h"
 #include "game/machine/Spawner.h"
+#include "game/store/StoreManager.h"
+#include "platform/audio/AudioPlayer.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "sdk/core/CustomReviewManager.h"
 
 #include <array>
 #include <functional>
@@ -55,6 +58,9 @@ void RegisterStageManager() {
 // Registering again only adds fields, so the machine's registration may add the controller's own.
 void RegisterGameCoreTypes() {
     RegisterStageManager();
+    kw::ComponentRegistry::Register<kw::AudioPlayer>("AudioPlayer").Field("volume", &kw::AudioPlayer::volume);
+    kw::ComponentRegistry::Register<CustomReviewManager>("CustomReviewManager");
+    kw::ComponentRegistry::Register<StoreManager>("StoreManager");
     using G = GameManager;
     kw::ComponentRegistry::Register<G>("GameManager")
         .Field("Stage_Group", &G::Stage_Group)
@@ -104,28 +110,78 @@ void RegisterGameCoreTypes() {
         .Field("Current_Off_Num", &G::Current_Off_Num)
         .Field("Current_NextLevel_Price", &G::Current_NextLevel_Price)
         .Field("Upgrade_Button", &G::Upgrade_Button)
+        .Field("Upgrade_Button_Text", &G::Upgrade_Button_Text)
         .Field("Income_Text", &G::Income_Text)
+        .Field("Upgrade_Img", &G::Upgrade_Img)
+        .Field("Income_Img", &G::Income_Img)
         .Field("NextLevel_Button", &G::NextLevel_Button)
         .Field("Previous_Button", &G::Previous_Button)
         .Field("NextLevel_Price_text", &G::NextLevel_Price_text)
+        .Field("Order_Panel", &G::Order_Panel)
         .Field("Order_State", &G::Order_State)
+        .Field("Tap_Count", &G::Tap_Count)
+        .Field("Spawn_Count", &G::Spawn_Count)
+        .Field("isOrder", &G::isOrder)
+        .Field("Reward_Scope", &G::Reward_Scope)
+        .Field("Order_Current_time", &G::Order_Current_time)
+        .Field("Order_Max_Time", &G::Order_Max_Time)
+        .Field("Order_Num", &G::Order_Num)
         .Field("Order_Current_Count", &G::Order_Current_Count)
+        .Field("Order_Max_Count", &G::Order_Max_Count)
+        .Field("Reward_Money", &G::Reward_Money)
+        .Field("Order_x", &G::Order_x)
+        .Field("Check_Img", &G::Check_Img)
+        .Field("Order_Text", &G::Order_Text)
+        .Field("Check_Line_Img", &G::Check_Line_Img)
+        .Field("Recive_Button", &G::Recive_Button)
         .Field("Fever_time", &G::Fever_time)
         .Field("Max_Fever_time", &G::Max_Fever_time)
-        .Field("RV_Spawn_Double_bool", &G::RV_Spawn_Double_bool)
-        .Field("RV_Income_Double_bool", &G::RV_Income_Double_bool)
-        .Field("RV_Super_Fever_bool", &G::RV_Super_Fever_bool)
-        .Field("RV_Super_Fever_time", &G::RV_Super_Fever_time)
-        .Field("RV_Button_Group", &G::RV_Button_Group)
-        .Field("Full_Cam", &G::Full_Cam)
+        .Field("Fever_Color", &G::Fever_Color)
         .Field("Fever_Img_Group", &G::Fever_Img_Group)
         .Field("Fever_Effect", &G::Fever_Effect)
-        .Field("isStore_Hide", &G::isStore_Hide)
-        .Field("Store_Button", &G::Store_Button)
-        .Field("Store_ads", &G::Store_ads)
-        .Field("Upgrade_Button_Text", &G::Upgrade_Button_Text)
+        .Field("Auto_Button", &G::Auto_Button)
+        .Field("Full_Cam", &G::Full_Cam)
+        .Field("RV_Button_Group", &G::RV_Button_Group)
         .Field("RV_Text", &G::RV_Text)
-        .Field("Order_Text", &G::Order_Text);
+        .Field("RV_x", &G::RV_x)
+        .Field("RV_Current_num", &G::RV_Current_num)
+        .Field("isRV_Visible", &G::isRV_Visible)
+        .Field("RV_Current_Interval", &G::RV_Current_Interval)
+        .Field("RV_On_Interval", &G::RV_On_Interval)
+        .Field("RV_Current_Wait_Interval", &G::RV_Current_Wait_Interval)
+        .Field("RV_Off_Interval", &G::RV_Off_Interval)
+        .Field("RV_Line_Color", &G::RV_Line_Color)
+        .Field("isRV_On", &G::isRV_On)
+        .Field("RV_Spawn_Double_bool", &G::RV_Spawn_Double_bool)
+        .Field("RV_Spawn_Double_time", &G::RV_Spawn_Double_time)
+        .Field("RV_Income_Double_bool", &G::RV_Income_Double_bool)
+        .Field("RV_Income_Double_time", &G::RV_Income_Double_time)
+        .Field("RV_Super_Fever_bool", &G::RV_Super_Fever_bool)
+        .Field("RV_Super_Fever_time", &G::RV_Super_Fever_time)
+        .Field("RV_GoldPop_bool", &G::RV_GoldPop_bool)
+        .Field("RV_GoldPop_time", &G::RV_GoldPop_time)
+        .Field("Cam_Rotate_Button", &G::Cam_Rotate_Button)
+        .Field("Rot_Cam", &G::Rot_Cam)
+        .Field("Setting_Button", &G::Setting_Button)
+        .Field("Setting_Panel", &G::Setting_Panel)
+        .Field("Sound_Toggle", &G::Sound_Toggle)
+        .Field("Vibe_Toggle", &G::Vibe_Toggle)
+        .Field("isSound", &G::isSound)
+        .Field("isVibe", &G::isVibe)
+        .Field("_clips", &G::_clips)
+        .Field("_audio", &G::_audio)
+        .Field("Vibe_Interval", &G::Vibe_Interval)
+        .Field("Vibe_isReady", &G::Vibe_isReady)
+        .Field("Main_Canvas", &G::Main_Canvas)
+        .Field("Store_Canvas", &G::Store_Canvas)
+        .Field("Store_Cam", &G::Store_Cam)
+        .Field("Machine_Button", &G::Machine_Button)
+        .Field("Store_Button", &G::Store_Button)
+        .Field("isStore_Hide", &G::isStore_Hide)
+        .Field("_storemanager", &G::_storemanager)
+        .Field("Store_ads", &G::Store_ads)
+        .Field("_audioLogoCnt", &G::_audioLogoCnt)
+        .Field("Ripple_Pool", &G::Ripple_Pool);
 }
 
 } // namespace game

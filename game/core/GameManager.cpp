@@ -1,4 +1,5 @@
 #include "game/core/GameManager.h"
+#include "game/core/HudWidgets.h"
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -70,6 +71,9 @@ void GameManager::Awake() {
     }
     StartCoroutine(Cor_Update());
     Init();
+    _audio.clear();
+    for (kw::AudioPlayer* player : gameObject()->GetComponents<kw::AudioPlayer>())
+        _audio.emplace_back(player);
     _maincam = kw::Camera::main();
 }
 
@@ -78,11 +82,20 @@ void GameManager::Init() {
     for (auto& slot : Stage_Group)
         slot.Reset();
     // A missing hint is reported at start-up with the rest of the HUD.
-    if (!TapToSpawn_Img) return;
-    kw::Tweens::DOScale(TapToSpawn_Img->transform(), TAP_HINT_PULSE, TAP_HINT_PULSE_TIME)
-        .SetRelative()
-        .SetEase(kw::Ease::Linear)
-        .SetLoops(-1, kw::LoopType::Yoyo);
+    if (TapToSpawn_Img)
+        kw::Tweens::DOScale(TapToSpawn_Img->transform(), TAP_HINT_PULSE, TAP_HINT_PULSE_TIME)
+            .SetRelative()
+            .SetEase(kw::Ease::Linear)
+            .SetLoops(-1, kw::LoopType::Yoyo);
+    // The fever button breathes, so a full gauge is hard to miss.
+    if (Auto_Button)
+        kw::Tweens::DOScale(Auto_Button->transform(), FEVER_BUTTON_PULSE, FEVER_BUTTON_PULSE_TIME)
+            .SetRelative()
+            .SetEase(kw::Ease::InOutSine)
+            .SetLoops(-1, kw::LoopType::Yoyo);
+    // Where the boost buttons and the order panel are parked, out of view.
+    if (RV_Button_Group[0]) RV_x = hud::LocalX(RV_Button_Group[0]->gameObject());
+    if (Order_Panel) Order_x = hud::LocalX(Order_Panel.Get());
 }
 
 void GameManager::ManagerAddMoney(int _type) {

@@ -2,6 +2,8 @@
 // The one game controller of the game scene: its life cycle and three routines, money and its display,
 // the stages and their buttons, the current stage's working values, and the shared state that the machine
 // parts, the spawner, the goal and the store read and write directly.
+#include "platform/audio/AudioPlayer.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -9,10 +11,15 @@
 #include "platform/engine/Vector3.h"
 #include "platform/input/Touch.h"
 #include "platform/render/Camera.h"
+#include "platform/services/IHaptics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +45,8 @@ class GameManager : public kw::Component {
     static constexpr float DRAG_DEGREES_PER_PIXEL = 0.1f;
     static constexpr float TAP_HINT_PULSE = 0.2f;
     static constexpr float TAP_HINT_PULSE_TIME = 0.25f;
+    static constexpr float FEVER_BUTTON_PULSE = 0.08f;
+    static constexpr float FEVER_BUTTON_PULSE_TIME = 0.45f;
 
     // Piece states as the goal and the colour changer pass them to ManagerAddMoney.
     static constexpr int PIECE_TYPE0 = 0;
@@ -116,33 +125,100 @@ class GameManager : public kw::Component {
     std::array<kw::Ref<kw::UI::Button>, 3> Upgrade_Button; // 0 popcorn, 1 income, 2 object
     std::array<kw::Ref<kw::UI::Text>, 3> Upgrade_Button_Text;
     kw::Ref<kw::UI::Text> Income_Text;
+    // Button faces: 0 when the upgrade can be bought, 1 when not (sprite resource paths).
+    std::array<std::string, 2> Upgrade_Img;
+    std::array<std::string, 2> Income_Img;
     kw::Ref<kw::UI::Button> NextLevel_Button;
     kw::Ref<kw::UI::Button> Previous_Button;
     kw::Ref<kw::UI::Text> NextLevel_Price_text;
 
-    // --- Orders, fever and boosts: the parts of their state that other components touch ---
+    // --- Orders ---
+    kw::Ref<kw::GameObject> Order_Panel;
     Order Order_State = Order::Tap;
+    std::vector<int> Tap_Count;
+    std::vector<int> Spawn_Count;
+    bool isOrder = false;
+    double Reward_Scope = 250;
+    float Order_Current_time = 0;
+    float Order_Max_Time = 60;
+    int Order_Num = 0;
     int Order_Current_Count = 0;
+    int Order_Max_Count = 0;
+    double Reward_Money = 0;
+    float Order_x = 0;
+    kw::Ref<kw::GameObject> Check_Img;
+    std::array<kw::Ref<kw::UI::Text>, 4> Order_Text;
+    kw::Ref<kw::UI::Image> Check_Line_Img;
+    kw::Ref<kw::UI::Button> Recive_Button;
+
+    // --- Fever and boosts ---
     float Fever_time = 0;
     float Max_Fever_time = 300;
-    bool RV_Spawn_Double_bool = false;
-    bool RV_Income_Double_bool = false;
-    bool RV_Super_Fever_bool = false;
-    float RV_Super_Fever_time = 0;
-    std::array<kw::Ref<kw::UI::Button>, 4> RV_Button_Group;
+    kw::Color Fever_Color{1.0f, 0.55f, 0.62f};
     kw::Ref<kw::GameObject> Fever_Img_Group;
     kw::Ref<kw::GameObject> Fever_Effect;
+    kw::Ref<kw::UI::Button> Auto_Button;
     kw::Ref<kw::GameObject> Full_Cam;
+    // 0 spawn x2, 1 income x2, 2 super fever, 3 gold popcorn; children: 0 label, 1 timer ring, 2 ad icon.
+    std::array<kw::Ref<kw::UI::Button>, 4> RV_Button_Group;
+    std::array<kw::Ref<kw::UI::Text>, 4> RV_Text;
+    float RV_x = 0;
+    int RV_Current_num = 0;
+    bool isRV_Visible = false;
+    float RV_Current_Interval = 0;
+    float RV_On_Interval = 60;
+    float RV_Current_Wait_Interval = 0;
+    float RV_Off_Interval = 30;
+    std::array<kw::Color, 2> RV_Line_Color{kw::Color{0.3f, 0.85f, 0.4f}, kw::Color{0.95f, 0.3f, 0.25f}};
+    bool isRV_On = false;
+    bool RV_Spawn_Double_bool = false;
+    float RV_Spawn_Double_time = 0;
+    bool RV_Income_Double_bool = false;
+    float RV_Income_Double_time = 0;
+    bool RV_Super_Fever_bool = false;
+    float RV_Super_Fever_time = 0;
+    bool RV_GoldPop_bool = false;
+    float RV_GoldPop_time = 0;
 
-    // --- Store ---
+    // --- Settings, sound, vibration, cameras and views ---
+    kw::Ref<kw::UI::Button> Cam_Rotate_Button;
+    kw::Ref<kw::GameObject> Rot_Cam;
+    kw::Ref<kw::UI::Button> Setting_Button;
+    // Children: 1 its close button, 2 the sound switch, 3 the vibration switch.
+    kw::Ref<kw::GameObject> Setting_Panel;
+    kw::Ref<kw::UI::Toggle> Sound_Toggle;
+    kw::Ref<kw::UI::Toggle> Vibe_Toggle;
+    bool isSound = true;
+    bool isVibe = true;
+    // Sound names: 0 spawn, 1 fever burst, 2 reward. A file of that name under Sounds/, else the made one.
+    std::vector<std::string> _clips{"tap", "burst", "coin"};
+    std::vector<kw::Ref<kw::AudioPlayer>> _audio;
+    float Vibe_Interval = 0.1f;
+    bool Vibe_isReady = true;
+    kw::Ref<kw::GameObject> Main_Canvas;
+    kw::Ref<kw::GameObject> Store_Canvas;
+    kw::Ref<kw::GameObject> Store_Cam;
+    kw::Ref<kw::UI::Button> Machine_Button;
+    kw::Ref<kw::UI::Button> Store_Button;
     bool isStore_Hide = false;
     kw::Ref<StoreManager> _storemanager;
-    kw::Ref<kw::UI::Button> Store_Button;
     kw::Ref<kw::GameObject> Store_ads;
+    // Rings under the HUD canvas that spread where a finger lands, taken in turn.
+    kw::Ref<kw::Transform> Ripple_Pool;
 
-    // --- HUD texts looked up at start-up ---
-    std::array<kw::Ref<kw::UI::Text>, 4> RV_Text;
-    std::array<kw::Ref<kw::UI::Text>, 4> Order_Text;
+    // The device's impact feedback; with none installed no pulse is felt (the pause still applies).
+    inline static std::shared_ptr<kw::IHaptics> Haptics;
+
+    // --- Run figures for the report; nothing in play reads them ---
+    struct RunStats {
+        // Per stage, counted on the stage on screen when the fever, boost or receipt began.
+        std::array<int, STAGE_COUNT> Fevers{};
+        std::array<int, STAGE_COUNT> Boosts{};
+        std::array<int, STAGE_COUNT> OrdersDone{};
+        std::array<int, 4> BoostsByButton{};
+        int ReviewRequests = 0;
+    };
+    RunStats Stats;
 
     const char* TypeName() const override { return "GameManager"; }
 
@@ -169,6 +245,23 @@ class GameManager : public kw::Component {
     // Progress of the current order, when _order is its kind.
     void Add_Order_count(Order _order);
 
+    // The three upgrade buttons: each buys one level of the current stage when affordable and below its
+    // maximum, and saves at once.
+    void Popcorn_Upgrade();
+    void Income_Upgrade();
+    void Obj_Upgrade();
+
+    // Plays sound _num on player audio_num (0 and 1 restart, 2 only when idle); nothing with sound off.
+    // Virtual so that a test can hear what the machine asks for.
+    virtual void Sound(int _num, int audio_num);
+    // Haptic pulse _num (0 light, 1 medium, 2 heavy), at most one per Vibe_Interval; nothing with
+    // vibration off.
+    virtual void Vibe(int _num);
+    void Sound_OnOff();
+    void Vibe_OnOff();
+    // Store view on (true) or machine view on (false).
+    void StoreCam_OnOff(bool isOn);
+
     // One frame's income figures: temp_money and every stage's money per second, income boost included.
     void RefreshMoneyPerSecond();
     // One second of idle income: every stage except the one on screen pays its money per second.
@@ -193,6 +286,12 @@ class GameManager : public kw::Component {
 
     // Label of the popcorn upgrade button on a stage: what that stage's spawner makes more of.
     static const char* PopcornButtonLabel(int stage);
+    // A running boost's label: "00:" and its seconds left as a whole number.
+    static std::string CountdownText(float seconds);
+    // The order panel's texts.
+    static std::string OrderGoalText(Order kind, int count);
+    static std::string OrderRewardText(double reward);
+    static std::string OrderReceiveText(double reward);
 
     // Interstitials closed so far; every second close plays the audio logo.
     int _audioLogoCnt = 0;
@@ -213,10 +312,55 @@ class GameManager : public kw::Component {
     void RefreshHud();
     void SendPlayTime();
 
-    // --- HUD wiring (GameManagerHud.cpp) ---
+    // --- HUD wiring, settings, sound, vibration and cameras (GameManagerHud.cpp) ---
     void SetButton();
+    void LookUpOrderPanel();
+    void Setting_OnOff();
+    void Cam_Rot();
+    // A ring spreading and fading where each touch of this frame began.
+    void ShowRipples();
+    int _nextRipple = 0;
+    // Every floating money text back to the waiting pool, so none hangs over a stage no longer shown.
+    void ClearFloatingTexts();
+    // The sounds named in _clips, loaded once.
+    const kw::AudioClip& Clip(int _num);
+    std::vector<kw::AudioClip> _clipCache;
+
+    // --- Upgrades (GameManagerUpgrades.cpp) ---
+    // One level bought when below the maximum and affordable (lastCoin: money equal to the price will do),
+    // on the controller and the stage alike. False when nothing was bought.
+    bool BuyLevel(int& level, int maxLevel, double base, float scope, bool lastCoin,
+                  int StageManager::*stageLevel);
     void Check_Level_Price();
     void Check_Button();
+    void AskForReview();
+
+    // --- Orders (GameManagerOrders.cpp) ---
+    void OrderStep(float dt);
+    void Order_Func();
+    void Recive_Order();
+    void RefreshOrderText();
+
+    // --- Fever and boosts (GameManagerFever.cpp) ---
+    void Auto_Tap();
+    void RV_Spawn_Dobule();
+    void RV_Income_Double();
+    void RV_Super_Fever();
+    void RV_GoldPop();
+    // The shared shape of the four boosts: flag on, ring hidden, button locked for the 30 s countdown.
+    void RunBoost(int button, bool& flag, float& time, const char* eventValue, std::function<void()> atOnce,
+                  std::function<void()> atEnd);
+    void RV_Button_OnOff();
+    void BoostCycle(float dt);
+    void RefreshBoostLabels();
+    kw::Routine Cor_HideAdIcons();
+    void SetFeverWidgets(bool shown);
+    // Raises a flag of the current spawner; the returned call lowers it on that spawner and on the one
+    // current by then. Null (reported) when the stage on screen has no spawner.
+    std::function<void()> RaiseSpawnerFlag(bool Spawner::*flag, const char* what);
+    void RestoreStageColour();
+    std::string _countdown; // kept between frames so the labels' text needs no new buffer
+    std::string _progress;
 
     // --- Stages (GameManagerStages.cpp) ---
     // Sets up stage Current_Stage_Level; false (the previous stage left on screen) when it cannot be made.

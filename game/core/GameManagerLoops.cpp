@@ -37,6 +37,7 @@ void GameManager::Start() {
 
     StartCoroutine(Cor_MPS());
     StartCoroutine(Cor_Time());
+    StartCoroutine(Cor_HideAdIcons());
     SubscribeInterstitialNotifications();
 
     // The in-game ad boards stay off in this game.
@@ -54,7 +55,10 @@ kw::Routine GameManager::Cor_Update() {
         _PlayTime += kw::Time::deltaTime;
         RefreshMoneyPerSecond();
         RefreshHud();
+        RefreshBoostLabels();
+        RefreshOrderText();
         Check_Button();
+        ShowRipples();
         InputKeyFunc();
         co_await kw::NextFrame{};
     }
@@ -80,8 +84,12 @@ kw::Routine GameManager::Cor_MPS() {
 kw::Routine GameManager::Cor_Time() {
     // The mode is fixed for the run: with isRV_Hide set no order is ever offered.
     _orderMode = !isRV_Hide;
-    while (true)
+    while (true) {
+        const float dt = kw::Time::deltaTime;
+        if (_orderMode) OrderStep(dt);
+        BoostCycle(dt);
         co_await kw::NextFrame{};
+    }
 }
 
 void GameManager::InputKeyFunc() {

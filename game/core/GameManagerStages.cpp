@@ -60,6 +60,7 @@ bool GameManager::SetStage() {
     for (auto& slot : Stage_Group)
         SetActive(slot, false);
     stage->SetActive(true);
+    ClearFloatingTexts();
 
     Current_StageManager = sm;
     if (_maincam) _maincam->backgroundColor = sm->BackgroundColor();

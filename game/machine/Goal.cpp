@@ -3,12 +3,14 @@
 #include "game/core/GameManager.h"
 #include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
+#include "game/store/StoreManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/tween/Tweens.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UITweens.h"
 
 namespace game {
 
@@ -21,6 +23,7 @@ enum ReportBit : unsigned {
     NO_FLOATING_POOLS = 1u << 1,
     NO_FLOATING_TEXT = 1u << 2,
     NO_WAITING_POOL = 1u << 4,
+    NO_STORE = 1u << 5,
 };
 } // namespace
 
@@ -67,19 +70,21 @@ void Goal::Receive(Popcorn& piece) {
     ++Current_Count;
     if (owner) ++owner->Stats.Paid;
 
-    if (gm->Floating_Waiting_Pool && gm->Floating_Waiting_Pool->childCount() == 0) {
-        if (Add_Floating_Pool)
-            Add_Floating_Pool(*gm, gm->Add_Pool_Size);
-        else
-            gm->Add_Floating_Pool(gm->Add_Pool_Size);
-    }
+    if (gm->Floating_Waiting_Pool && gm->Floating_Waiting_Pool->childCount() == 0)
+        gm->Add_Floating_Pool(gm->Add_Pool_Size);
 
     if (Floating_Current_time >= Floating_Max_Time) {
         Floating_Current_time = 0;
         const double amount =
             piece.PopcornState == Popcorn::State::Type3 ? gm->temp_money * 3 : gm->temp_money;
         if (ShowFloatingText(*gm, piece, amount) && owner) ++owner->Stats.FloatingTexts;
-        if (!gm->isStore_Hide && Store_AddCount) Store_AddCount(*gm, state);
+        if (!gm->isStore_Hide) {
+            if (StoreManager* store = gm->_storemanager.Get())
+                store->AddCount(state);
+            else
+                ReportOnce(NO_STORE, "GameManager._storemanager: not set while the store is on; sold pieces "
+                                     "are not handed to it");
+        }
     }
 
     kw::Transform* t = piece.transform();
@@ -114,7 +119,6 @@ bool Goal::ShowFloatingText(GameManager& gm, Popcorn& piece, double amount) {
     kw::Transform* text = waiting->GetChild(0);
     text->SetParent(using_);
     text->SetPosition(piece.transform()->position() + FLOATING_TEXT_OFFSET);
-    text->SetLocalScale({FLOATING_TEXT_SCALE, FLOATING_TEXT_SCALE, FLOATING_TEXT_SCALE});
     text->gameObject()->SetActive(true);
 
     kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;
@@ -124,10 +128,22 @@ bool Goal::ShowFloatingText(GameManager& gm, Popcorn& piece, double amount) {
         ReportOnce(NO_FLOATING_TEXT,
                    "Floating_Money: its child 1 has no text widget; the amount is not shown");
 
+    // It pops up, rises and fades; the last part of the rise is already see-through.
+    text->SetLocalScale(kw::Vector3{1, 1, 1} * (FLOATING_TEXT_SCALE * FLOATING_TEXT_POP_FROM));
+    kw::Tweens::DOScale(text, kw::Vector3{1, 1, 1} * FLOATING_TEXT_SCALE, FLOATING_TEXT_POP_TIME)
+        .SetEase(kw::Ease::OutBack);
+    for (kw::UI::Graphic* g : text->gameObject()->GetComponentsInChildren<kw::UI::Graphic>(true)) {
+        kw::Tweens::Kill(g);
+        g->color.a = 1;
+        kw::UITweens::DOFade(g, 0, FLOATING_TEXT_RISE_TIME - FLOATING_TEXT_FADE_DELAY)
+            .SetDelay(FLOATING_TEXT_FADE_DELAY)
+            .SetEase(kw::Ease::InQuad);
+    }
     kw::Ref<kw::Transform> textRef(text);
     kw::Ref<kw::Transform> home(waiting);
     kw::Tweens::Sequence(text)
-        .Append(kw::Tweens::DOMove(text, text->position() + Floating_End_Offset, FLOATING_TEXT_RISE_TIME))
+        .Append(kw::Tweens::DOMove(text, text->position() + Floating_End_Offset, FLOATING_TEXT_RISE_TIME)
+                    .SetEase(kw::Ease::OutQuad))
         .OnComplete([textRef, home] {
             kw::Transform* t = textRef.Get();
             if (!t) return;

@@ -8,7 +8,6 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
 
-#include <functional>
 #include <string>
 
 namespace kw {
@@ -26,12 +25,9 @@ class Goal : public kw::Component {
     static constexpr kw::Vector3 FLOATING_TEXT_OFFSET{0, 2, -3};
     static constexpr float FLOATING_TEXT_SCALE = 0.01f;
     static constexpr float FLOATING_TEXT_RISE_TIME = 0.75f;
-
-    // Hands one sold piece of state _num to the controller's store (its _storemanager); the store installs
-    // it. Left empty, the goal reports nothing to the store.
-    inline static std::function<void(GameManager& gm, int _num)> Store_AddCount;
-    // Replaces the controller's own Add_Floating_Pool when the goal finds no free floating text.
-    inline static std::function<void(GameManager& gm, int _count)> Add_Floating_Pool;
+    static constexpr float FLOATING_TEXT_POP_FROM = 0.4f; // share of the full size it pops up from
+    static constexpr float FLOATING_TEXT_POP_TIME = 0.18f;
+    static constexpr float FLOATING_TEXT_FADE_DELAY = 0.35f;
 
     kw::Color Base_Mat = kw::Color::White();
     // Empty: recycled pieces keep their mesh (the spawner restores it on release anyway).

@@ -219,7 +219,7 @@ void Spawner::Tick(GameManager& gm) {
     SetCounts(gm, gm.Current_Popcorn_Level);
 
     if (Auto_Current_Time >= Auto_Spawn_Interval) {
-        Sound(gm, 0, 0);
+        gm.Sound(0, 0);
         Auto_Current_Time = 0;
         Spawn_Popcorn(Total_Spawn_Count_Auto);
     }
@@ -235,8 +235,8 @@ void Spawner::Tick(GameManager& gm) {
     for (int i = 0; i < kw::Input::TouchCount(); ++i) {
         if (kw::Input::GetTouch(i).phase != kw::TouchPhase::Began) continue;
         // Feedback and tap orders count every touch, accepted or not.
-        if (Vibe_Call) Vibe_Call(gm, 0);
-        Sound(gm, 0, 0);
+        gm.Vibe(0);
+        gm.Sound(0, 0);
         gm.Add_Order_count(GameManager::Order::Tap);
 
         if (Current_Tap_Time >= Tap_Limit_Interval) {
@@ -254,7 +254,7 @@ void Spawner::Tick(GameManager& gm) {
     if (isFever) {
         if (Fever_Current_Time >= Fever_Interval) {
             Fever_Current_Time = 0;
-            Sound(gm, 1, 0);
+            gm.Sound(1, 0);
             Spawn_Popcorn(Fever_Count);
         }
         Fever_Current_Time += dt;
@@ -262,7 +262,7 @@ void Spawner::Tick(GameManager& gm) {
     if (isSuperFever) {
         SuperFever_Current_Time += dt;
         if (SuperFever_Current_Time >= SuperFever_Interval) {
-            Sound(gm, 1, 0);
+            gm.Sound(1, 0);
             SuperFever_Current_Time = 0;
             Spawn_Popcorn(SuperFever_Count);
         }
@@ -274,10 +274,6 @@ void Spawner::Tick(GameManager& gm) {
         StartCoroutine(CheckDoor());
 
     WriteEstimate(gm);
-}
-
-void Spawner::Sound(GameManager& gm, int _num, int audio_num) {
-    if (Sound_Call) Sound_Call(gm, _num, audio_num);
 }
 
 kw::Routine Spawner::CheckDoor() {

@@ -11,7 +11,6 @@
 #include "platform/engine/Vector3.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,11 +32,6 @@ class Spawner : public kw::Component {
         2; // seconds between the closed parts returning and the open one going
     static constexpr int TAPS_PER_SECOND_ESTIMATE = 4;
     static constexpr int DIRECTION_COUNT = 10; // launch directions around the vertical
-
-    // Feedback lives on the controller (its audio players and haptics), which installs these calls.
-    // Left empty, taps and spawns work without sound or vibration.
-    inline static std::function<void(GameManager& gm, int _num, int audio_num)> Sound_Call;
-    inline static std::function<void(GameManager& gm, int _num)> Vibe_Call;
 
     // Per-stage figures for the run report; nothing in play reads them.
     struct RunStats {
@@ -119,7 +113,6 @@ class Spawner : public kw::Component {
     void WriteEstimate(GameManager& gm);
     // One frame of Cor_Update.
     void Tick(GameManager& gm);
-    void Sound(GameManager& gm, int _num, int audio_num);
     bool PoolsReady();
     kw::GameObject* DoorPart(int index);
     // Each set-up error is reported once per spawner, not once per frame.

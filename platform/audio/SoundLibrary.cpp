@@ -13,13 +13,14 @@ AudioClip Made(const std::string& name) {
     if (name == "tap") return ToneSynth::Pop();
     if (name == "coin") return ToneSynth::Coin();
     if (name == "upgrade") return ToneSynth::Chime();
+    if (name == "burst") return ToneSynth::Burst();
     return ToneSynth::Whoosh();
 }
 
 } // namespace
 
 const std::vector<std::string>& SoundLibrary::BuiltInNames() {
-    static const std::vector<std::string> NAMES = {"tap", "coin", "upgrade", "whoosh"};
+    static const std::vector<std::string> NAMES = {"tap", "coin", "upgrade", "whoosh", "burst"};
     return NAMES;
 }
 

@@ -12,7 +12,7 @@ namespace kw {
 
 class SoundLibrary {
   public:
-    // "tap", "coin", "upgrade", "whoosh".
+    // "tap", "coin", "upgrade", "whoosh", "burst".
     static const std::vector<std::string>& BuiltInNames();
     // Each built-in name as <directory>/<name>.ogg or .wav; a missing or unreadable file (which
     // logs a warning) falls back to the made sound. An empty directory means made sounds only.

@@ -94,6 +94,26 @@ AudioClip ToneSynth::Whoosh() {
     return ToClip(out, "whoosh");
 }
 
+AudioClip ToneSynth::Burst() {
+    // Two quick rising pops a fifth apart over a soft sparkle: festive, and over before the next burst.
+    std::vector<float> out = Silence(0.085f);
+    const float starts[] = {0.0f, 0.03f};
+    const float bases[] = {520.0f, 780.0f};
+    for (int k = 0; k < 2; ++k) {
+        float phase = 0;
+        const size_t first = static_cast<size_t>(starts[k] * RATE);
+        for (size_t i = first; i < out.size(); ++i) {
+            float t = static_cast<float>(i - first) / RATE;
+            float frequency = bases[k] * (1.0f + 0.6f * (1.0f - std::exp(-t / 0.01f)));
+            phase += TWO_PI * frequency / RATE;
+            float env = std::exp(-t / 0.018f) * std::min(1.0f, t / 0.002f);
+            out[i] += 0.32f * env * std::sin(phase);
+        }
+    }
+    AddBell(out, 0.01f, 2093.0f, 0.02f, 0.08f); // C7 sparkle
+    return ToClip(out, "burst");
+}
+
 AudioClip ToneSynth::Tone(float frequency, float seconds, float volume, std::string name) {
     std::vector<float> out = Silence(std::max(0.0f, seconds));
     const float fade = 0.005f;

@@ -43,8 +43,11 @@ void InputState::BeginFrame(double time) {
     std::vector<Event>& pending = _replaying;
     pending.clear();
     pending.swap(_deferred);
-    for (const auto& e : pending)
+    for (auto& e : pending) {
+        if (!e.announced && _observer) _observer({e.kind, e.code, e.position, _time});
+        e.announced = true;
         Feed(e);
+    }
     pending.clear();
 }
 
@@ -90,34 +93,34 @@ void InputState::UpdateAxis(Axis& axis, float raw, float dt) {
 }
 
 void InputState::TouchDown(int fingerId, Vector2 position) {
-    Feed({EventKind::TouchDown, fingerId, position});
+    FeedNew({EventKind::TouchDown, fingerId, position});
 }
 void InputState::TouchMove(int fingerId, Vector2 position) {
-    Feed({EventKind::TouchMove, fingerId, position});
+    FeedNew({EventKind::TouchMove, fingerId, position});
 }
 void InputState::TouchUp(int fingerId, Vector2 position) {
-    Feed({EventKind::TouchUp, fingerId, position});
+    FeedNew({EventKind::TouchUp, fingerId, position});
 }
 void InputState::TouchUp(int fingerId) {
-    Feed({EventKind::TouchUp, fingerId, std::nullopt});
+    FeedNew({EventKind::TouchUp, fingerId, std::nullopt});
 }
 void InputState::TouchCancel(int fingerId) {
-    Feed({EventKind::TouchCancel, fingerId, std::nullopt});
+    FeedNew({EventKind::TouchCancel, fingerId, std::nullopt});
 }
 void InputState::MouseButtonDown(int button, Vector2 position) {
-    Feed({EventKind::MouseDown, button, position});
+    FeedNew({EventKind::MouseDown, button, position});
 }
 void InputState::MouseButtonUp(int button, Vector2 position) {
-    Feed({EventKind::MouseUp, button, position});
+    FeedNew({EventKind::MouseUp, button, position});
 }
 void InputState::MouseMove(Vector2 position) {
-    Feed({EventKind::MouseMove, 0, position});
+    FeedNew({EventKind::MouseMove, 0, position});
 }
 void InputState::KeyDown(KeyCode key) {
-    Feed({EventKind::KeyDown, static_cast<int>(key), std::nullopt});
+    FeedNew({EventKind::KeyDown, static_cast<int>(key), std::nullopt});
 }
 void InputState::KeyUp(KeyCode key) {
-    Feed({EventKind::KeyUp, static_cast<int>(key), std::nullopt});
+    FeedNew({EventKind::KeyUp, static_cast<int>(key), std::nullopt});
 }
 
 void InputState::SetScreenSize(int width, int height) {
@@ -142,6 +145,16 @@ std::pair<int, int> InputState::Channel(const Event& e) {
         break;
     }
     return {CHANNEL_KEY, e.code};
+}
+
+void InputState::FeedNew(Event e) {
+    if (!_inFrame) {
+        e.announced = false;
+        _deferred.push_back(e);
+        return;
+    }
+    if (_observer) _observer({e.kind, e.code, e.position, _time});
+    Feed(e);
 }
 
 void InputState::Feed(const Event& e) {

@@ -6,6 +6,7 @@
 #include "platform/input/Touch.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -30,6 +31,30 @@ class InputState {
     // Settles phases (Moved or Stationary), deltas and axes; the queries reflect this frame afterwards.
     void EndFrame();
     double FrameTime() const { return _time; }
+    // True between BeginFrame and EndFrame, while backends feed the frame.
+    bool InFrame() const { return _inFrame; }
+
+    // What a feeding call asked for, before any holding back; a session recorder listens to these.
+    enum class EventKind {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        KeyDown,
+        KeyUp
+    };
+    struct FedEvent {
+        EventKind kind;
+        int code; // fingerId, mouse button or key
+        std::optional<Vector2> position;
+        double time; // the frame the event lands on
+    };
+    // Called once per fed event, in feeding order, with the time of the frame it is applied on: an event
+    // fed between frames is announced at the start of the next one. Empty stops it.
+    void SetObserver(std::function<void(const FedEvent&)> observer) { _observer = std::move(observer); }
 
     // Feeding. Events fed between frames are applied at the next BeginFrame. A release of something pressed
     // on this same frame is held to the next frame, so a press is always seen for one frame before its
@@ -76,21 +101,11 @@ class InputState {
     int ScreenHeight() const { return _screenHeight; }
 
   private:
-    enum class EventKind {
-        TouchDown,
-        TouchMove,
-        TouchUp,
-        TouchCancel,
-        MouseDown,
-        MouseUp,
-        MouseMove,
-        KeyDown,
-        KeyUp
-    };
     struct Event {
         EventKind kind;
         int code; // fingerId, mouse button or key
         std::optional<Vector2> position;
+        bool announced = true; // false while fed between frames and not yet shown to the observer
     };
     struct TouchRecord {
         Touch touch;
@@ -103,6 +118,7 @@ class InputState {
         float value = 0;
     };
 
+    void FeedNew(Event e);
     void Feed(const Event& e);
     bool Apply(const Event& e);
     bool ApplyTouchDown(int id, Vector2 position, bool fromMouse);
@@ -140,6 +156,7 @@ class InputState {
     double _lastTapTime = -1e9;
     int _lastTapCount = 0;
     mutable std::set<std::string, std::less<>> _unknownAxes;
+    std::function<void(const FedEvent&)> _observer;
 };
 
 } // namespace kw

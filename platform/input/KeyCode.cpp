@@ -10,6 +10,7 @@ namespace {
 constexpr std::array<const char*, KEY_CODE_COUNT> NAMES = {
     "None", "Space", "Return", "Escape", "Q",         "W",          "E",       "R",
     "F",    "A",     "S",      "D",      "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
+    "F1",
 };
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

@@ -22,9 +22,10 @@ enum class KeyCode {
     RightArrow,
     UpArrow,
     DownArrow,
+    F1, // opens the developer inspector
 };
 
-inline constexpr int KEY_CODE_COUNT = static_cast<int>(KeyCode::DownArrow) + 1;
+inline constexpr int KEY_CODE_COUNT = static_cast<int>(KeyCode::F1) + 1;
 
 const char* KeyCodeName(KeyCode key);
 // Case-insensitive; "None" and unknown names give nullopt.

@@ -32,7 +32,7 @@ const TypeInfo TYPES[] = {
     {"up", ScriptInputBackend::EventType::Up, {"x", "y", "id"}},
     {"tap", ScriptInputBackend::EventType::Tap, {"x", "y", "id"}},
     {"key", ScriptInputBackend::EventType::Key, {"key", "down"}},
-    {"app", ScriptInputBackend::EventType::App, {"pause", "quit"}},
+    {"app", ScriptInputBackend::EventType::App, {"pause", "focus", "quit"}},
 };
 
 std::string Number(double v) {
@@ -96,7 +96,7 @@ ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, 
             if (ti.name == name) info = &ti;
         if (!info)
             throw LineError{"unknown type \"" + name + "\" (expected down, move, up, tap, key or app)"};
-    } else if (obj.contains("pause") || obj.contains("quit")) {
+    } else if (obj.contains("pause") || obj.contains("focus") || obj.contains("quit")) {
         info = &TYPES[5];
     } else {
         throw LineError{"missing \"type\" (down, move, up, tap, key or app)"};
@@ -146,11 +146,13 @@ ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, 
     }
     case T::App:
         if (obj.contains("pause")) e.pause = RequireBool(obj, "pause");
+        if (obj.contains("focus")) e.focus = RequireBool(obj, "focus");
         if (obj.contains("quit")) {
             e.quit = RequireBool(obj, "quit");
             if (!e.quit) throw LineError{"\"quit\" can only be true"};
         }
-        if (!e.pause && !e.quit) throw LineError{"an app event needs \"pause\" or \"quit\""};
+        if (!e.pause && !e.focus && !e.quit)
+            throw LineError{"an app event needs \"pause\", \"focus\" or \"quit\""};
         break;
     }
     return e;
@@ -233,6 +235,7 @@ void ScriptInputBackend::ApplyEvent(InputState& state, const Event& e) {
         break;
     case EventType::App:
         if (e.pause && _sink) _sink->OnPause(*e.pause);
+        if (e.focus && _sink) _sink->OnFocus(*e.focus);
         if (e.quit) {
             _quit = true;
             if (_sink) _sink->OnQuitRequested();

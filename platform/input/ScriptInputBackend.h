@@ -26,6 +26,7 @@ class ScriptInputBackend : public IInputBackend {
         KeyCode key = KeyCode::None;
         std::optional<bool> down; // key: press or release; absent = press and release
         std::optional<bool> pause;
+        std::optional<bool> focus;
         bool quit = false;
     };
 

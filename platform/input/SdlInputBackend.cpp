@@ -48,6 +48,8 @@ KeyCode FromSdlKey(SDL_Keycode key) {
         return KeyCode::UpArrow;
     case SDLK_DOWN:
         return KeyCode::DownArrow;
+    case SDLK_F1:
+        return KeyCode::F1;
     default:
         return KeyCode::None;
     }
@@ -135,7 +137,7 @@ void SdlInputBackend::Poll(InputState& state, double time) {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        HandleEvent(state, event);
+        if (!_filter || !_filter(event)) HandleEvent(state, event);
 }
 
 void SdlInputBackend::HandleEvent(InputState& state, const SDL_Event& event) {

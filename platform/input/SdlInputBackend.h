@@ -5,6 +5,7 @@
 #include "platform/input/IInputBackend.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -28,6 +29,10 @@ class SdlInputBackend : public IInputBackend {
     // The window whose size is the screen size when events carry none (0 = none).
     void SetWindowId(std::uint32_t windowId) { _windowId = windowId; }
 
+    // Sees every event first; an event it returns true for is not input for the game (a developer overlay
+    // under the pointer). Empty lets everything through.
+    void SetEventFilter(std::function<bool(const SDL_Event&)> filter) { _filter = std::move(filter); }
+
     // The only caller of SDL_PollEvent in the program.
     void Poll(InputState& state, double time) override;
     // One event, for a caller that pumps SDL itself.
@@ -47,7 +52,8 @@ class SdlInputBackend : public IInputBackend {
     int _fixedWidth = 0, _fixedHeight = 0;
     std::uint32_t _windowId = 0;
     int _pauseReasons = 0;
-    std::map<std::pair<std::int64_t, std::int64_t>, int> _fingers; // SDL (touch, finger) -> fingerId
+    std::map<std::pair<std::int64_t, std::int64_t>, int> _fingers;
+    std::function<bool(const SDL_Event&)> _filter; // SDL (touch, finger) -> fingerId
 };
 
 } // namespace kw

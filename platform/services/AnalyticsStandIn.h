@@ -29,6 +29,8 @@ class AnalyticsStandIn : public IAnalyticsService {
 
     // A continuation still waiting when this is destroyed is dropped.
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) override;
+    // True when no dependency check is waiting for its answer or being answered.
+    bool Idle() const { return _worker.Idle(); }
     void LogEvent(const std::string& name) override;
     void LogEvent(const std::string& name,
                   const std::vector<std::pair<std::string, std::string>>& params) override;

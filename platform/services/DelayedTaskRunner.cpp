@@ -47,6 +47,11 @@ std::size_t DelayedTaskRunner::Pending() const {
     return _queue.size();
 }
 
+bool DelayedTaskRunner::Idle() const {
+    std::lock_guard lock(_mutex);
+    return _queue.empty() && !_running;
+}
+
 void DelayedTaskRunner::Loop() {
     std::unique_lock lock(_mutex);
     while (!_stopping) {
@@ -63,6 +68,7 @@ void DelayedTaskRunner::Loop() {
         std::pop_heap(_queue.begin(), _queue.end(), DueLater{});
         std::function<void()> task = std::move(_queue.back().task);
         _queue.pop_back();
+        _running = true;
         lock.unlock();
         try {
             task();
@@ -73,6 +79,7 @@ void DelayedTaskRunner::Loop() {
         }
         task = nullptr; // what it captured goes before the lock is taken again
         lock.lock();
+        _running = false;
     }
 }
 

@@ -24,6 +24,8 @@ class DelayedTaskRunner {
     // A negative or NaN delay counts as none.
     void RunAfter(double delaySeconds, std::function<void()> task);
     std::size_t Pending() const;
+    // True when no task is waiting or running: whatever was asked has been answered.
+    bool Idle() const;
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -41,6 +43,7 @@ class DelayedTaskRunner {
     std::vector<Entry> _queue; // a heap, earliest on top
     std::uint64_t _nextOrder = 0;
     bool _stopping = false;
+    bool _running = false;
     std::thread _thread; // last: it starts once everything above exists
 };
 

@@ -59,7 +59,9 @@ void RegisterUITypes() {
         .Field("fillAmount", &UI::Image::fillAmount)
         .Field("fillClockwise", &UI::Image::fillClockwise)
         .Field("preserveAspect", &UI::Image::preserveAspect)
-        .Field("pixelsPerUnitMultiplier", &UI::Image::pixelsPerUnitMultiplier);
+        .Field("pixelsPerUnitMultiplier", &UI::Image::pixelsPerUnitMultiplier)
+        // A document's "type" names the component, so the image's own type goes by this name there.
+        .Field("imageType", &UI::Image::type);
     ComponentRegistry::Register<UI::Mask>("Mask").Field("showMaskGraphic", &UI::Mask::showMaskGraphic);
     GraphicFields<UI::RawImage>("RawImage").Field("texture", &UI::RawImage::texture).Field("uvRect", &UI::RawImage::uvRect);
     GraphicFields<UI::Text>("Text")

@@ -1,8 +1,9 @@
 #pragma once
-// The game scene from the document the executable ships, over small stage templates written into a temporary asset
-// folder, with the save in a temporary data folder and analytics stored in a temporary event store.
+// The game scene from the document the executable ships, over small stage templates written into a temporary
+// asset folder, with the save in a temporary data folder and analytics stored in a temporary event store.
 #include "game/core/GameCoreTypes.h"
 #include "game/core/GameManager.h"
+#include "game/core/HudSprites.h"
 #include "game/core/StageManager.h"
 #include "game/machine/GameMachineTypes.h"
 #include "game/save/DataManager.h"
@@ -79,6 +80,7 @@ class GameSceneTest : public ::testing::Test {
 
     void SetUp() override {
         game_test::FreshGameWorld(7); // the seed fixes the launch directions, so a failure repeats
+        game::HudSprites::Register();
         kw::ComponentRegistry::Register<StageProbe>("StageProbe").Field("Stage", &StageProbe::Stage);
 
         _assetsBefore = kw::Application::assetsPath();
@@ -161,14 +163,19 @@ class GameSceneTest : public ::testing::Test {
         kw::Resources::ClearCache();
     }
 
-    // Builds the scene and runs its first frame, on which the controller starts up.
-    game::GameManager* Launch() {
+    // Builds the scene from its document; the controller has woken but not started.
+    game::GameManager* BuildScene() {
         std::string error;
         EXPECT_TRUE(kw::SceneManager::BuildFromDocument(*kw::SceneManager::GetActiveScene(),
                                                         kw::SceneManager::SceneDocumentFile("Game"), error))
             << error;
         gm = game::GameManager::instance.Get();
         EXPECT_NE(gm, nullptr);
+        return gm;
+    }
+    // Builds the scene and runs its first frame, on which the controller starts up.
+    game::GameManager* Launch() {
+        BuildScene();
         Frame();
         return gm;
     }

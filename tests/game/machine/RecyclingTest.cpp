@@ -5,6 +5,7 @@
 #include "game/machine/Limit_Floor.h"
 #include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
+#include "game/store/StoreManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
@@ -41,6 +42,14 @@ using game::StageManager;
 namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
+
+// The store as the goal sees it: it only notes each piece handed over.
+class RecordingStore : public game::StoreManager {
+  public:
+    void AddCount(int _num) override { sold->push_back(_num); }
+    std::vector<int>* sold = nullptr;
+};
+
 const kw::Color GOAL_MAT{0.5f, 0.5f, 0.5f};
 
 // A stage with a spawner whose launch point hangs over a goal's trigger volume, and a fallen-piece floor
@@ -51,13 +60,16 @@ class RecyclingTest : public ::testing::Test {
     void SetUp() override {
         game_test::FreshGameWorld(5);
         sold.clear();
-        Goal::Store_AddCount = [this](GameManager&, int state) { sold.push_back(state); };
 
         scene = kw::SceneManager::GetActiveScene();
         kw::GameObject* controller = Object("GameManager", nullptr, false);
         gm = controller->AddComponent<GameManager>();
         GameManager::instance = gm;
         gm->temp_money = 10;
+        kw::GameObject* storeObject = Object("Store", nullptr, true);
+        auto* store = storeObject->AddComponent<RecordingStore>();
+        store->sold = &sold;
+        gm->_storemanager = store;
         gm->Floating_Waiting_Pool = Object("Floating_Waiting_Pool", nullptr, true)->transform();
         gm->Floating_Using_Pool = Object("Floating_Using_Pool", nullptr, true)->transform();
 
@@ -95,10 +107,7 @@ class RecyclingTest : public ::testing::Test {
         floorObject->SetActive(true);
         Frame();
     }
-    void TearDown() override {
-        game_test::ClearGameWorld();
-        Goal::Store_AddCount = nullptr;
-    }
+    void TearDown() override { game_test::ClearGameWorld(); }
 
     kw::GameObject* Object(const std::string& name, kw::GameObject* parent, bool active) {
         kw::GameObject* go = scene->CreateGameObject(name, parent ? parent->transform() : nullptr);
@@ -167,13 +176,20 @@ TEST_F(RecyclingTest, AGoalPaysByStateShowsTheAmountAndRecyclesThePiece) {
         EXPECT_EQ(sold.back(), static_cast<int>(c.state));
         sold.clear();
 
-        // The text appears above and in front of the piece, tiny, and rises by Floating_End_Offset.
+        // The text appears above and in front of the piece, pops up to its tiny size, fades as it rises by
+        // Floating_End_Offset.
         ASSERT_EQ(TextsShowing().size(), 1u);
         kw::Transform* text = TextsShowing()[0];
         EXPECT_TRUE(text->gameObject()->activeSelf());
         EXPECT_EQ(text->GetChild(1)->gameObject()->GetComponent<kw::UI::Text>()->text, c.text);
         EXPECT_NEAR(kw::Vector3::Distance(text->position(), at + kw::Vector3{0, 2, -3}), 0, 1e-4);
-        EXPECT_EQ(text->localScale(), (kw::Vector3{0.01f, 0.01f, 0.01f}));
+        EXPECT_LT(text->localScale().x, 0.01f);
+        auto* amount = text->GetChild(1)->gameObject()->GetComponent<kw::UI::Text>();
+        EXPECT_FLOAT_EQ(amount->color.a, 1);
+        Run(0.25f);
+        EXPECT_NEAR(text->localScale().x, 0.01f, 1e-4);
+        Run(0.3f);
+        EXPECT_LT(amount->color.a, 0.9f) << "fading";
 
         // Recycled: inactive in the spawner's pool with the goal's look.
         EXPECT_FALSE(piece->gameObject()->activeSelf());
@@ -181,7 +197,7 @@ TEST_F(RecyclingTest, AGoalPaysByStateShowsTheAmountAndRecyclesThePiece) {
         EXPECT_EQ(piece->Mat(), GOAL_MAT);
         EXPECT_EQ(piece->Mesh(), "Popcorn");
 
-        Run(0.8f);
+        Run(0.25f);
         EXPECT_TRUE(TextsShowing().empty());
         EXPECT_FALSE(text->gameObject()->activeSelf());
         EXPECT_EQ(text->parent(), gm->Floating_Waiting_Pool.Get());

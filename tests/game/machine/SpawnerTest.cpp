@@ -38,6 +38,16 @@ namespace {
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr int STAGE = 2;
 
+// The controller as the spawner reaches it, noting every sound and pulse asked for; what the controller
+// does with them is its own tests' business.
+class ListeningController : public GameManager {
+  public:
+    void Sound(int _num, int audio_num) override { sounds->push_back({_num, audio_num}); }
+    void Vibe(int _num) override { vibes->push_back(_num); }
+    std::vector<std::pair<int, int>>* sounds = nullptr;
+    std::vector<int>* vibes = nullptr;
+};
+
 // One stage with its spawner, pools and door parts, under a controller whose object stays inactive: its
 // public fields are the contract the spawner reads and writes, its own loops are not under test here.
 // No physics steps run, so released pieces stay in the using pool where the spawner put them.
@@ -54,15 +64,14 @@ class SpawnerTest : public ::testing::Test {
             input.BeginFrame(kw::Time::realtimeSinceStartup);
             input.EndFrame();
         });
-        Spawner::Sound_Call = [this](GameManager&, int clip, int player) {
-            sounds.push_back({clip, player});
-        };
-        Spawner::Vibe_Call = [this](GameManager&, int pulse) { vibes.push_back(pulse); };
 
         scene = kw::SceneManager::GetActiveScene();
         kw::GameObject* controller = scene->CreateGameObject("GameManager");
         controller->SetActive(false);
-        gm = controller->AddComponent<GameManager>();
+        auto* listening = controller->AddComponent<ListeningController>();
+        listening->sounds = &sounds;
+        listening->vibes = &vibes;
+        gm = listening;
         GameManager::instance = gm;
         gm->Current_Stage_Level = STAGE;
         gm->TapToSpawn_Img = Object("TapToSpawn_Img", nullptr, false);
@@ -93,8 +102,6 @@ class SpawnerTest : public ::testing::Test {
     void TearDown() override {
         game_test::ClearGameWorld();
         kw::Input::SetCurrent(nullptr);
-        Spawner::Sound_Call = nullptr;
-        Spawner::Vibe_Call = nullptr;
     }
 
     kw::GameObject* Object(const std::string& name, kw::GameObject* parent, bool active) {

@@ -101,6 +101,8 @@ TEST(ToneSynthTest, MadeSoundsAreShortAudibleUnclippedAndStartAndEndQuietly) {
         {ToneSynth::Coin(), "coin", 0.6f},
         {ToneSynth::Chime(), "chime", 1.0f},
         {ToneSynth::Whoosh(), "whoosh", 0.6f},
+        // Super fever bursts come every 0.1 s and restart the player: the burst must be over by then.
+        {ToneSynth::Burst(), "burst", 0.1f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

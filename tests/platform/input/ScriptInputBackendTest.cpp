@@ -20,6 +20,7 @@ struct RecordingSink : IApplicationEventSink {
     std::vector<std::string> calls;
     void OnQuitRequested() override { calls.push_back("quit"); }
     void OnPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+    void OnFocus(bool focused) override { calls.push_back(focused ? "focus" : "blur"); }
 };
 
 std::unique_ptr<ScriptInputBackend> MustParse(const std::string& text) {
@@ -62,7 +63,7 @@ TEST(ScriptInputBackendTest, MalformedLinesNameTheFileTheLineAndTheFault) {
          "line 1: \"down\" must be true or false"},
         {"{\"t\": 0, \"type\": \"key\", \"key\": \"Space\", \"x\": 1}",
          "line 1: field \"x\" does not belong"},
-        {"{\"t\": 0, \"type\": \"app\"}", "line 1: an app event needs \"pause\" or \"quit\""},
+        {"{\"t\": 0, \"type\": \"app\"}", "line 1: an app event needs \"pause\", \"focus\" or \"quit\""},
         {"{\"t\": 0, \"quit\": false}", "line 1: \"quit\" can only be true"},
     };
     for (const auto& c : cases) {
@@ -147,9 +148,11 @@ TEST(ScriptInputBackendTest, DownAndUpInOneFrameAndTapsAreNeverLost) {
     EXPECT_EQ(log, expected);
 }
 
-TEST(ScriptInputBackendTest, PauseAndQuitGoToTheSink) {
+TEST(ScriptInputBackendTest, PauseFocusAndQuitGoToTheSink) {
     auto script = MustParse("{\"t\": 0, \"pause\": true}\n"
                             "{\"t\": 0.5, \"type\": \"app\", \"pause\": false}\n"
+                            "{\"t\": 0.5, \"focus\": false}\n"
+                            "{\"t\": 0.5, \"type\": \"app\", \"focus\": true}\n"
                             "{\"t\": 1, \"quit\": true}\n");
     RecordingSink sink;
     script->SetSink(&sink);
@@ -162,6 +165,6 @@ TEST(ScriptInputBackendTest, PauseAndQuitGoToTheSink) {
             EXPECT_EQ(sink.calls, std::vector<std::string>{"pause"});
         }
     }
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"pause", "resume", "quit"}));
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"pause", "resume", "blur", "focus", "quit"}));
     EXPECT_TRUE(script->QuitRequested());
 }

@@ -1,0 +1,10 @@
+#include "platform/audio/AudioPlayer.h"
+
+namespace kw {
+
+void AudioPlayer::Play() {
+    if (_source.Volume() != volume) _source.SetVolume(volume);
+    _source.Play();
+}
+
+} // namespace kw
