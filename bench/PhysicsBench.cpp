@@ -72,6 +72,8 @@ struct Layout {
     // On: every piece has a behaviour that listens to its Stay events; off: only the floor listens, to
     // Enter, as the game's fallen-piece floor does.
     bool piecesListen = true;
+    // Pieces of the world only: waiting disabled, as a pool's do, beside the bin.
+    int parked = 0;
 
     void AddBin(float innerHalf, float wallHeightHalf) {
         bin.push_back(
@@ -281,6 +283,14 @@ class ComponentBin {
                 go->AddComponent<QuietPiece>();
             _pieces.push_back(go);
         }
+        for (int i = 0; i < l.parked; ++i) {
+            kw::GameObject* go = scene.CreateGameObject("waiting piece");
+            go->transform()->SetPosition({20.0f + float(i % 30) * 0.6f, 1, float(i / 30) * 0.6f});
+            go->AddComponent<kw::SphereCollider>()->SetRadius(l.radius);
+            go->AddComponent<kw::Rigidbody>()->SetMass(PIECE_MASS);
+            go->AddComponent<QuietPiece>();
+            go->SetActive(false);
+        }
     }
     ~ComponentBin() {
         kw::Engine::Get().Reset();
@@ -452,6 +462,13 @@ void SpheresVsBareBullet(benchmark::State& state) {
     CompareBins<ComponentBin>(state, SphereLayout(int(state.range(0))), false);
 }
 
+// The same with 1000 pooled pieces waiting disabled in the world: they must not slow the awake pile.
+void SpheresVsBareBulletWithParked(benchmark::State& state) {
+    Layout l = SphereLayout(int(state.range(0)));
+    l.parked = 1000;
+    CompareBins<ComponentBin>(state, l, false);
+}
+
 // Pooled pieces as the game's templates make them: a renderer, a sphere or cylinder collider, a rigidbody
 // and the piece's own state.
 constexpr int POOL = 1000;
@@ -499,8 +516,12 @@ std::shared_ptr<kw::TemplateDocument> PieceTemplate() {
     return doc;
 }
 
-// What any way back into the world costs at the least: bare Bullet adding the same 1000 bodies again.
-double BareReaddMicroseconds() {
+// What a way back into the world costs at the least in bare Bullet: adding the same 1000 bodies again, and,
+// for bodies kept in the world, putting each one's bounds back in the broadphase, which finds its neighbours.
+struct BareReturn {
+    double readdUs = 0, reinsertUs = 0;
+};
+BareReturn BareReturnMicroseconds() {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -521,13 +542,23 @@ double BareReaddMicroseconds() {
     }
     for (auto& b : bodies)
         world.removeRigidBody(b.get());
+    BareReturn r;
     const auto t0 = Clock::now();
     for (auto& b : bodies)
         world.addRigidBody(b.get());
-    const double us = Microseconds(t0, Clock::now());
+    r.readdUs = Microseconds(t0, Clock::now());
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    const auto t1 = Clock::now();
+    for (auto& b : bodies) {
+        btVector3 lo, hi;
+        b->getCollisionShape()->getAabb(b->getWorldTransform(), lo, hi);
+        broadphase.setAabbForceUpdate(b->getBroadphaseHandle(), lo - threshold, hi + threshold, &dispatcher);
+    }
+    r.reinsertUs = Microseconds(t1, Clock::now());
     for (auto& b : bodies)
         world.removeRigidBody(b.get());
-    return us;
+    return r;
 }
 
 // Making 1000 pieces with their bodies, from the template as the game's pool grows and built in code,
@@ -535,9 +566,11 @@ double BareReaddMicroseconds() {
 void PoolReactivateVsCreate(benchmark::State& state) {
     auto& physics = kw::PhysicsSystem::Instance();
     auto doc = PieceTemplate();
-    double codeUs = 0, templateUs = 0, reactivateUs = 0, bareUs = 0;
+    double codeUs = 0, templateUs = 0, reactivateUs = 0, activateUs = 0, bareUs = 0, bareReinsertUs = 0;
     for (auto _ : state) {
-        bareUs += BareReaddMicroseconds();
+        const BareReturn bare = BareReturnMicroseconds();
+        bareUs += bare.readdUs;
+        bareReinsertUs += bare.reinsertUs;
         ResetEngine();
         kw::Scene* scene = kw::SceneManager::GetActiveScene();
         kw::Transform* pool = scene->CreateGameObject("pool")->transform();
@@ -570,8 +603,10 @@ void PoolReactivateVsCreate(benchmark::State& state) {
         const auto t4 = Clock::now();
         for (kw::GameObject* go : pieces)
             go->SetActive(true);
+        const auto t4b = Clock::now();
         physics.FlushChanges();
         const auto t5 = Clock::now();
+        activateUs += Microseconds(t4, t4b);
         codeUs += Microseconds(t0, t1);
         templateUs += Microseconds(t2, t3);
         reactivateUs += Microseconds(t4, t5);
@@ -585,6 +620,9 @@ void PoolReactivateVsCreate(benchmark::State& state) {
     state.counters["ratio"] = reactivateUs / templateUs;
     state.counters["ratio_code"] = reactivateUs / codeUs;
     state.counters["bare_readd_us"] = bareUs / n;
+    state.counters["bare_reinsert_us"] = bareReinsertUs / n;
+    // Of reactivate_us, the part spent in SetActive before the physics system catches up.
+    state.counters["reactivate_objects_us"] = activateUs / n;
 }
 
 // Two stages of 20 static walls and 500 pieces each, 300 in play and 200 waiting in the pool; one switch
@@ -634,5 +672,10 @@ BENCHMARK(PhysicsWorldVsBareBulletAsleep)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(PhysicsComponentsVsBareBullet)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
 BENCHMARK(PhysicsComponentsVsBareBulletAsleep)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
 BENCHMARK(SpheresVsBareBullet)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(TIMED_STEPS);
+BENCHMARK(SpheresVsBareBulletWithParked)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(TIMED_STEPS);
 BENCHMARK(PoolReactivateVsCreate)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(StageSwitch)->Unit(benchmark::kMillisecond)->Iterations(100);

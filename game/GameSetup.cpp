@@ -7,6 +7,7 @@
 #include "game/machine/GameMachineTypes.h"
 #include "game/machine/Spawner.h"
 #include "game/save/GameSaveTypes.h"
+#include "game/store/StoreManager.h"
 #include "platform/engine/Application.h"
 #include "platform/services/ReviewStandIn.h"
 #include "platform/services/SdlRumbleHaptics.h"
@@ -46,6 +47,9 @@ nlohmann::json StageFields(GameManager& gm, int i) {
     s["pieces_kept"] = stats.Kept;
     s["pieces_returned"] = stats.Returned;
     s["pieces_in_use"] = spawner ? spawner->InUse() : 0;
+    // The pool only grows: its size against its cap shows whether a long run stays bounded.
+    s["pool_size"] = spawner ? spawner->Current_popcorn_count : 0;
+    s["pool_cap"] = spawner ? spawner->Max_Pool_Size : 0;
     s["floating_texts"] = stats.FloatingTexts;
     // Levels as the stage holds them; a stage not made this run reports none.
     if (stage) {
@@ -100,6 +104,8 @@ nlohmann::json GameSetup::ReportFields(const std::vector<kw::StoredEvent>& analy
     }
     j["stages"] = stages;
     j["analytics_other_events"] = other;
+    if (!gm->isStore_Hide)
+        if (StoreManager* store = gm->_storemanager.Get()) j["store"] = store->ReportFields();
     return j;
 }
 

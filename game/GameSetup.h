@@ -12,8 +12,8 @@ namespace game {
 struct GameSetup {
     // Call once, before any scene is loaded.
     static void Install();
-    // Money, stages and per-stage piece and analytics figures (from this run's analytics events); empty
-    // while no game controller exists.
+    // Money, stages and per-stage piece and analytics figures (from this run's analytics events), and the
+    // store's sales; empty while no game controller exists.
     static nlohmann::json ReportFields(const std::vector<kw::StoredEvent>& analyticsEvents);
 };
 

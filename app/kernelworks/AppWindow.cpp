@@ -7,7 +7,21 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace kw {
+
+namespace {
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// A display to play on: an X or Wayland one, or a video driver chosen on purpose.
+bool DisplayNamed() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+} // namespace
 
 struct AppWindow::Impl {
     std::unique_ptr<SdlWindow> window;
@@ -21,6 +35,11 @@ AppWindow::~AppWindow() = default;
 std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, int height, bool hidden,
                                            bool allowOffscreen, IApplicationEventSink* sink, InputSystem& input,
                                            std::string& error) {
+    if (!hidden && !allowOffscreen && !DisplayNamed()) {
+        // Probing would only print the window it cannot show and the display libraries' own complaints.
+        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
     SdlWindow::Config cfg;
     cfg.title = title;
     cfg.width = width;

@@ -1,5 +1,6 @@
 #include "app/kernelworks/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -19,6 +20,29 @@ template <class T> bool ParseNumber(const std::string& s, T& out) {
         return r.ec == std::errc() && r.ptr == e;
     }
 }
+// "0,2,5" or "0-5", each number within [lo, hi].
+bool ParseList(const std::string& s, int lo, int hi, std::vector<int>& out) {
+    out.clear();
+    size_t start = 0;
+    while (start <= s.size()) {
+        const size_t comma = s.find(',', start);
+        const std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t dash = part.find('-');
+        int a = 0, b = 0;
+        if (dash == std::string::npos) {
+            if (!ParseNumber(part, a)) return false;
+            b = a;
+        } else if (!ParseNumber(part.substr(0, dash), a) || !ParseNumber(part.substr(dash + 1), b) || b < a) {
+            return false;
+        }
+        if (a < lo || b > hi) return false;
+        for (int v = a; v <= b; ++v)
+            if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return !out.empty();
+}
 } // namespace
 
 const char* CommandLine::Usage() {
@@ -37,6 +61,11 @@ const char* CommandLine::Usage() {
            "                        save to FILE.save; --input FILE on a copy of it plays the session again\n"
            "  --scene N             open the scene with build index N: 0 the splash, which goes on to\n"
            "                        the game, 1 the game, 2 the sandbox, 3 the ad test\n"
+           "  --flow-check          run every stage at every object level headless (120 s each, or\n"
+           "                        --seconds) with 4 taps a second and tell where the pieces went\n"
+           "  --stages LIST         with --flow-check: the stages, e.g. 0,3 or 0-5 (default all)\n"
+           "  --levels LIST         with --flow-check: the object levels, e.g. 0,5 (default 0-5)\n"
+           "  --jobs N              with --flow-check: runs at a time (default half the cores)\n"
            "  --events [DIR]        print the stage funnel, boosts and ads of the event store in DIR\n"
            "                        (else --data-dir, else the default data folder) instead of playing\n"
            "  --events-html FILE    with --events, also write them as a page with charts\n"
@@ -127,10 +156,38 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             c.scene = n;
+        } else if (a == "--flow-check") {
+            c.flowCheck = true;
+        } else if (a == "--stages" || a == "--levels") {
+            auto v = value("a list such as 0,5 or 0-5");
+            if (!v) return std::nullopt;
+            if (!ParseList(*v, 0, 5, a == "--stages" ? c.flowStages : c.flowLevels)) {
+                error = a + " needs numbers from 0 to 5 such as 0,5 or 0-5, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--jobs") {
+            auto v = value("a number of runs");
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, c.flowJobs) || c.flowJobs < 1 || c.flowJobs > 64) {
+                error = "--jobs needs a whole number from 1 to 64, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--flow-probe") {
+            auto v = value("a file for the row");
+            if (!v) return std::nullopt;
+            c.flowProbe = *v;
         } else {
             error = "unknown flag \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if ((!c.flowStages.empty() || !c.flowLevels.empty() || c.flowJobs) && !c.flowCheck) {
+        error = "--stages, --levels and --jobs go with --flow-check";
+        return std::nullopt;
+    }
+    if (c.flowCheck && !c.headless) {
+        error = "--flow-check runs headless: add --headless";
+        return std::nullopt;
     }
     return c;
 }

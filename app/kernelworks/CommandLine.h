@@ -20,6 +20,11 @@ struct CommandLine {
     std::string report;
     std::string record; // input script of this session, with its starting save beside it
     std::optional<int> scene;
+    // The flow check drives runs of its own (see FlowCheck); --flow-probe is how it asks one run for its row.
+    bool flowCheck = false;
+    std::vector<int> flowStages, flowLevels;
+    int flowJobs = 0;
+    std::string flowProbe;
     // The event browser instead of a run: the events of DIR (else --data-dir, else the default folder).
     bool events = false;
     std::string eventsDir;

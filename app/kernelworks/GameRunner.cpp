@@ -3,7 +3,10 @@
 #include "app/kernelworks/AllocationCounter.h"
 #include "app/kernelworks/AppWindow.h"
 #include "app/kernelworks/DevInspector.h"
+#include "app/kernelworks/FlowCheck.h"
+#include "app/kernelworks/FlowProbe.h"
 #include "app/kernelworks/ProgressBar.h"
+#include "app/kernelworks/QuitSignals.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
 #include "app/kernelworks/SessionRecorder.h"
@@ -49,6 +52,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -85,6 +89,8 @@ size_t CountObjects() {
 } // namespace
 
 int RunGame(const CommandLine& opt) {
+    if (opt.flowCheck) return FlowCheck::Run(opt);
+    QuitSignals::Install();
     Application::isHeadless = opt.headless;
     if (!Application::SetPersistentDataPath(opt.dataDir)) return 1;
     Log::SetLogFile((std::filesystem::path(Application::persistentDataPath()) / "kernelworks.log").string());
@@ -121,8 +127,8 @@ int RunGame(const CommandLine& opt) {
                                  /*allowOffscreen=*/!opt.screenshot.empty(), sink, input, err);
         if (!window) {
             std::fprintf(stderr,
-                         "kernelworks: %s\nThere is no display to open a window on. Run headless with --headless, "
-                         "or under a virtual display: xvfb-run -a ./run ...\n",
+                         "kernelworks: there is no display to open a window on (%s). Run headless with "
+                         "--headless, or under a virtual display: xvfb-run -a ./run ...\n",
                          err.c_str());
             return 1;
         }
@@ -202,6 +208,13 @@ int RunGame(const CommandLine& opt) {
         Audio::Backend().Update(Time::realtimeSinceStartup);
         ServiceStandIns::Update();
     });
+    // The flow check's probe looks after each physics step (the goals and the floor take pieces only in
+    // contact events) and after each frame.
+    std::unique_ptr<FlowProbe> probe;
+    if (!opt.flowProbe.empty()) {
+        probe = std::make_unique<FlowProbe>();
+        loop.Add(FramePhase::FixedStep, [&probe](float) { probe->AfterPhysicsStep(); });
+    }
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.Add(FramePhase::Render, [&](float) {
         if (window) window->DrawableSize(drawW, drawH);
@@ -263,6 +276,12 @@ int RunGame(const CommandLine& opt) {
     auto last = start;
     long long frames = 0;
     while (!Application::quitRequested()) {
+        if (int signal = QuitSignals::Pending()) {
+            QuitSignals::Clear();
+            Log::Message("Runner", std::string("quitting on ") + strsignal(signal));
+            Application::Quit();
+            break;
+        }
         if (opt.frames && frames >= *opt.frames) break;
         if (opt.seconds && Time::time + 1e-9 >= *opt.seconds) break;
         auto now = std::chrono::steady_clock::now();
@@ -273,6 +292,7 @@ int RunGame(const CommandLine& opt) {
         const uint64_t allocationsBefore = AllocationCounter::ThisThread();
         auto f0 = std::chrono::steady_clock::now();
         loop.RunFrame(dt);
+        if (probe) probe->AfterFrame();
         auto f1 = std::chrono::steady_clock::now();
         const uint64_t frameAllocations = AllocationCounter::ThisThread() - allocationsBefore;
         ++frames;
@@ -318,6 +338,13 @@ int RunGame(const CommandLine& opt) {
         if (tapper) j["autotap_taps"] = tapper->TapCount();
         std::string err;
         if (!report.Write(opt.report, j, err)) {
+            std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
+            rc = 1;
+        }
+    }
+    if (probe) {
+        std::string err;
+        if (!report.Write(opt.flowProbe, probe->Row(), err)) {
             std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
             rc = 1;
         }

@@ -3,6 +3,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/StageManager.h"
 #include "game/machine/Spawner.h"
+#include "game/store/GameStoreTypes.h"
 #include "game/store/StoreManager.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -60,7 +61,7 @@ void RegisterGameCoreTypes() {
     RegisterStageManager();
     kw::ComponentRegistry::Register<kw::AudioPlayer>("AudioPlayer").Field("volume", &kw::AudioPlayer::volume);
     kw::ComponentRegistry::Register<CustomReviewManager>("CustomReviewManager");
-    kw::ComponentRegistry::Register<StoreManager>("StoreManager");
+    RegisterGameStoreTypes();
     using G = GameManager;
     kw::ComponentRegistry::Register<G>("GameManager")
         .Field("Stage_Group", &G::Stage_Group)

@@ -66,10 +66,11 @@ bool GameManager::SetStage() {
     if (_maincam) _maincam->backgroundColor = sm->BackgroundColor();
 
     if (save) {
-        const GameData& record = save->Record();
-        sm->Popcorn_Level = record.Popcorn_Level[p];
-        sm->Income_Level = record.Income_Level[p];
-        sm->Object_Level = record.Object_Level[p];
+        const DataManager::StageLevels levels =
+            save->BoundedLevels(p, sm->Popcorn_Max_Level, sm->Income_Max_Level, sm->Obj_Max_Level);
+        sm->Popcorn_Level = levels.popcorn;
+        sm->Income_Level = levels.income;
+        sm->Object_Level = levels.object;
     }
     Current_Popcorn_Level = sm->Popcorn_Level;
     Current_Income_Level = sm->Income_Level;

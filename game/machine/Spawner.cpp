@@ -14,6 +14,9 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace game {
 
 namespace {
@@ -122,6 +125,13 @@ void Spawner::Add_Pool(int _count) {
 }
 
 void Spawner::Spawn_Popcorn(int _count) {
+    // Never more repetitions than pieces that exist or may still be made: the rest would all be skipped,
+    // and a huge count (a damaged level) would spend seconds finding that out.
+    if (Waiting_Pool) {
+        const long long canGive = Waiting_Pool->childCount() +
+                                  (isMax ? 0LL : std::max(0LL, (long long)Max_Pool_Size - Current_popcorn_count));
+        _count = int(std::min<long long>(_count, canGive));
+    }
     for (int n = 0; n < _count; ++n) {
         if (!PoolsReady()) return;
         if (Waiting_Pool->childCount() == 0) Add_Pool(Add_Pool_Size);
@@ -168,9 +178,12 @@ void Spawner::Spawn_Popcorn(int _count) {
 
 void Spawner::SetCounts(GameManager& gm, int L) {
     const bool d = gm.RV_Spawn_Double_bool;
-    Total_Spawn_Count_Auto = d ? (L + Spawn_Count) * 2 : L + Spawn_Count;
+    // Wide arithmetic, clamped: a level near the int limit must not wrap into a negative count.
+    const long long autoCount = d ? (static_cast<long long>(L) + Spawn_Count) * 2 : static_cast<long long>(L) + Spawn_Count;
+    Total_Spawn_Count_Auto = static_cast<int>(std::clamp<long long>(autoCount, INT_MIN, INT_MAX));
     // The boost doubles the automatic count but adds the whole level, not half of it, to the tap count.
-    Total_Spawn_Count_Tap = Tap_Spawn_Count + (d ? L : static_cast<int>(L * 0.5f));
+    const long long tapCount = static_cast<long long>(Tap_Spawn_Count) + (d ? L : static_cast<int>(L * 0.5f));
+    Total_Spawn_Count_Tap = static_cast<int>(std::clamp<long long>(tapCount, INT_MIN, INT_MAX));
 }
 
 void Spawner::DataSet() {

@@ -4,6 +4,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
 #include "platform/save/SaveSerializer.h"
 
 #include <algorithm>
@@ -31,6 +32,12 @@ std::string UtcStamp() {
     gmtime_r(&now, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+std::string NumberText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
     return text;
 }
 
@@ -63,6 +70,28 @@ void DataManager::Awake() {
                        Path());
     _serializer = std::make_unique<kw::SaveSerializer>((fs::path(DataFolder()) / SAVE_FILE).string());
     Load_Data();
+}
+
+void DataManager::Update() {
+    // Nothing on a desktop pauses the game before it is killed: without this, a session's earnings would
+    // live only in memory until the next upgrade or stage change.
+    _sinceSave += kw::Time::deltaTime;
+    if (_sinceSave < AUTOSAVE_INTERVAL) return;
+    _sinceSave = 0;
+    if (!ProgressChanged()) return;
+    ++_autosaves;
+    Save_Data();
+}
+
+bool DataManager::ProgressChanged() const {
+    if (!_serializer || !_gamemanager) return false;
+    const GameManager& gm = *_gamemanager;
+    if (!(gm.Money == _gameData.Money)) return true;
+    if (!gm.Current_StageManager) return false; // only money is saved before a stage is set up
+    GameData copy = _gameData;
+    copy.CopyProgress(gm.Current_Max_Stage_Level, gm.Current_Stage_Level, gm.Current_Popcorn_Level,
+                      gm.Current_Income_Level, gm.Current_Object_Level);
+    return !(copy == _gameData);
 }
 
 void DataManager::OnApplicationPause(bool paused) {
@@ -134,6 +163,18 @@ void DataManager::Load_Data() {
     for (const LegacyFile& file : legacy)
         TakeLegacyBonus(file);
 
+    if (_gameData.Money < 0) {
+        // The rule for a save applies to what a save file brings in too, but never silently. Every stage
+        // change reloads the same stored record until a save replaces it: say it once.
+        if (!_negativeMoneyReported)
+            kw::Log::Warning(TAG,
+                         "save file " + Quoted(_serializer->Path()) + " field 'Money' is " +
+                             NumberText(_gameData.Money) + ", below 0; using " +
+                             NumberText(NEGATIVE_MONEY_REPLACEMENT),
+                             _serializer->Path());
+        _negativeMoneyReported = true;
+        _gameData.Money = NEGATIVE_MONEY_REPLACEMENT;
+    }
     _gameData.Money += reward_money1 + reward_money2;
     if (_gamemanager) {
         _gamemanager->Money = _gameData.Money;
@@ -196,6 +237,7 @@ void DataManager::Save_Data() {
         kw::Log::Error(TAG, "cannot save: no GameManager on this object", Path());
         return;
     }
+    _sinceSave = 0;
     GameManager& gm = *_gamemanager;
     // Before the first stage is set up the record keeps the reached stage it was loaded with.
     if (gm.Current_StageManager &&
@@ -213,6 +255,11 @@ void DataManager::Save_Data() {
         kw::Log::Error(TAG, "Money is not a number; keeping the last saved amount", Path());
         gm.Money = _gameData.Money;
     } else if (gm.Money < 0) {
+        kw::Log::Warning(TAG,
+                         "Money " + NumberText(gm.Money) + " is below 0; storing " +
+                             NumberText(NEGATIVE_MONEY_REPLACEMENT) + " as field 'Money' of " +
+                             Quoted(_serializer->Path()),
+                         Path());
         gm.Money = NEGATIVE_MONEY_REPLACEMENT;
     } else if (std::isinf(gm.Money)) {
         gm.Money = std::numeric_limits<double>::max();
@@ -227,6 +274,31 @@ void DataManager::Save_Data() {
     for (const std::string& name : _legacyToDelete)
         DeleteLegacyFile(name);
     _legacyToDelete.clear();
+}
+
+DataManager::StageLevels DataManager::BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax) {
+    if (stage < 0 || stage >= GameData::STAGE_COUNT) return {};
+    struct Level {
+        const char* field;
+        int& value;
+        int max;
+    };
+    const Level levels[] = {{"Popcorn_Level", _gameData.Popcorn_Level[stage], popcornMax},
+                            {"Income_Level", _gameData.Income_Level[stage], incomeMax},
+                            {"Object_Level", _gameData.Object_Level[stage], objectMax}};
+    for (const Level& l : levels) {
+        const int max = std::max(0, l.max);
+        if (l.value <= max && l.value >= 0) continue;
+        // A level the stage cannot reach would otherwise drive loops and spawn counts it was never made for.
+        kw::Log::Warning(TAG,
+                         std::string("save file ") + Quoted(SavePath()) + " field '" + l.field + "[" +
+                             std::to_string(stage) + "]' is " + std::to_string(l.value) +
+                             ", outside this stage's 0 to " + std::to_string(max) + "; using " +
+                             std::to_string(std::clamp(l.value, 0, max)),
+                         SavePath());
+        l.value = std::clamp(l.value, 0, max);
+    }
+    return {levels[0].value, levels[1].value, levels[2].value};
 }
 
 void DataManager::Init_Data() {

@@ -32,6 +32,9 @@ class DataManager : public kw::Component {
     static constexpr double LEGACY_BONUS2 = 800'000'000;
     // Stored in place of a negative amount.
     static constexpr double NEGATIVE_MONEY_REPLACEMENT = 100;
+    // Seconds of play between saves made during play, so that a kill loses at most these seconds. Only
+    // progress that changed since the last save is written.
+    static constexpr float AUTOSAVE_INTERVAL = 10;
 
     inline static kw::Ref<DataManager> instance;
 
@@ -46,6 +49,8 @@ class DataManager : public kw::Component {
 
     // Claims the singleton (a later duplicate destroys its whole object), survives scene loads, loads.
     void Awake() override;
+    // Counts play time and saves every AUTOSAVE_INTERVAL seconds when the progress has changed.
+    void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
@@ -56,7 +61,17 @@ class DataManager : public kw::Component {
     // Starts the controller over from nothing and saves that.
     void Init_Data();
 
+    // A stage's three levels as the record holds them, each limited to 0..the stage's maximum. A level
+    // above it (a damaged or edited save) is logged with the save file and field, and the record in memory
+    // takes the limited value, so the next save stores it.
+    struct StageLevels {
+        int popcorn = 0, income = 0, object = 0;
+    };
+    StageLevels BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax);
+
     const GameData& Record() const { return _gameData; }
+    // Saves made by the timer during play in this run.
+    long long Autosaves() const { return _autosaves; }
     // Where the record is stored, once the component has woken.
     std::string SavePath() const;
 
@@ -68,6 +83,8 @@ class DataManager : public kw::Component {
     };
 
     GameData LoadRecord();
+    // The controller's progress differs from the record last stored or loaded.
+    bool ProgressChanged() const;
     void TakeLegacyBonus(const LegacyFile& file);
     void DeleteLegacyFile(const std::string& name);
 
@@ -77,6 +94,9 @@ class DataManager : public kw::Component {
     // Legacy files whose bonus is in the record in memory but not yet in a completed save; they are deleted
     // only once it is.
     std::vector<std::string> _legacyToDelete;
+    bool _negativeMoneyReported = false;
+    float _sinceSave = 0; // seconds of play since the last save
+    long long _autosaves = 0;
 };
 
 } // namespace game

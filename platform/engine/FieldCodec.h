@@ -152,8 +152,12 @@ template <class T> struct ObjectRefCodec {
     static void Read(T*& out, const nlohmann::json& j, ReferenceResolver& r) {
         out = nullptr;
         if (j.is_null()) return;
-        if (!j.is_object() || (!j.contains("ref") && !j.contains("path")))
-            throw FieldError("expected a reference {\"ref\": id} or {\"path\": \"A/B\"}, got " + j.dump());
+        // The resolver reads the name as a string later, when nothing can report it with its place.
+        const bool byRef = j.is_object() && j.contains("ref");
+        const bool byPath = j.is_object() && j.contains("path");
+        if (byRef == byPath || (byRef && !j["ref"].is_string()) || (byPath && !j["path"].is_string()))
+            throw FieldError("expected a reference {\"ref\": id} or {\"path\": \"A/B\"} with a string, got " +
+                             j.dump());
         T** slot = &out;
         nlohmann::json copy = j;
         std::string where = r.where;

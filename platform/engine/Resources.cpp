@@ -1,6 +1,7 @@
 #include "platform/engine/Resources.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 
@@ -88,26 +89,11 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& resourcePat
     return doc;
 }
 
-// Reads a JSON file; on failure sets error to "<file>: <place>: <what>".
+// Reads a JSON file; on failure sets error to "<file>: <place>: <what> (<what the file is>)".
 bool ReadJsonFile(const std::string& file, const std::string& what, nlohmann::json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": missing (" + what + ")";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-        out = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON (" + e.what() + ")";
-        return false;
-    } catch (const nlohmann::json::exception& e) { // a number too large for a double, for one
-        error = file + ": /: unreadable JSON (" + std::string(e.what()) + ")";
-        return false;
-    }
-    return true;
+    if (Resources::ParseJsonFile(file, out, error)) return true;
+    error += " (" + what + ")";
+    return false;
 }
 
 GameObject* Resources::Instantiate(const std::string& resourcePath, Transform* parent) {
@@ -125,16 +111,12 @@ bool Resources::ParseJsonFile(const std::string& file, nlohmann::json& out, std:
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    try {
-        out = nlohmann::json::parse(text);
-        return true;
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file + ": " + DescribeJsonPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + e.what();
-    } catch (const nlohmann::json::exception& e) {
-        // A number too large for a double, and the like: valid JSON this program cannot hold.
-        error = file + ": unreadable JSON: " + e.what();
+    // Every error of the JSON library (a number too large for a double is one) is named with its place.
+    if (auto fault = ParseJsonText(text, out)) {
+        error = file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON: " + fault->reason;
+        return false;
     }
-    return false;
+    return true;
 }
 
 namespace {

@@ -22,10 +22,15 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Scene::DeliverActivation(Component* c) {
+    // An object adopted by another scene during this scene's build (kept across loads from an Awake) is
+    // registered with the scene that now owns it, so that scene's passes and unload find it.
+    if (Scene* owner = c->_gameObject->_scene; owner && owner != this) return owner->DeliverActivation(c);
     if (c->IsDestroying()) return;
     if (!c->_awoken) {
         c->_awoken = true;
         c->Awake();
+        // Awake itself may have handed the object to another scene.
+        if (Scene* owner = c->_gameObject->_scene; owner && owner != this) return owner->DeliverActivation(c);
     }
     if (c->_enabled && !c->_enableDelivered && c->_gameObject->activeInHierarchy()) {
         c->_enableDelivered = true;
@@ -36,6 +41,7 @@ void Scene::DeliverActivation(Component* c) {
 }
 
 void Scene::DeliverDeactivation(Component* c) {
+    if (Scene* owner = c->_gameObject->_scene; owner && owner != this) return owner->DeliverDeactivation(c);
     if (!c->_enableDelivered) return;
     c->_enableDelivered = false;
     Unregister(c);

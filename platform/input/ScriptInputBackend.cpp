@@ -1,5 +1,6 @@
 #include "platform/input/ScriptInputBackend.h"
 
+#include "platform/engine/JsonText.h"
 #include "platform/input/IApplicationEventSink.h"
 #include "platform/input/InputState.h"
 
@@ -7,10 +8,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace kw {
 
@@ -70,13 +73,8 @@ bool RequireBool(const Json& obj, const char* field) {
 
 ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, bool hasPrevious) {
     Json obj;
-    try {
-        obj = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string detail = e.what();
-        if (auto p = detail.find("] "); p != std::string::npos) detail = detail.substr(p + 2);
-        throw LineError{"not valid JSON: " + detail};
-    }
+    if (auto fault = ParseJsonText(text, obj))
+        throw LineError{"not valid JSON at column " + std::to_string(fault->offset + 1) + ": " + fault->reason};
     if (!obj.is_object()) throw LineError{"expected a JSON object, got " + obj.dump()};
 
     ScriptInputBackend::Event e;
@@ -162,18 +160,35 @@ ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, 
 
 std::unique_ptr<ScriptInputBackend> ScriptInputBackend::LoadFile(const std::string& path,
                                                                  std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A folder opens as a stream on Linux and reads as nothing, which would play an empty script.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
         error = "input script " + path + ": cannot open (" + std::strerror(errno) + ")";
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "input script " + path + ": read failed";
+    if (!S_ISREG(info.st_mode)) {
+        error = "input script " + path + ": " + (S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file") +
+                ", not a script file";
         return nullptr;
     }
-    return Parse(text.str(), path, error);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "input script " + path + ": cannot open (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    std::string text;
+    char buffer[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int err = errno;
+    std::fclose(file);
+    if (failed) {
+        error = "input script " + path + ": cannot read (" + std::strerror(err) + ")";
+        return nullptr;
+    }
+    return Parse(text, path, error);
 }
 
 std::unique_ptr<ScriptInputBackend> ScriptInputBackend::Parse(std::string_view text, const std::string& name,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace kw {
 
@@ -42,17 +43,36 @@ void PhysicsSystem::Reset() {
     _free.clear();
     _slotOf.clear();
     _dirty.clear();
-    _pending.clear();
+    _pendingNew.clear();
     _withheld.clear();
     _totalStepMs = 0;
 }
 
 void PhysicsSystem::MarkDirty(GameObject* go) {
-    if (_pending.insert(go).second) _dirty.push_back(go);
+    auto it = _slotOf.find(go);
+    if (it == _slotOf.end()) {
+        if (_pendingNew.insert(go).second) _dirty.push_back({go, NO_SLOT});
+        return;
+    }
+    Entry& e = _entries[it->second];
+    if (!e.pending) {
+        e.pending = true;
+        _dirty.push_back({go, it->second});
+    }
+}
+
+bool PhysicsSystem::TakePending(const Dirty& d) {
+    if (d.slot == NO_SLOT) return _pendingNew.erase(d.go) > 0;
+    // The slot may have gone to another object since; its flag is then its own business.
+    if (d.slot >= _entries.size()) return false;
+    Entry& e = _entries[d.slot];
+    if (e.owner != d.go || !e.pending) return false;
+    e.pending = false;
+    return true;
 }
 
 void PhysicsSystem::Forget(GameObject* go) {
-    _pending.erase(go);
+    _pendingNew.erase(go);
     auto it = _slotOf.find(go);
     if (it == _slotOf.end()) return;
     Entry& e = _entries[it->second];
@@ -145,7 +165,10 @@ void PhysicsSystem::ShapeChanged(Collider* c) {
 
 BodyId PhysicsSystem::EnsureBody(GameObject* go) {
     // Its place in _dirty stays; the flush skips objects no longer pending.
-    if (_pending.erase(go) > 0) Rebuild(go);
+    auto it = _slotOf.find(go);
+    const bool pending =
+        it != _slotOf.end() ? std::exchange(_entries[it->second].pending, false) : _pendingNew.erase(go) > 0;
+    if (pending) Rebuild(go);
     return BodyOf(go);
 }
 
@@ -169,21 +192,38 @@ void PhysicsSystem::Reuse(Entry& e, Vector3 scale) {
     }
 }
 
+Rigidbody* PhysicsSystem::Gather(GameObject* go, Entry* e) {
+    const uint64_t version = ComponentSetVersion();
+    std::vector<Part>& parts = e ? e->parts : _parts;
+    if (!e || e->partsVersion != version) {
+        parts.clear();
+        for (const auto& owned : go->Components()) {
+            Component* c = owned.get();
+            if (dynamic_cast<Collider*>(c))
+                parts.push_back({c, true});
+            else if (dynamic_cast<Rigidbody*>(c))
+                parts.push_back({c, false});
+        }
+        if (e) e->partsVersion = version;
+    }
+    Rigidbody* rb = nullptr;
+    for (const Part& p : parts) {
+        if (p.component->IsDestroying() || !p.component->enabled()) continue;
+        if (p.collider)
+            _colliders.push_back(static_cast<Collider*>(p.component));
+        else if (!rb)
+            rb = static_cast<Rigidbody*>(p.component);
+    }
+    return rb;
+}
+
 void PhysicsSystem::Rebuild(GameObject* go) {
     // What the object should have now: its enabled colliders, and a rigidbody or none.
     _colliders.clear();
     Rigidbody* rb = nullptr;
-    if (!go->IsDestroying() && go->activeInHierarchy()) {
-        for (const auto& owned : go->Components()) {
-            Component* c = owned.get();
-            if (c->IsDestroying() || !c->enabled()) continue;
-            if (auto* collider = dynamic_cast<Collider*>(c))
-                _colliders.push_back(collider);
-            else if (!rb)
-                rb = dynamic_cast<Rigidbody*>(c);
-        }
-    }
     auto it = _slotOf.find(go);
+    if (!go->IsDestroying() && go->activeInHierarchy())
+        rb = Gather(go, it == _slotOf.end() ? nullptr : &_entries[it->second]);
     if (_colliders.empty()) {
         // Inactive or shapeless: the body leaves the world but is kept for a quick return.
         if (it != _slotOf.end()) {
@@ -242,6 +282,10 @@ void PhysicsSystem::Rebuild(GameObject* go) {
     }
     Entry& e = _entries[slot];
     desc.userData = Pack(slot, e.generation);
+    if (it == _slotOf.end()) {
+        e.parts = _parts;
+        e.partsVersion = ComponentSetVersion();
+    }
     e.owner = go;
     e.body = _world->CreateBody(desc);
     e.dynamic = rb != nullptr;
@@ -260,14 +304,11 @@ void PhysicsSystem::Rebuild(GameObject* go) {
 }
 
 void PhysicsSystem::FlushChanges() {
-    if (_pending.empty()) {
-        _dirty.clear();
-        return;
-    }
-    std::vector<GameObject*> dirty;
+    if (_dirty.empty()) return;
+    std::vector<Dirty> dirty;
     dirty.swap(_dirty);
-    for (GameObject* go : dirty)
-        if (_pending.erase(go) > 0) Rebuild(go);
+    for (const Dirty& d : dirty)
+        if (TakePending(d)) Rebuild(d.go);
     // Handed back so its memory serves the next step.
     dirty.clear();
     if (_dirty.empty()) _dirty.swap(dirty);

@@ -61,6 +61,16 @@ class PhysicsSystem {
 
   private:
     PhysicsSystem();
+    // An object changed since the last flush, with its entry's slot if it had one.
+    static constexpr uint32_t NO_SLOT = ~0u;
+    struct Dirty {
+        GameObject* go;
+        uint32_t slot;
+    };
+    struct Part {
+        Component* component;
+        bool collider; // else a rigidbody
+    };
     struct Entry {
         GameObject* owner = nullptr;
         BodyId body;
@@ -68,6 +78,8 @@ class PhysicsSystem {
         bool dynamic = false;
         bool kinematic = false;
         bool live = false;
+        // Changed since the last flush; objects without an entry wait in _pendingNew instead.
+        bool pending = false;
         // A shape setter ran, or a physics component went away: the next flush redoes the shape or body.
         bool shapesStale = false;
         bool rebuild = false;
@@ -83,10 +95,18 @@ class PhysicsSystem {
         std::vector<Component*> handlers;
         unsigned handled = 0;
         uint64_t handlersVersion = ~0ull;
+        // Its colliders and rigidbodies in component order, so a return from the pool needs no cast per
+        // component; valid while partsVersion matches ComponentSetVersion().
+        std::vector<Part> parts;
+        uint64_t partsVersion = ~0ull;
     };
     Entry* Find(uint64_t userData);
     Entry* EntryOf(const GameObject* go);
     void Rebuild(GameObject* go);
+    // True once for an object that waits to be flushed, which then no longer waits.
+    bool TakePending(const Dirty& d);
+    // Fills _colliders with the object's enabled colliders and returns its first enabled rigidbody.
+    Rigidbody* Gather(GameObject* go, Entry* e);
     // Same parts as before: the body stays, with a new shape only if one changed, and is enabled again.
     void Reuse(Entry& e, Vector3 scale);
     unsigned Handled(Entry& e);
@@ -100,10 +120,12 @@ class PhysicsSystem {
     std::vector<Entry> _entries;
     std::vector<uint32_t> _free;
     std::unordered_map<const GameObject*, uint32_t> _slotOf;
-    // In the order they changed, so bodies are made in a repeatable order; the set says which still wait.
-    std::vector<GameObject*> _dirty;
-    std::unordered_set<const GameObject*> _pending;
+    // In the order they changed, so bodies are made in a repeatable order; the entry's flag or the set says
+    // which still wait.
+    std::vector<Dirty> _dirty;
+    std::unordered_set<const GameObject*> _pendingNew;
     std::vector<Collider*> _colliders;
+    std::vector<Part> _parts; // for an object without an entry yet
     std::vector<Component*> _calling;
     // (receiver, other) pairs whose Enter was held back because the other had left mid-step.
     std::vector<std::pair<uint64_t, uint64_t>> _withheld;

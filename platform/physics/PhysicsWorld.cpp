@@ -50,12 +50,43 @@ std::string IdText(BodyId id) {
     return "body " + std::to_string(id.index) + ":" + std::to_string(id.generation);
 }
 
+// A disabled body stays in Bullet's world, out of the simulation and paired with nothing: taking it out and
+// putting it back would cost a walk of the pair cache and a new broadphase proxy each time.
+bool Parked(const btCollisionObject* o) {
+    return o->getActivationState() == DISABLE_SIMULATION;
+}
+
+// Pairs that a body had when it was parked go before the narrowphase sees them, so their manifolds end (and
+// their Exit comes) at the step after, as if the body had left the world.
+struct ParkingDispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        struct Visit : btOverlapCallback {
+            btCollisionDispatcher* self;
+            const btDispatcherInfo* info;
+            bool processOverlap(btBroadphasePair& pair) override {
+                if (Parked(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)) ||
+                    Parked(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)))
+                    return true; // removed by the pair cache
+                self->getNearCallback()(pair, *self, *info);
+                return false;
+            }
+        } visit;
+        visit.self = this;
+        visit.info = &info;
+        pairCache->processAllOverlappingPairs(&visit, dispatcher, info);
+    }
+};
+
 // Decides which broadphase pairs exist at all: layers must meet, and two bodies the solver never moves only
 // pair when one is a trigger (a kinematic sensor still sees scenery), never static with static.
 struct PairFilter : btOverlapFilterCallback {
     const uint32_t* layerMasks = nullptr;
 
     bool Allows(const btCollisionObject* a, const btCollisionObject* b) const {
+        if (Parked(a) || Parked(b)) return false;
         if (!((layerMasks[a->getUserIndex2()] >> b->getUserIndex2()) & 1u)) return false;
         if (!a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject()) return true;
         if (a->isStaticObject() && b->isStaticObject()) return false;
@@ -106,12 +137,16 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btRigidBody> body;
         float mass = 0;
         bool live = false, enabled = false, kinematic = false, trigger = false, useGravity = true;
+        // The activation state it had when it was parked, and the step count then.
+        int restState = ACTIVE_TAG;
+        int restFlags = 0;
+        uint64_t parkedAtStep = 0;
 
         bool Dynamic() const { return !kinematic && mass > 0; }
     };
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<ParkingDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -125,6 +160,8 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
     std::vector<MovedBody> moved;
     size_t liveCount = 0;
+    // Steps begun; the pairs of a body parked before the current count have gone.
+    uint64_t steps = 1;
     size_t enabledTriggers = 0;
     double lastStepMicroseconds = 0;
     // Manifolds with at least one point, with the slots of their two bodies; each one's m_companionIdA
@@ -206,7 +243,7 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         config = std::make_unique<btDefaultCollisionConfiguration>();
-        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        dispatcher = std::make_unique<ParkingDispatcher>(config.get());
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -219,9 +256,9 @@ struct PhysicsWorld::Impl {
     }
 
     ~Impl() {
-        // The world still points at its bodies; take them out before either goes.
+        // The world still points at its bodies, parked ones included; take them out before either goes.
         for (Slot& s : slots)
-            if (s.live && s.enabled) world->removeRigidBody(s.body.get());
+            if (s.live) world->removeRigidBody(s.body.get());
         world.reset();
         InstallHooks(false);
     }
@@ -262,18 +299,67 @@ struct PhysicsWorld::Impl {
             b.setLinearVelocity(btVector3(0, 0, 0));
             b.setAngularVelocity(btVector3(0, 0, 0));
         }
+        Activate(s);
+        if (!s.enabled) Park(s);
+    }
+
+    static void Activate(Slot& s) {
         if (s.kinematic) {
-            b.forceActivationState(DISABLE_DEACTIVATION);
-        } else if (dynamic) {
-            b.forceActivationState(ACTIVE_TAG);
-            b.setDeactivationTime(0);
+            s.body->forceActivationState(DISABLE_DEACTIVATION);
+        } else if (s.Dynamic()) {
+            s.body->forceActivationState(ACTIVE_TAG);
+            s.body->setDeactivationTime(0);
         }
     }
 
-    void Retype(Slot& s) {
-        if (s.enabled) world->removeRigidBody(s.body.get());
+    // Static to Bullet, so the island manager, integration and the kinematic pass skip it, and out of the
+    // simulation, so nothing wakes it and the pair filter refuses it. Unpark undoes both. Every caller hands
+    // it a body whose flags say its kind; a setter used while it waits does ApplyType, which parks it again.
+    void Park(Slot& s) {
+        btRigidBody& b = *s.body;
+        s.restFlags = b.getCollisionFlags();
+        if (!Parked(&b)) {
+            s.restState = b.getActivationState();
+            s.parkedAtStep = steps;
+        }
+        b.setCollisionFlags((b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
+                            btCollisionObject::CF_STATIC_OBJECT);
+        b.forceActivationState(DISABLE_SIMULATION);
+    }
+    // Mass, inertia and gravity were kept up to date while it waited; only its kind and wakefulness return.
+    void Unpark(Slot& s) {
+        s.enabled = true;
+        s.body->setCollisionFlags(s.restFlags);
+        s.body->forceActivationState(s.restState);
+        Activate(s);
+    }
+
+    // Bullet files a body as static or not when it is added, so a change of kind goes out and back in; a
+    // parked body is added unparked, to be filed by its kind, and parked again.
+    template <class Change> void Readd(Slot& s, Change change) {
+        world->removeRigidBody(s.body.get());
+        const bool enabled = s.enabled;
+        change();
+        if (!enabled) Unpark(s);
         ApplyType(s);
-        if (s.enabled) world->addRigidBody(s.body.get());
+        world->addRigidBody(s.body.get());
+        s.enabled = enabled;
+        if (!enabled) Park(s);
+    }
+
+    void Retype(Slot& s) {
+        Readd(s, [] {});
+    }
+
+    // Its bounds where it is now, found against everything at once: a parked body's proxy kept its old
+    // bounds, and Bullet's ordinary update skips a move that stays inside them.
+    void Reinsert(btRigidBody& b) {
+        btVector3 lo, hi;
+        b.getCollisionShape()->getAabb(b.getWorldTransform(), lo, hi);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        broadphase->setAabbForceUpdate(b.getBroadphaseHandle(), lo - threshold, hi + threshold,
+                                       dispatcher.get());
     }
 
     // Bullet does not wake a sleeping body when what it rests on leaves or moves; without this it would
@@ -372,11 +458,14 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     s.trigger = desc.isTrigger;
     s.useGravity = desc.useGravity;
     s.live = true;
-    s.enabled = desc.enabled;
+    s.enabled = true;
     w.ApplyType(s);
-    if (s.enabled) {
-        w.world->addRigidBody(s.body.get());
-        if (s.trigger) ++w.enabledTriggers;
+    w.world->addRigidBody(s.body.get());
+    if (!desc.enabled) {
+        s.enabled = false;
+        w.Park(s);
+    } else if (s.trigger) {
+        ++w.enabledTriggers;
     }
     ++w.liveCount;
     return {index, info.generation};
@@ -387,9 +476,9 @@ bool PhysicsWorld::DestroyBody(BodyId id) {
     if (!s) return false;
     if (s->enabled) {
         _impl->WakeAround(*s->body);
-        _impl->world->removeRigidBody(s->body.get());
         if (s->trigger) --_impl->enabledTriggers;
     }
+    _impl->world->removeRigidBody(s->body.get());
     s->body.reset();
     s->shape.reset();
     s->live = false;
@@ -413,19 +502,23 @@ bool PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
     btRigidBody& b = *s->body;
     if (!enabled) {
         _impl->WakeAround(b);
-        _impl->world->removeRigidBody(&b);
         b.setLinearVelocity(btVector3(0, 0, 0));
         b.setAngularVelocity(btVector3(0, 0, 0));
         b.clearForces();
+        s->enabled = false;
+        _impl->Park(*s);
     } else {
         // Whatever pose was set while away is a teleport, not a sweep, even for a kinematic body.
         b.setInterpolationWorldTransform(b.getWorldTransform());
         b.setInterpolationLinearVelocity(b.getLinearVelocity());
         b.setInterpolationAngularVelocity(b.getAngularVelocity());
-        _impl->ApplyType(*s);
-        _impl->world->addRigidBody(&b);
+        // Back before a step took its old pairs away: they go now, so none outlives the move.
+        if (s->parkedAtStep == _impl->steps)
+            _impl->world->getPairCache()->removeOverlappingPairsContainingProxy(b.getBroadphaseHandle(),
+                                                                                _impl->dispatcher.get());
+        _impl->Unpark(*s);
+        _impl->Reinsert(b);
     }
-    s->enabled = enabled;
     if (s->trigger) enabled ? ++_impl->enabledTriggers : --_impl->enabledTriggers;
     return true;
 }
@@ -533,7 +626,6 @@ bool PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
     if (!s) return false;
     s->useGravity = useGravity;
     _impl->ApplyType(*s);
-    if (!s->enabled && s->Dynamic()) s->body->forceActivationState(ACTIVE_TAG);
     return true;
 }
 
@@ -629,12 +721,12 @@ bool PhysicsWorld::SetShapes(BodyId id, const std::vector<ColliderShape>& shapes
         return false;
     }
     if (shape == s->shape) return true;
-    // Out of the world while the shape changes: the broadphase keeps the old bounds otherwise.
-    if (s->enabled) _impl->world->removeRigidBody(s->body.get());
-    s->body->setCollisionShape(shape->Root());
-    s->shape = std::move(shape);
-    _impl->ApplyType(*s); // the inertia follows the shape
-    if (s->enabled) _impl->world->addRigidBody(s->body.get());
+    // Out of the world while the shape changes: the broadphase keeps the old bounds and the pairs their
+    // algorithms for the old shape otherwise. The inertia follows the shape.
+    _impl->Readd(*s, [&] {
+        s->body->setCollisionShape(shape->Root());
+        s->shape = std::move(shape);
+    });
     return true;
 }
 
@@ -661,7 +753,9 @@ bool PhysicsWorld::WakeUp(BodyId id) {
 
 bool PhysicsWorld::IsSleeping(BodyId id) const {
     Impl::Slot* s = _impl->Find(id, "IsSleeping");
-    return s && s->Dynamic() && s->body->getActivationState() == ISLAND_SLEEPING;
+    if (!s || !s->Dynamic()) return false;
+    const int state = Parked(s->body.get()) ? s->restState : s->body->getActivationState();
+    return state == ISLAND_SLEEPING;
 }
 
 uint64_t PhysicsWorld::GetUserData(BodyId id) const {
@@ -829,6 +923,7 @@ void PhysicsWorld::Step(float dt) {
                 m->clearManifold();
         }
     }
+    ++w.steps;
     w.world->stepSimulation(dt, 0);
 
     // A pair touches when any point of one of its manifolds is within TOUCH_DISTANCE. The list is in no
@@ -909,7 +1004,7 @@ void PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion ro
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!triggers && !o->hasContactResponse()) return false;
+            if (Parked(o) || (!triggers && !o->hasContactResponse())) return false;
             return (layers >> o->getUserIndex2()) & 1u;
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,

@@ -1,5 +1,6 @@
 #include "platform/save/SaveSerializer.h"
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 #include <cerrno>
@@ -51,13 +52,6 @@ std::string PositionText(const std::string& text, std::size_t offset) {
            " (byte offset " + std::to_string(offset) + ")";
 }
 
-// nlohmann's message repeats its own position; keep only what went wrong.
-std::string ParseReason(const std::string& what) {
-    std::size_t column = what.find("column ");
-    std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
 ReadResult ReadRecords(const std::string& path) {
     ReadResult result;
     struct stat info {};
@@ -94,12 +88,9 @@ ReadResult ReadRecords(const std::string& path) {
         result.problem = "the file is empty at " + PositionText(text, 0);
         return result;
     }
-    try {
-        result.records = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte counts from 1 and points at the character that broke the parse.
-        std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        result.problem = ParseReason(e.what()) + " at " + PositionText(text, offset);
+    // Every error of the JSON library (a number too large for a double is one) makes the file unusable.
+    if (auto fault = ParseJsonText(text, result.records)) {
+        result.problem = fault->reason + " at " + PositionText(text, fault->offset);
         return result;
     }
     if (!result.records.is_object()) {
@@ -248,8 +239,7 @@ bool SaveSerializer::WriteLocked() {
         if (!folder.empty() && !fs::exists(folder, ec)) {
             fs::create_directories(folder, ec);
             if (ec) {
-                Log::Error(TAG, "cannot create the folder of " + Quoted(_path) + ": " + ec.message(), _path);
-                return false;
+                return WriteFailed("cannot create the folder of " + Quoted(_path) + ": " + ec.message());
             }
         }
     }
@@ -257,8 +247,7 @@ bool SaveSerializer::WriteLocked() {
     const std::string temp = _path + TEMP_SUFFIX;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error(TAG, "cannot create " + Quoted(temp) + ": " + ErrnoText(errno), _path);
-        return false;
+        return WriteFailed("cannot create " + Quoted(temp) + ": " + ErrnoText(errno));
     }
     bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
     int err = errno;
@@ -267,9 +256,8 @@ bool SaveSerializer::WriteLocked() {
         err = errno;
     }
     if (!written) {
-        Log::Error(TAG, "cannot write " + Quoted(temp) + ": " + ErrnoText(err), _path);
         ::unlink(temp.c_str());
-        return false;
+        return WriteFailed("cannot write " + Quoted(temp) + ": " + ErrnoText(err));
     }
 
     if (_rotateBackup) {
@@ -296,16 +284,46 @@ bool SaveSerializer::WriteLocked() {
     }
 
     if (std::rename(temp.c_str(), _path.c_str()) != 0) {
-        Log::Error(TAG, "cannot replace " + Quoted(_path) + " with " + Quoted(temp) + ": " + ErrnoText(errno),
-                   _path);
+        const std::string reason =
+            "cannot replace " + Quoted(_path) + " with " + Quoted(temp) + ": " + ErrnoText(errno);
         ::unlink(temp.c_str());
-        return false;
+        return WriteFailed(reason);
     }
     // The folder is not synced: the file itself is, so after a power cut the name points at either the old
     // or the new complete file, and syncing the folder would double the cost of every save.
     _folderReady = true;
     _rotateBackup = true;
+    if (_failedWrites > 0) {
+        Log::Message(TAG, "saving to " + Quoted(_path) + " works again after " + std::to_string(_failedWrites) +
+                              " failed " + (_failedWrites == 1 ? "save" : "saves") + " (" + _failureReason + ")",
+                     _path);
+        _failedWrites = 0;
+        _failureReason.clear();
+    }
     return true;
+}
+
+bool SaveSerializer::WriteFailed(const std::string& reason) {
+    // A read-only or full folder fails every save the same way: say it once, count the rest.
+    ++_failedWrites;
+    if (reason != _failureReason) {
+        _failureReason = reason;
+        const std::string folder = fs::path(_path).parent_path().string();
+        Log::Error(TAG,
+                   "cannot save in the folder " + Quoted(folder) + ": " + reason +
+                       "; the game plays on with its progress in memory, and saves it as soon as the folder "
+                       "takes it again (further failures are counted, not repeated)",
+                   _path);
+    }
+    return false;
+}
+
+SaveSerializer::~SaveSerializer() {
+    if (_failedWrites > 1)
+        Log::Error(TAG,
+                   std::to_string(_failedWrites) + " saves to " + Quoted(_path) +
+                       " failed since the last one that worked (" + _failureReason + ")",
+                   _path);
 }
 
 void SaveSerializer::ReportUnstorable(const std::string& key, const char* what) const {

@@ -16,6 +16,10 @@ class SaveSerializer {
   public:
     // Reads the file now; a missing file is a fresh start.
     explicit SaveSerializer(std::string path);
+    // Says how many saves failed at the end, if the last ones did.
+    ~SaveSerializer();
+    SaveSerializer(const SaveSerializer&) = delete;
+    SaveSerializer& operator=(const SaveSerializer&) = delete;
 
     // Stores the record and writes the file; false means the reason has been logged. A value that cannot
     // become JSON text (a string that is not UTF-8) is refused; when only the write failed the record is
@@ -59,6 +63,7 @@ class SaveSerializer {
   private:
     bool Store(const std::string& key, nlohmann::json record);
     bool WriteLocked();
+    bool WriteFailed(const std::string& reason);
     void ReadAtStart();
     void ReportUnstorable(const std::string& key, const char* what) const;
     void ReportIllTyped(const std::string& key, const char* what) const;
@@ -67,6 +72,9 @@ class SaveSerializer {
     // False while an unusable main file could not be moved aside, so it never replaces the good backup.
     bool _rotateBackup = true;
     bool _folderReady = false;
+    // Writes that failed since the last one that worked, and why the latest did.
+    long long _failedWrites = 0;
+    std::string _failureReason;
     nlohmann::json _records = nlohmann::json::object();
     mutable std::mutex _mutex;
 };

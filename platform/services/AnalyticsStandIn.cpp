@@ -3,6 +3,8 @@
 #include "platform/engine/Log.h"
 
 #include <cctype>
+#include <mutex>
+#include <set>
 
 namespace kw {
 
@@ -10,6 +12,14 @@ namespace {
 
 constexpr const char* TAG = "AnalyticsStandIn";
 constexpr const char* RESERVED_PREFIXES[] = {"firebase_", "google_", "ga_"};
+
+// True the first time an event name is asked about in this process.
+bool FirstDigitWarning(const std::string& eventName) {
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    std::lock_guard lock(mutex);
+    return warned.insert(eventName).second;
+}
 
 // Empty when the name is acceptable, else why not.
 std::string NameProblem(const std::string& name, bool letterFirst = true) {
@@ -61,10 +71,12 @@ void AnalyticsStandIn::LogEvent(const std::string& name,
                                 "' is not accepted: " + problem);
             return;
         }
-        // The game's play-time parameters are named "1_Stage" and so on; keep them, but say so.
-        if (!std::isalpha(static_cast<unsigned char>(key[0])))
+        // The game's play-time parameters are named "1_Stage" and so on; keep them, but say so, once per
+        // event name in a process: every quit and every clear sends one.
+        if (!std::isalpha(static_cast<unsigned char>(key[0])) && FirstDigitWarning(name))
             Log::Warning(TAG, "event '" + name + "': parameter name '" + key +
-                                  "' does not start with a letter, which the real service may refuse");
+                                  "' does not start with a letter, which the real service may refuse (said once "
+                                  "for this event)");
         if (value.size() > MAX_VALUE_LENGTH) {
             Log::Warning(TAG, "event '" + name + "': parameter '" + key + "' cut to " +
                                   std::to_string(MAX_VALUE_LENGTH) + " characters");

@@ -6,9 +6,9 @@ using kw::CommandLine;
 
 TEST(CommandLine, ParsesEveryFlag) {
     std::string err;
-    auto c = CommandLine::Parse({"--headless", "--seconds", "30", "--frames", "120", "--seed", "7", "--data-dir", "D",
-                                 "--input", "in.jsonl", "--autotap", "4@random", "--screenshot", "o.png",
-                                 "--report", "r.json", "--scene", "1"},
+    auto c = CommandLine::Parse({"--headless", "--seconds", "30", "--frames", "120", "--seed", "7",
+                                 "--data-dir", "D", "--input", "in.jsonl", "--autotap", "4@random",
+                                 "--screenshot", "o.png", "--report", "r.json", "--scene", "1"},
                                 err);
     ASSERT_TRUE(c) << err;
     EXPECT_TRUE(c->headless);
@@ -41,6 +41,43 @@ TEST(CommandLine, WrongFlagsSayWhatWasExpected) {
     for (const auto& c : cases) {
         std::string err;
         EXPECT_FALSE(CommandLine::Parse(c.args, err)) << c.args[0];
-        EXPECT_NE(err.find(c.message), std::string::npos) << "\"" << err << "\" lacks \"" << c.message << "\"";
+        EXPECT_NE(err.find(c.message), std::string::npos)
+            << "\"" << err << "\" lacks \"" << c.message << "\"";
+    }
+}
+
+TEST(CommandLine, FlowCheckTakesListsOfStagesAndLevels) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<int> stages, levels;
+        std::string error; // empty when the flags are good
+    };
+    const Case cases[] = {
+        {{"--headless", "--flow-check"}, {}, {}, ""},
+        {{"--headless", "--flow-check", "--stages", "0,3", "--levels", "0-5"},
+         {0, 3},
+         {0, 1, 2, 3, 4, 5},
+         ""},
+        {{"--headless", "--flow-check", "--stages", "2-3,2", "--levels", "5"}, {2, 3}, {5}, ""},
+        {{"--headless", "--flow-check", "--stages", "6"}, {}, {}, "--stages needs numbers from 0 to 5"},
+        {{"--headless", "--flow-check", "--levels", "3-1"}, {}, {}, "--levels needs numbers from 0 to 5"},
+        {{"--headless", "--flow-check", "--levels", "1,"}, {}, {}, "--levels needs"},
+        {{"--headless", "--flow-check", "--jobs", "0"}, {}, {}, "--jobs needs a whole number from 1"},
+        {{"--headless", "--stages", "1"}, {}, {}, "go with --flow-check"},
+        {{"--flow-check"}, {}, {}, "add --headless"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto parsed = CommandLine::Parse(c.args, err);
+        if (c.error.empty()) {
+            ASSERT_TRUE(parsed) << err;
+            EXPECT_TRUE(parsed->flowCheck);
+            EXPECT_EQ(parsed->flowStages, c.stages);
+            EXPECT_EQ(parsed->flowLevels, c.levels);
+        } else {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(err.find(c.error), std::string::npos)
+                << "\"" << err << "\" lacks \"" << c.error << "\"";
+        }
     }
 }

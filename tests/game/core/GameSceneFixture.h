@@ -71,6 +71,8 @@ class GameSceneTest : public ::testing::Test {
   protected:
     // Stage i of the test templates costs PRICE[i] to leave and shows COLOR[i].
     static constexpr std::array<double, 6> PRICE{1000, 5000, 25000, 125000, 625000, 0};
+    // The code default is 0, which leaves no room for a saved popcorn level.
+    static constexpr int POPCORN_MAX_LEVEL = 20;
     static constexpr std::array<std::array<int, 4>, 6> COLOR{{{250, 200, 160, 255},
                                                               {170, 210, 250, 255},
                                                               {200, 236, 180, 255},
@@ -96,6 +98,13 @@ class GameSceneTest : public ::testing::Test {
             // The HUD's cross-promotion button plays the shipped list's clips.
             for (const char* shipped : {"Resources/VideoList.json", "Resources/Video"})
                 std::filesystem::create_symlink(std::filesystem::path(_assetsBefore) / shipped, assets.Path() / shipped);
+        }
+        // The store the scene holds, with its figures' animations.
+        if (!std::filesystem::exists(assets.Path() / "Resources/Prefab/Store.json")) {
+            const std::filesystem::path shipped = std::filesystem::path(_assetsBefore) / "Resources";
+            std::filesystem::create_directories(assets.Path() / "Resources/Prefab");
+            std::filesystem::copy(shipped / "Prefab/Store.json", assets.Path() / "Resources/Prefab/Store.json");
+            std::filesystem::copy(shipped / "Anim", assets.Path() / "Resources/Anim");
         }
 
         store = std::make_unique<kw::EventStore>(data.File("events.db"));
@@ -147,6 +156,7 @@ class GameSceneTest : public ::testing::Test {
                                     {"components",
                                      {{{"type", "StageManager"},
                                        {"NextLevel_Price", PRICE[i]},
+                                       {"Popcorn_Max_Level", POPCORN_MAX_LEVEL},
                                        {"BackGround_Color", COLOR[i]},
                                        {"Up_Income_Base_Price", 1 << i},
                                        {"Off_Object", off},

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -357,6 +358,28 @@ TEST_F(SpawnerTest, ReleasedPiecesLeaveFromTheLaunchPointAimedUpInOneOfTenDirect
         const float steps = heading / 36.0f;
         EXPECT_NEAR(steps, std::round(steps), 1e-3) << heading;
     }
+}
+
+// A level no stage allows (a damaged save) must neither wrap the counts negative nor ask the pool for
+// more than it can ever give.
+TEST_F(SpawnerTest, AHugeLevelGivesTheLargestCountsAndATapReleasesWhatThePoolHas) {
+    spawner->Max_Pool_Size = 40;
+    gm->Order_State = GameManager::Order::Spawn;
+    Begin();
+    gm->RV_Spawn_Double_bool = true;
+    stage->Popcorn_Level = INT_MAX;
+    spawner->DataSet();
+    EXPECT_EQ(spawner->Total_Spawn_Count_Auto, INT_MAX);
+    EXPECT_EQ(spawner->Total_Spawn_Count_Tap, INT_MAX);
+    EXPECT_GT(gm->MPS_Temp[STAGE], 0);
+
+    gm->Current_Popcorn_Level = INT_MAX;
+    Run(0.2f); // past the shortest time between taps
+    Tap();
+    EXPECT_EQ(Released(), 40);
+    EXPECT_EQ(Out(), 40);
+    EXPECT_EQ(gm->Order_Current_Count, 40);
+    EXPECT_TRUE(spawner->isMax);
 }
 
 TEST_F(SpawnerTest, ThePoolGrowsWhenDryNeverPastItsCapAndAFullPoolSkipsSilently) {

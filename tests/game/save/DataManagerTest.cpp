@@ -176,16 +176,22 @@ TEST_F(DataManagerTest, MoneyIsStoredAsAnAmountThatLoadsAgain) {
 }
 
 TEST_F(DataManagerTest, CorruptSaveFileFallsBackToTheBackup) {
-    GameManager* gm = Launch();
-    gm->Money = 1234;
-    DataManager::instance->Save_Data();
-    gm->Money = 5678;
-    DataManager::instance->Save_Data();
-    std::ofstream(SaveFile(), std::ios::trunc) << "{\"GameData\": {\"Money\": 56";
+    // Cut short, and a number JSON can parse but no double holds (once an uncaught exception at each start).
+    for (const char* damaged : {"{\"GameData\": {\"Money\": 56", "{\"GameData\": {\"Money\": 1e400}}"}) {
+        SCOPED_TRACE(damaged);
+        log.Clear();
+        GameManager* gm = Launch();
+        gm->Money = 1234;
+        DataManager::instance->Save_Data();
+        gm->Money = 5678;
+        DataManager::instance->Save_Data();
+        std::ofstream(SaveFile(), std::ios::trunc) << damaged;
 
-    EXPECT_EQ(Launch()->Money, 1234);
-    const std::string errors = log.AtLeast(kw::LogLevel::Error);
-    EXPECT_NE(errors.find(SaveFile()), std::string::npos) << errors;
+        EXPECT_EQ(Launch()->Money, 1234);
+        const std::string errors = log.AtLeast(kw::LogLevel::Error);
+        EXPECT_NE(errors.find(SaveFile()), std::string::npos) << errors;
+        EXPECT_NE(errors.find("line 1, column"), std::string::npos) << errors;
+    }
 }
 
 TEST_F(DataManagerTest, SaveFileWithoutTheRecordIsReportedAndTheBackupUsed) {

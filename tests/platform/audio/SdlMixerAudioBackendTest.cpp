@@ -137,3 +137,30 @@ TEST(SdlMixerFallbackTest, NoUsableDriverFallsBackToSilenceWithAWarning) {
     EXPECT_NE(log->warnings[0].find("playing without sound"), std::string::npos) << log->warnings[0];
     EXPECT_NE(backend->Play(ToneSynth::Pop(), {}), IAudioBackend::NO_VOICE) << "the game carries on";
 }
+
+// On a machine with no sound card (a virtual display, a CI box), ALSA used to print its own screenful to
+// standard error before our one warning. Where a card exists the device opens and the check is moot.
+TEST(SdlMixerFallbackTest, AlsaWithoutACardPrintsNothingButOurOneLine) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "alsa", true);
+    std::fflush(stderr);
+    char pattern[] = "/tmp/kw-stderr-XXXXXX";
+    const int capture = mkstemp(pattern);
+    ASSERT_GE(capture, 0);
+    const int saved = dup(STDERR_FILENO);
+    dup2(capture, STDERR_FILENO);
+    auto log = std::make_shared<RecordingLog>();
+    auto previous = Log::SetHandler(log);
+    auto backend = SdlMixerAudioBackend::OpenOrNull();
+    Log::SetHandler(previous);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string printed(size_t(lseek(capture, 0, SEEK_END)), '\0');
+    pread(capture, printed.data(), printed.size(), 0);
+    close(capture);
+    unlink(pattern);
+    if (std::string(backend->Name()) != "null") GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_EQ(printed, "") << "printed behind the log's back";
+    ASSERT_EQ(log->warnings.size(), 1u);
+    EXPECT_NE(log->warnings[0].find("sound is off"), std::string::npos) << log->warnings[0];
+}

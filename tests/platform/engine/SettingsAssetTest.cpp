@@ -121,7 +121,7 @@ TEST_F(SettingsAssetTest, BrokenDocumentsAreReportedWithTheirFile) {
     };
     const Case cases[] = {
         {R"({"type": "TestSettings", "verboseLogging": )", "malformed JSON"},
-        {R"({"type": "TestSettings", "list": [{"weight": 1e400}]})", "unreadable JSON"},
+        {R"({"type": "TestSettings", "list": [{"weight": 1e400}]})", "line 1, column 46: malformed JSON: number overflow"},
         {R"({"type": "TestSettings", "verbose": true})", "unknown field \"verbose\""},
         {R"({"type": "TestSettings", "verboseLogging": "yes"})", "verboseLogging: expected true or false"},
         {R"({"type": "TestSettings", "inner": {"bannerId": 5}})", "inner: bannerId: expected a string"},
@@ -147,7 +147,9 @@ TEST_F(SettingsAssetTest, BrokenDocumentsAreReportedWithTheirFile) {
     {
         LogCapture capture;
         EXPECT_FALSE(Resources::LoadJson("Huge").has_value());
-        EXPECT_NE(capture.Joined().find("Huge.json: unreadable JSON"), std::string::npos) << capture.Joined();
+        EXPECT_NE(capture.Joined().find("Huge.json: line 1, column 7: malformed JSON: number overflow"),
+                  std::string::npos)
+            << capture.Joined();
     }
     LogCapture capture;
     EXPECT_EQ(Resources::Load<Settings>("Missing"), nullptr);

@@ -106,6 +106,14 @@ TEST_F(TemplateTest, BadDocumentsGiveErrorsNamingFileAndPlace) {
          {"BadRef.json", "/components/0/Target", "no object with id \"ghost\""}},
         {"UnknownKey", R"({"nmae": "x"})", {"UnknownKey.json", "unknown key \"nmae\""}},
         {"NotObject", R"([1, 2])", {"NotObject.json", "must be a JSON object"}},
+        // A number a double cannot hold is a JSON library error of its own kind, not a parse error.
+        {"HugeNumber", "{\n  \"position\": [1e400, 0, 0]}", {"HugeNumber.json", "line 2", "number overflow"}},
+        {"RefNotString", R"({"id": "a", "components": [{"type": "Holder", "Target": {"ref": 7}}]})",
+         {"RefNotString.json", "/components/0/Target", "with a string"}},
+        {"PathNotString", R"({"components": [{"type": "Holder", "Peer": {"path": ["A"]}}]})",
+         {"PathNotString.json", "/components/0/Peer", "with a string"}},
+        {"ListRefNotString", R"({"children": [{"components": [{"type": "Holder", "Target": {"path": null}}]}]})",
+         {"ListRefNotString.json", "/children/0/components/0/Target", "with a string"}},
     };
     for (const auto& c : cases) {
         if (c.text) Write(c.name, c.text);

@@ -65,6 +65,8 @@ TEST(ScriptInputBackendTest, MalformedLinesNameTheFileTheLineAndTheFault) {
          "line 1: field \"x\" does not belong"},
         {"{\"t\": 0, \"type\": \"app\"}", "line 1: an app event needs \"pause\", \"focus\" or \"quit\""},
         {"{\"t\": 0, \"quit\": false}", "line 1: \"quit\" can only be true"},
+        {ok + "{\"t\": 1e400, \"type\": \"tap\", \"x\": 1, \"y\": 2}",
+         "line 2: not valid JSON at column 7: number overflow"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -97,6 +99,9 @@ TEST(ScriptInputBackendTest, LoadsFromFileAndReportsAMissingOne) {
     fs::path missing = dir / "nope.jsonl";
     EXPECT_EQ(ScriptInputBackend::LoadFile(missing.string(), error), nullptr);
     EXPECT_NE(error.find("input script " + missing.string() + ": cannot open"), std::string::npos) << error;
+    // A folder opens as a stream and reads as nothing; it must not pass for an empty script.
+    EXPECT_EQ(ScriptInputBackend::LoadFile(dir.string(), error), nullptr);
+    EXPECT_NE(error.find("input script " + dir.string() + ": is a folder"), std::string::npos) << error;
     fs::remove_all(dir);
 }
 

@@ -188,6 +188,9 @@ TEST_F(SaveSerializerTest, MalformedFilesNeverCrashAndAreKeptAside) {
         {"trailing garbage", "{} x", "line 1, column 4 (byte offset 3)"},
         {"not UTF-8", "{\"a\": \"\xff\xfe\"}", "line 1, column 8 (byte offset 7)"},
         {"binary zeros", std::string("{\0\0", 3), "line 1, column 2 (byte offset 1)"},
+        // Parses as JSON, but no double holds it: the library throws a different kind of error.
+        {"number too large", "{\"player\": {\"counter\": 1e400}}", "line 1, column 24 (byte offset 23)"},
+        {"negative number too large", "{\"a\":\n-2e999}", "line 2, column 1 (byte offset 6)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +268,29 @@ TEST_F(SaveSerializerTest, FailedSavesReportAndKeepTheLastGoodFile) {
         ASSERT_EQ(log.AtLeast(LogLevel::Error).size(), 1u) << log.Joined();
         EXPECT_NE(log.Joined().find(blocked), std::string::npos) << log.Joined();
     }
+}
+
+// A folder that refuses every write (read-only, full) must not fill the log with the same line each save.
+TEST_F(SaveSerializerTest, RepeatedFailuresAreReportedOnceCountedAndSummarisedWhenSavingWorksAgain) {
+    SaveSerializer save(_path);
+    ASSERT_TRUE(save.Save("player", MakeRecord(1)));
+    // A folder where the temporary file goes refuses the write the same way every time, even for root.
+    fs::create_directory(_path + SaveSerializer::TEMP_SUFFIX);
+    LogCapture log;
+    for (int i = 2; i <= 300; ++i)
+        EXPECT_FALSE(save.Save("player", MakeRecord(i)));
+    auto errors = log.AtLeast(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << log.Joined();
+    EXPECT_NE(errors[0].message.find("folder '" + _dir.string() + "'"), std::string::npos) << errors[0].message;
+    EXPECT_NE(errors[0].message.find("Is a directory"), std::string::npos) << errors[0].message;
+    EXPECT_EQ(SaveSerializer(_path).Load("player", PlayerRecord{}), MakeRecord(1));
+
+    // Once the folder takes writes again, the next save stores the latest record and says how many failed.
+    fs::remove(_path + SaveSerializer::TEMP_SUFFIX);
+    ASSERT_TRUE(save.Save("player", MakeRecord(301)));
+    EXPECT_EQ(SaveSerializer(_path).Load("player", PlayerRecord{}), MakeRecord(301));
+    EXPECT_EQ(log.AtLeast(LogLevel::Error).size(), 1u) << log.Joined();
+    EXPECT_NE(log.Joined().find("works again after 299 failed saves"), std::string::npos) << log.Joined();
 }
 
 // A child process saves in a loop and reports each completed save through a pipe; it is killed at random

@@ -91,5 +91,23 @@ TEST_F(AnalyticsStandInTest, NamesTheRealServiceWouldRefuseAreDroppedWithAnError
     EXPECT_TRUE(_store.Events(AnalyticsStandIn::SERVICE).empty());
 }
 
+// Each quit sends a play-time event whose parameter starts with a digit; the doubt is worth one line per
+// event name in a process, not one per quit. The names are this test's own, so no other test used them.
+TEST_F(AnalyticsStandInTest, ADigitFirstParameterNameIsWarnedOncePerEventNameAndStillStored) {
+    LogCapture log;
+    for (int round = 0; round < 3; ++round) {
+        AnalyticsStandIn analytics(_store, {0.001, DependencyStatus::Available});
+        for (int stage = 1; stage <= 3; ++stage) {
+            analytics.LogEvent("Digit_Probe_A", {{std::to_string(stage) + "_Stage", "5s"}});
+            analytics.LogEvent("Digit_Probe_B", {{std::to_string(stage) + "_Stage", "5s"}});
+        }
+    }
+    const auto warnings = log.AtLeast(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u) << log.Joined();
+    EXPECT_NE(warnings[0].message.find("'Digit_Probe_A'"), std::string::npos) << warnings[0].message;
+    EXPECT_NE(warnings[1].message.find("'Digit_Probe_B'"), std::string::npos) << warnings[1].message;
+    EXPECT_EQ(_store.Events(AnalyticsStandIn::SERVICE).size(), 18u);
+}
+
 } // namespace
 } // namespace kw

@@ -1,0 +1,249 @@
+#include "app/kernelworks/FlowCheck.h"
+
+#include "app/kernelworks/RunReport.h"
+#include "platform/engine/Application.h"
+
+#if defined(KERNELWORKS_HAS_GAME) && __has_include("game/save/GameData.h")
+#include "game/save/DataManager.h"
+#include "game/save/GameData.h"
+#define KERNELWORKS_FLOW_GAME 1
+#endif
+#include "platform/save/SaveSerializer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* GAME_SCENE = "Game";
+
+struct Job {
+    int stage = 0, level = 0;
+    fs::path dir;
+    pid_t pid = -1;
+    int status = -1;
+};
+
+// A save that has reached the stage, with the object level bought on it and nothing else.
+bool WriteSave(const Job& job, std::string& error) {
+#ifdef KERNELWORKS_FLOW_GAME
+    std::error_code ec;
+    fs::create_directories(job.dir, ec);
+    if (ec) {
+        error = job.dir.string() + ": " + ec.message();
+        return false;
+    }
+    game::GameData record;
+    record.Max_Stage_Level = job.stage;
+    record.Stage_Level = job.stage;
+    record.Object_Level[size_t(job.stage)] = job.level;
+    kw::SaveSerializer save((job.dir / game::DataManager::SAVE_FILE).string());
+    if (!save.Save(game::DataManager::SAVE_KEY, record)) {
+        error = (job.dir / game::DataManager::SAVE_FILE).string() + ": could not be written";
+        return false;
+    }
+    return true;
+#else
+    (void)job;
+    error = "this build has no game to check";
+    return false;
+#endif
+}
+
+// The game scene's build index, so each run starts in the game and its seconds are all play; -1 when the
+// build list cannot say (the run then opens the first scene, which goes on to the game).
+int GameSceneIndex() {
+    std::ifstream in(fs::path(Application::assetsPath()) / "Scenes" / "BuildList.json");
+    const nlohmann::json list = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array()) return -1;
+    for (size_t i = 0; i < list["scenes"].size(); ++i)
+        if (list["scenes"][i] == GAME_SCENE) return int(i);
+    return -1;
+}
+
+bool Spawn(Job& job, const std::string& exe, const CommandLine& opt, double seconds, std::string& error) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", FlowCheck::TAPS_PER_SECOND);
+    char secs[32];
+    std::snprintf(secs, sizeof secs, "%g", seconds);
+    std::vector<std::string> args = {exe,
+                                     "--headless",
+                                     "--seconds",
+                                     secs,
+                                     "--autotap",
+                                     rate,
+                                     "--seed",
+                                     std::to_string(opt.seed),
+                                     "--data-dir",
+                                     job.dir.string(),
+                                     "--flow-probe",
+                                     (job.dir / "row.json").string()};
+    if (const int game = GameSceneIndex(); game >= 0) {
+        args.push_back("--scene");
+        args.push_back(std::to_string(game));
+    }
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string log = (job.dir / "run.log").string();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    const int rc = posix_spawn(&job.pid, exe.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) {
+        error = exe + ": cannot start: " + std::strerror(rc);
+        return false;
+    }
+    return true;
+}
+
+nlohmann::json ReadRow(const Job& job) {
+    std::ifstream in(job.dir / "row.json");
+    nlohmann::json row = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (row.is_discarded() || !row.is_object() || row.empty()) {
+        const std::string why = WIFEXITED(job.status)
+                                    ? "exit code " + std::to_string(WEXITSTATUS(job.status))
+                                    : "ended by signal " + std::to_string(WTERMSIG(job.status));
+        return {{"stage", job.stage},
+                {"object_level", job.level},
+                {"error", "no row (" + why + "); see " + (job.dir / "run.log").string()}};
+    }
+    return row;
+}
+
+bool Passes(const nlohmann::json& row) {
+    return !row.contains("error") && row.value("share_in_20s", 0.0) >= FlowCheck::MIN_SHARE &&
+           row.value("stuck", 1) == 0;
+}
+
+void PrintTable(const std::vector<nlohmann::json>& rows) {
+    std::printf("%5s %5s %9s %8s %6s %8s %9s %5s %8s  %s\n", "stage", "level", "released", "paid", "kept",
+                "returned", "in_flight", "stuck", "in_20s", "");
+    for (const auto& r : rows) {
+        if (r.contains("error")) {
+            std::printf("%5d %5d  %s\n", r.value("stage", -1), r.value("object_level", -1),
+                        r.value("error", std::string()).c_str());
+            continue;
+        }
+        std::printf("%5d %5d %9lld %8lld %6lld %8lld %9lld %5lld %7.1f%%  %s\n", r.value("stage", -1),
+                    r.value("object_level", -1), r.value("released", 0LL), r.value("paid_at_goal", 0LL),
+                    r.value("kept_by_full_goals", 0LL), r.value("returned_by_floor", 0LL),
+                    r.value("in_flight", 0LL), r.value("stuck", 0LL), 100 * r.value("share_in_20s", 0.0),
+                    Passes(r) ? "ok" : "FAIL");
+    }
+}
+
+} // namespace
+
+int FlowCheck::Run(const CommandLine& opt) {
+    std::error_code ec;
+    const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+    if (ec) {
+        std::fprintf(stderr, "kernelworks: --flow-check: cannot find its own executable: %s\n",
+                     ec.message().c_str());
+        return 2;
+    }
+    const double seconds = opt.seconds.value_or(DEFAULT_SECONDS);
+    const std::vector<int> stages =
+        opt.flowStages.empty() ? std::vector<int>{0, 1, 2, 3, 4, 5} : opt.flowStages;
+    const std::vector<int> levels =
+        opt.flowLevels.empty() ? std::vector<int>{0, 1, 2, 3, 4, 5} : opt.flowLevels;
+    const fs::path work = opt.dataDir.empty()
+                              ? fs::temp_directory_path() / ("kernelworks-flow-" + std::to_string(getpid()))
+                              : fs::path(opt.dataDir);
+
+    std::vector<Job> jobs;
+    for (int s : stages)
+        for (int l : levels)
+            jobs.push_back({s, l, work / ("stage" + std::to_string(s) + "_level" + std::to_string(l))});
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parallel = opt.flowJobs > 0 ? size_t(opt.flowJobs) : std::max<size_t>(1, hw / 2);
+
+    std::printf("flow check: %zu runs of %g s at %g taps a second, %zu at a time\n", jobs.size(), seconds,
+                TAPS_PER_SECOND, parallel);
+    std::fflush(stdout);
+    size_t next = 0, running = 0, done = 0;
+    bool startFailed = false;
+    while (done < jobs.size()) {
+        while (!startFailed && running < parallel && next < jobs.size()) {
+            std::string error;
+            Job& job = jobs[next++];
+            if (!WriteSave(job, error) || !Spawn(job, exe, opt, seconds, error)) {
+                std::fprintf(stderr, "kernelworks: --flow-check: %s\n", error.c_str());
+                startFailed = true;
+                job.pid = -1;
+                ++done;
+                continue;
+            }
+            ++running;
+        }
+        if (running == 0) {
+            done += jobs.size() - next; // never started
+            next = jobs.size();
+            break;
+        }
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) break;
+        for (Job& job : jobs)
+            if (job.pid == pid) {
+                job.status = status;
+                --running;
+                ++done;
+            }
+    }
+
+    std::vector<nlohmann::json> rows;
+    bool all = !startFailed;
+    for (const Job& job : jobs) {
+        rows.push_back(ReadRow(job));
+        all = all && Passes(rows.back());
+    }
+    PrintTable(rows);
+    std::printf(
+        "flow check %s: at least %.0f%% of the pieces at a goal within 20 s and none stuck, on every row\n",
+        all ? "passed" : "FAILED", 100 * MIN_SHARE);
+    if (!opt.report.empty()) {
+        nlohmann::json report = {{"flow_check",
+                                  {{"seconds", seconds},
+                                   {"taps_per_second", TAPS_PER_SECOND},
+                                   {"min_share_in_20s", MIN_SHARE},
+                                   {"passed", all},
+                                   {"rows", rows}}}};
+        std::string error;
+        if (!RunReport().Write(opt.report, report, error)) {
+            std::fprintf(stderr, "kernelworks: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    bool anyError = startFailed;
+    for (const auto& r : rows)
+        anyError = anyError || r.contains("error");
+    if (anyError) return 2;
+    if (all && opt.dataDir.empty()) fs::remove_all(work, ec);
+    return all ? 0 : 1;
+}
+
+} // namespace kw

@@ -1,0 +1,39 @@
+#include "game/machine/FloatingMoneyText.h"
+
+#include "game/core/GameManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/tween/Tweens.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+FloatingMoneyText::Result FloatingMoneyText::Show(GameManager& gm, kw::Vector3 at, kw::Vector3 rise,
+                                                  double amount) {
+    kw::Transform* waiting = gm.Floating_Waiting_Pool.Get();
+    kw::Transform* using_ = gm.Floating_Using_Pool.Get();
+    if (!waiting || !using_) return Result::NoPools;
+    if (waiting->childCount() == 0) return Result::PoolEmpty; // the controller could not make more
+    kw::Transform* text = waiting->GetChild(0);
+    text->SetParent(using_);
+    text->SetPosition(at);
+    text->SetLocalScale({SCALE, SCALE, SCALE});
+    text->gameObject()->SetActive(true);
+
+    kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;
+    if (label) label->SetText(GameManager::ToCurrencyString(amount, 0));
+
+    kw::Ref<kw::Transform> textRef(text);
+    kw::Ref<kw::Transform> home(waiting);
+    kw::Tweens::Sequence(text)
+        .Append(kw::Tweens::DOMove(text, at + rise, RISE_TIME))
+        .OnComplete([textRef, home] {
+            kw::Transform* t = textRef.Get();
+            if (!t) return;
+            if (home) t->SetParent(home.Get());
+            t->gameObject()->SetActive(false);
+        });
+    return label ? Result::Shown : Result::NoLabel;
+}
+
+} // namespace game

@@ -1,0 +1,663 @@
+#!/usr/bin/env python3
+"""Writes the machines of the six stage templates (assets/Resources/Prefab/Stage/Stage_N.json).
+
+Each stage keeps its StageManager block (prices, levels, door and part references) exactly as it stands in
+the file, and its sign text; everything under the stage root is rebuilt here: the room behind the machine,
+the cabinet with its glass, the kettle and hopper with the overflow door, the stage's own machine of parts,
+the five parts that the object level reveals, the cover that the object level removes, and the goal.
+
+Run it from the repository root after changing a layout: python3 scripts/stage_machines.py [N ...]
+"""
+import json
+import math
+import re
+import sys
+from pathlib import Path
+
+STAGE_DIR = Path("assets/Resources/Prefab/Stage")
+
+# The cabinet: inner width 9.2 (walls at x = +-4.7), floor top at y 0.3, roof at 12.3, inner depth z +-1.0.
+HALF_W = 4.6
+DEPTH = 1.9  # parts stop 0.05 short of the glass and the back wall, so no face lies on another
+ROOF_Y = 12.3
+
+
+def r3(v):
+    return [round(float(x), 4) for x in v]
+
+
+def node(name, pos=None, rot=None, scale=None, comps=None, children=None, id=None, active=None, tag=None):
+    n = {"name": name}
+    if id:
+        n["id"] = id
+    if tag:
+        n["tag"] = tag
+    if active is not None:
+        n["active"] = active
+    if pos is not None:
+        n["position"] = r3(pos)
+    if rot is not None and any(abs(x) > 1e-9 for x in rot):
+        n["rotation"] = r3(rot)
+    if scale is not None:
+        n["scale"] = r3(scale)
+    if comps:
+        n["components"] = comps
+    if children:
+        n["children"] = children
+    return n
+
+
+def look(color, mesh="Box", transparent=False, emission=None, lit=True):
+    c = {"type": "MeshRenderer", "mesh": mesh, "color": r3(color)}
+    if transparent:
+        c["transparent"] = True
+    if emission:
+        c["emission"] = r3(emission)
+    if not lit:
+        c["lit"] = False
+    return c
+
+
+def solid(friction=0.0, bounciness=None):
+    c = {"type": "BoxCollider", "friction": friction}
+    if bounciness is not None:
+        c["bounciness"] = bounciness
+    return c
+
+
+def trigger():
+    return {"type": "BoxCollider", "isTrigger": True}
+
+
+def box(name, pos, size, color, rot_z=0.0, collide=True, **kw):
+    comps = [look(color, emission=kw.pop("emission", None), transparent=kw.pop("transparent", False))]
+    if collide:
+        comps.append(solid(kw.pop("friction", 0.0), kw.pop("bounciness", None)))
+    return node(name, pos, [0, 0, rot_z], size, comps, **kw)
+
+
+def ramp(name, a, b, color, thick=0.16, depth=DEPTH, **kw):
+    """A plank from point a to point b (x, y) across the cabinet's depth."""
+    (x1, y1), (x2, y2) = a, b
+    length = math.hypot(x2 - x1, y2 - y1)
+    angle = math.degrees(math.atan2(y2 - y1, x2 - x1))
+    return box(name, [(x1 + x2) / 2, (y1 + y2) / 2, 0], [length, thick, depth], color, angle, **kw)
+
+
+def on(r, x):
+    """Height of the upper face of ramp r = (a, b) at x."""
+    (x1, y1), (x2, y2) = r
+    return y1 + (y2 - y1) * (x - x1) / (x2 - x1) + 0.08
+
+
+def along(a, b):
+    """Euler angles that turn an object's forward axis from a toward b in the x-y plane."""
+    (x1, y1), (x2, y2) = a, b
+    dx, dy = x2 - x1, y2 - y1
+    down = math.degrees(math.atan2(-dy, abs(dx)))
+    return [down, 90 if dx >= 0 else -90, 0]
+
+
+def belt(name, a, b, speed, color, stripe, **kw):
+    """A conveyer: a plank with stripes and, just above it, the trigger volume that speeds pieces along it."""
+    (x1, y1), (x2, y2) = a, b
+    length = math.hypot(x2 - x1, y2 - y1)
+    angle = math.atan2(y2 - y1, x2 - x1)
+    nx, ny = -math.sin(angle), math.cos(angle)  # the belt's upper side
+    children = [ramp("Plank", a, b, color)]
+    for i in range(int(length / 0.6)):
+        t = (i + 0.5) / int(length / 0.6)
+        px, py = x1 + (x2 - x1) * t + nx * 0.085, y1 + (y2 - y1) * t + ny * 0.085
+        children.append(node("Stripe", [px, py, 0], [0, 0, math.degrees(angle)], [0.12, 0.02, DEPTH - 0.1],
+                             [look(stripe)]))
+    mx, my = (x1 + x2) / 2 + nx * 0.3, (y1 + y2) / 2 + ny * 0.3
+    children.append(node("Belt", [mx, my, 0], along(a, b) if x2 >= x1 else along(a, b), [DEPTH, 0.45, length],
+                         [trigger(), {"type": "Conveyer", "Speed": speed}]))
+    return node(name, children=children, **kw)
+
+
+def wheel(name, center, radius, speed, color, hub, reverse=False, paddles=4, **kw):
+    """A paddle wheel turning about the depth axis at speed squared degrees a second."""
+    kids = [node("Hub", [0, 0, 0], [90, 0, 0], [0.36, DEPTH / 2, 0.36], [look(hub, "Cylinder")])]
+    for i in range(paddles):
+        a = 180.0 * i / paddles
+        kids.append(node("Paddle", [0, 0, 0], [0, 0, a], [radius * 2, 0.14, DEPTH - 0.1],
+                         [look(color), solid(0.0, 0.2)]))
+    return node(name, center, None, None,
+                [{"type": "RotObj", "Rot_Speed": speed, "_Dir": 2, "isRevers": reverse}], kids, **kw)
+
+
+def dye(name, pos, size, type_num, colors, frame, **kw):
+    """A dye station: an arch around a glowing curtain whose volume dyes and pays for passing pieces."""
+    w, h = size
+    kids = [
+        node("Post_L", [-w / 2, 0, 0], None, [0.12, h, DEPTH], [look(frame)]),
+        node("Post_R", [w / 2, 0, 0], None, [0.12, h, DEPTH], [look(frame)]),
+        node("Lintel", [0, h / 2, 0], None, [w + 0.24, 0.14, DEPTH], [look(frame)]),
+        node("Curtain", [0, 0, 0.3], None, [w - 0.14, h - 0.1, 0.04],
+             [look(colors[0] + [0.35], transparent=True, emission=[c * 0.4 for c in colors[0]])]),
+        node("Dye", [0, 0, 0], None, [w, h, DEPTH],
+             [trigger(), {"type": "ColorChanger", "TypeNum": type_num, "_ChangeMat": [r3(c) for c in colors]}]),
+    ]
+    return node(name, pos, None, None, None, kids, **kw)
+
+
+def fan(name, pos, direction_deg, speed, size, housing, blade, **kw):
+    """A blower: a housing with a spinning rotor and an unseen volume that pushes along direction."""
+    d = math.radians(direction_deg)
+    ux, uy = math.cos(d), math.sin(d)
+    length, width = size
+    kids = [
+        node("Housing", [-ux * 0.15, -uy * 0.15, 0], [0, 0, direction_deg - 90], [1.1, 0.25, 1.1],
+             [look(housing, "Cylinder")]),
+        node("Rotor", [0, 0, 0], [0, 0, direction_deg - 90], None,
+             [{"type": "RotObj", "Rot_Speed": 26, "_Dir": 1}],
+             [node("Blade", [0, 0.12, 0], [0, a, 0], [0.8, 0.03, 0.16], [look(blade)]) for a in (0, 60, 120)]),
+        node("Air", [ux * length / 2, uy * length / 2, 0], along((0, 0), (ux, uy)) if abs(ux) > 1e-6
+             else [-90 if uy > 0 else 90, 0, 0], [DEPTH, width, length] if abs(ux) > 1e-6 else [width, DEPTH, length],
+             [look([1, 1, 1, 0.1], transparent=True), trigger(), {"type": "Fan", "Speed": speed}]),
+    ]
+    return node(name, pos, None, None, None, kids, **kw)
+
+
+def turntable(pos, gem, stand, **kw):
+    """A gem on a stand turning slowly: the shop's showpiece."""
+    return node("Turntable", pos, None, None, None, [
+        node("Stand", [0, -0.35, 0], None, [0.5, 0.08, 0.5], [look(stand, "Cylinder")]),
+        node("Table", [0, 0, 0], None, None, [{"type": "Quillfen.Rotate"}], [
+            node("Gem", [0, 0, 0], None, [0.75, 0.75, 0.75], [look(gem, "Gem", emission=[c * 0.2 for c in gem])])]),
+    ], **kw)
+
+
+def scatter(name, pos, size, lo, hi, **kw):
+    return node(name, pos, None, [size[0], size[1], DEPTH],
+                [trigger(), {"type": "Entrance_Force", "Min_Force": lo, "Max_Force": hi}], **kw)
+
+
+def bumper(name, pos, size, color, rise, period, **kw):
+    """A bar that moves up and down forever in the pieces' way."""
+    return node(name, pos, None, [size[0], size[1], DEPTH - 0.1],
+                [look(color), solid(0.0, 0.5), {"type": "TweenMove", "_state": 0, "Move_y": rise,
+                                                 "Move_time": period, "_ease": 6}], **kw)
+
+
+def slider(name, pos, size, color, travel, period, restart=False, **kw):
+    """A bar sweeping over a ramp, high enough that a piece passes under it and only a heap gets pushed."""
+    return node(name, pos, None, [size[0], size[1], DEPTH - 0.1],
+                [look(color), solid(0.0, 0.3), {"type": "TweenMove", "_state": 6 if restart else 1,
+                                                 "Move_x": travel, "Move_time": period, "_ease": 0 if restart else 6}],
+                **kw)
+
+
+def thrower(name, pos, throw_to_deg, color, hold, carry=0.35, **kw):
+    """A catapult cup: pieces that fall in are carried to its hand and thrown at 10 units a second."""
+    d = math.radians(throw_to_deg)
+    rot = along((0, 0), (math.cos(d), math.sin(d)))
+    return node(name, pos, None, None, None, [
+        node("Cup", [0, -0.2, 0], None, [0.9, 0.1, DEPTH - 0.2], [look(color)]),
+        node("Cup_L", [-0.45, 0, 0], None, [0.08, 0.4, DEPTH - 0.2], [look(color)]),
+        node("Cup_R", [0.45, 0, 0], None, [0.08, 0.4, DEPTH - 0.2], [look(color)]),
+        node("Thrower", [0, 0, 0], rot, [DEPTH - 0.2, 0.35, 0.8],
+             [trigger(), {"type": "TweenMove", "_state": 2, "Move_time": carry}],
+             [node("Hand", hold)]),
+    ], **kw)
+
+
+def mesh_changer(name, pos, size, mesh, frame, glow, **kw):
+    w, h = size
+    return node(name, pos, None, None, None, [
+        node("Ring", [0, h / 2, 0], None, [w + 0.2, 0.12, DEPTH], [look(frame)]),
+        node("Glow", [0, 0, 0.35], None, [w, h, 0.04], [look(glow + [0.3], transparent=True, emission=glow)]),
+        node("Shaper", [0, 0, 0], None, [w, h, DEPTH], [trigger(), {"type": "MeshChanger", "Change_Mesh": mesh}]),
+    ], **kw)
+
+
+def press(name, base, top_y, low_y, mesh, mat, head, doors, **kw):
+    """The compressor: a press head on a frame that drops onto the belt below it and squeezes pieces."""
+    bx, by = base
+    return node(name, [bx, by, 0], None, None, None, [
+        node("Column_L", [-1.0, (top_y + 0.6) / 2, 0], None, [0.16, top_y + 0.6, 0.3], [look(doors)]),
+        node("Column_R", [1.0, (top_y + 0.6) / 2, 0], None, [0.16, top_y + 0.6, 0.3], [look(doors)]),
+        node("Beam", [0, top_y + 0.7, 0], None, [2.2, 0.2, 0.4], [look(doors)]),
+        node("Press", [0, top_y, 0], None, None, [
+            look(head), {"type": "BoxCollider", "isTrigger": True, "size": [1.6, 0.8, DEPTH]},
+            {"type": "Compressor", "Max_Y": top_y, "Min_Y": low_y, "Change_Mesh": mesh, "_ChangeMat": r3(mat),
+             "Coll_Size": [1.7, 1.2, DEPTH], "Min_Force": 0.6, "Max_Force": 1.0, "_ease": 5}], [
+            node("Door_L", [-0.8, -0.35, -0.7], None, [0.05, 0.5, 0.5], [look(doors)]),
+            node("Door_R", [0.8, -0.35, -0.7], None, [0.05, 0.5, 0.5], [look(doors)]),
+        ]),
+    ], **kw)
+
+
+def cannon(name, pos, bullets, barrel, base, **kw):
+    """A cannon the player aims by dragging; its bullets take the colour of the balloons they cross."""
+    return node(name, pos, None, None, None, [
+        node("Base", [0, -0.35, 0], None, [0.7, 0.3, 0.7], [look(base, "Cylinder")]),
+        node("Barrel", [0, 0, 0], [-60, -90, 0], None, [
+            {"type": "LineRenderer", "width": 0.05, "color": [1, 1, 1, 0.8]},
+            {"type": "Cannon", "Max_Bullet_Count": bullets, "Power": 3, "Shoot_Interval": 0.15}], [
+            node("Muzzle", [0, 0, 0.7]),
+            node("Tube", [0, 0, 0.3], [90, 0, 0], [0.3, 0.4, 0.3], [look(barrel, "Cylinder")]),
+        ]),
+    ], **kw)
+
+
+def balloon(name, pos, color, **kw):
+    return node(name, pos, None, [0.6, 0.7, 0.6], [look(color, "Sphere"), trigger()], tag="Change_Color", **kw)
+
+
+def snake_garden(name, pos, ground, fence, head, **kw):
+    """A plinth in front of the glass where the snake circles and hops."""
+    x, y, z = pos
+    return node(name, pos, None, None, None, [
+        node("Ground", [0, 0, 0], None, [3.2, 0.24, 1.3], [look(ground), solid(0.0)], tag="Ground"),
+        node("Fence_F", [0, 0.25, -0.62], None, [3.2, 0.3, 0.06], [look(fence), solid(0.0)]),
+        node("Fence_B", [0, 0.25, 0.62], None, [3.2, 0.3, 0.06], [look(fence), solid(0.0)]),
+        node("Fence_L", [-1.57, 0.25, 0], None, [0.06, 0.3, 1.3], [look(fence), solid(0.0)]),
+        node("Fence_R", [1.57, 0.25, 0], None, [0.06, 0.3, 1.3], [look(fence), solid(0.0)]),
+        node("Snake", [0, 0.4, 0], None, None,
+             [{"type": "SnakeMovement", "BodyParts": [{"ref": "snake_head"}], "beginsize": 6, "speed": 0.55,
+               "mindistance": 0.22, "bodyprefab": "Prefab/Snake_Body"}], [
+                 node("Head", [0.4, 0, 0], None, [0.4, 0.4, 0.4], [
+                     look(head, "Sphere"), {"type": "SphereCollider", "radius": 0.5, "friction": 0.0},
+                     {"type": "Rigidbody", "mass": 1, "angularDrag": 5, "maxAngularVelocity": 0.1},
+                     {"type": "SnakeHead", "JumpPower": 2.6},
+                     {"type": "RotObj", "Rot_Speed": 7.5, "_Dir": 1}], id="snake_head"),
+             ]),
+    ], **kw)
+
+
+# ---- The shared frame --------------------------------------------------------------------------------
+
+
+def room(theme):
+    """The wall and floor behind the machine: bands from light to deep fill the portrait screen."""
+    top, bottom, floor = theme["wall_top"], theme["wall_bottom"], theme["floor"]
+    kids = []
+    bands = 7
+    for i in range(bands):
+        t = i / (bands - 1)
+        c = [top[k] * (1 - t) + bottom[k] * t for k in range(3)]
+        y = 26 - i * 5
+        # Neighbouring bands overlap a little to leave no seam, so they stand at alternate depths.
+        kids.append(node(f"Wall_{i}", [0, y, 9 + 0.05 * (i % 2)], None, [60, 5.04, 0.2], [look(c, lit=False)]))
+    kids.append(node("Floor", [0, -0.75, 4], None, [60, 0.5, 22], [look(floor)]))
+    kids.append(node("Skirting", [0, -0.3, 8.8], None, [60, 0.5, 0.2], [look([c * 0.8 for c in floor])]))
+    return node("Room", children=kids)
+
+
+def cabinet(theme):
+    wood, trim, back = theme["wood"], theme["trim"], theme["back"]
+    h = ROOF_Y
+    kids = [
+        # Each panel stops short of the faces it meets, so no two faces share a plane (no z-fighting).
+        node("Back", [0, h / 2 + 0.02, 1.1], None, [HALF_W * 2 + 0.36, h - 0.04, 0.2], [look(back), {
+            "type": "BoxCollider", "friction": 0.0, "size": [1, 1, 5], "center": [0, 0, 2.0]}]),
+        node("Front_Glass", [0, h / 2 + 0.02, -1.1], None, [HALF_W * 2 + 0.2, h - 0.04, 0.1], [
+            look([0.86, 0.94, 1.0, 0.12], transparent=True, emission=[0.05, 0.06, 0.08]),
+            {"type": "BoxCollider", "friction": 0.0, "size": [1, 1, 10], "center": [0, 0, -4.5]}]),
+        node("Left", [-HALF_W - 0.1, h / 2, 0], None, [0.2, h, 2.4], [look(wood), {
+            "type": "BoxCollider", "friction": 0.0, "size": [5, 1, 1], "center": [-2.0, 0, 0]}]),
+        node("Right", [HALF_W + 0.1, h / 2, 0], None, [0.2, h, 2.4], [look(wood), {
+            "type": "BoxCollider", "friction": 0.0, "size": [5, 1, 1], "center": [2.0, 0, 0]}]),
+        node("Roof", [0, h + 0.15, 0], None, [HALF_W * 2 + 0.6, 0.3, 2.7], [look(wood), {
+            "type": "BoxCollider", "friction": 0.0, "size": [1, 3, 1], "center": [0, 1.0, 0]}]),
+        node("Base", [0, 0.15, 0], None, [HALF_W * 2 + 0.6, 0.3, 2.7], [look(wood), {
+            "type": "BoxCollider", "friction": 0.0, "size": [1, 3, 1], "center": [0, -1.0, 0]}]),
+        # The frame stands proud of the glass (its back face 0.03 in front), so the two never share a plane.
+        node("Frame_L", [-HALF_W - 0.12, h / 2, -1.25], None, [0.24, h + 0.3, 0.04], [look(trim)]),
+        node("Frame_R", [HALF_W + 0.12, h / 2, -1.25], None, [0.24, h + 0.3, 0.04], [look(trim)]),
+        node("Frame_Top", [0, h + 0.05, -1.3], None, [HALF_W * 2 + 0.5, 0.2, 0.06], [look(trim)]),
+        node("Frame_Bottom", [0, 0.25, -1.3], None, [HALF_W * 2 + 0.5, 0.2, 0.06], [look(trim)]),
+        # Light on the glass: two soft streaks in front of it read as a pane.
+        node("Shine_0", [-2.9, 8.2, -1.2], [0, 0, 28], [0.7, 7.0, 0.01],
+             [look([1, 1, 1, 0.045], transparent=True, lit=False)]),
+        node("Shine_1", [-2.1, 8.6, -1.2], [0, 0, 28], [0.14, 5.5, 0.01],
+             [look([1, 1, 1, 0.06], transparent=True, lit=False)]),
+        node("Foot_L", [-HALF_W + 0.4, -0.25, 0], None, [0.7, 0.5, 2.3], [look([c * 0.7 for c in wood])]),
+        node("Foot_R", [HALF_W - 0.4, -0.25, 0], None, [0.7, 0.5, 2.3], [look([c * 0.7 for c in wood])]),
+    ]
+    return node("Cabinet", children=kids)
+
+
+def kettle(theme):
+    """A popcorn kettle hanging from the roof on a rod, its lid ajar, breathing with each burst."""
+    pot, lid, rod = theme["kettle"], theme["kettle_lid"], [0.8, 0.82, 0.86]
+    y = 10.55
+    return node("Kettle", [0, y, 0.2], None, None, None, [
+        node("Rod", [0, 1.0, 0], None, [0.1, 1.5, 0.1], [look(rod, "Cylinder")]),
+        node("Body", [0, 0, 0], None, None, [{"type": "TweenMove", "_state": 3, "Add_Sacle": 0.06,
+                                              "Scale_time": 0.5, "_ease": 6}], [
+            node("Pot", [0, -0.1, 0], None, [1.5, 0.55, 1.5], [look(pot, "Cylinder")]),
+            node("Band", [0, -0.1, 0], None, [1.56, 0.12, 1.56], [look(theme["kettle_band"], "Cylinder")]),
+            node("Bottom", [0, -0.42, 0], None, [1.2, 0.3, 1.2], [look(pot, "Sphere")]),
+            node("Rim", [0, 0.2, 0], None, [1.62, 0.06, 1.62], [look(rod, "Cylinder")]),
+            node("Inside", [0, 0.24, 0], None, [1.4, 0.04, 1.4],
+                 [look([1.0, 0.9, 0.6], "Cylinder", emission=[0.45, 0.3, 0.08])]),
+        ]),
+        node("Lid", [0.55, 0.58, 0], [0, 0, -38], None, None, [
+            node("Cap", [0, 0, 0], None, [1.45, 0.16, 1.45], [look(lid, "Sphere")]),
+            node("Knob", [0, 0.12, 0], None, [0.18, 0.16, 0.18], [look(rod, "Sphere")]),
+        ]),
+    ])
+
+
+def spawner(power):
+    return node("Spawner", [0, 10.95, 0], id="spawner", comps=[{
+        "type": "Spawner", "_obj": power["obj"], "Power": power["power"], "Base_Mat": power["mats"],
+        "Spawn_Pos": {"ref": "spawn_pos"}, "Waiting_Pool": {"ref": "waiting"}, "Using_Pool": {"ref": "using"}}],
+        children=[node("Spawn_Pos", [0, 0, 0], id="spawn_pos"), node("Waiting_Pool", id="waiting"),
+                  node("Using_Pool", id="using")])
+
+
+def hopper_and_door(theme, gap=0.9, y=8.9):
+    """The funnel under the kettle and the overflow door at its throat (closed gates, open flaps)."""
+    plate, gate, flap = theme["hopper"], theme["gate"], theme["flap"]
+    g = gap / 2
+    return [
+        node("Hopper", children=[
+            ramp("Plate_L", (-HALF_W, y + 1.6), (-g - 0.35, y), plate, thick=0.14),
+            ramp("Plate_R", (g + 0.35, y), (HALF_W, y + 1.6), plate, thick=0.14),
+        ]),
+        node("Door", children=[
+            ramp("Gate_L", (-g - 0.4, y + 0.02), (-g + 0.02, y - 0.12), gate, thick=0.14, id="gate_l"),
+            ramp("Gate_R", (g - 0.02, y - 0.12), (g + 0.4, y + 0.02), gate, thick=0.14, id="gate_r"),
+            node("Open_Flaps", id="flaps", active=False, children=[
+                ramp("Flap_L", (-g - 0.4, y), (-g - 0.55, y - 0.7), flap, thick=0.1, collide=False),
+                ramp("Flap_R", (g + 0.4, y), (g + 0.55, y - 0.7), flap, thick=0.1, collide=False),
+            ]),
+        ]),
+    ]
+
+
+def goal(theme, y=0.62, mat=None):
+    return node("Goal", [0, y, 0], None, [HALF_W * 2 - 0.1, 0.6, DEPTH], [
+        look(theme["goal"] + [0.35], transparent=True, emission=[c * 0.25 for c in theme["goal"]]),
+        {"type": "BoxCollider", "isTrigger": True},
+        {"type": "Goal", "_waiting_Pool": {"ref": "waiting"}, "Base_Mat": mat}], id="goal")
+
+
+def cover(pos, size, theme, text_color=None):
+    """What the object level takes away at Off_Num: a striped hoarding over where the next part goes."""
+    w, h = size
+    stripes = [node("Stripe", [-w / 2 + (i + 0.5) * w / 6, 0, -0.06], [0, 0, 35], [0.16, h * 1.1, 0.02],
+                    [look(theme["cover_stripe"])]) for i in range(6)]
+    return node("Cover", [pos[0], pos[1], -0.85], None, None, None,
+                [node("Board", [0, 0, 0], None, [w, h, 0.08], [look(theme["cover"])])] + stripes, id="cover")
+
+
+def lamp(theme):
+    return node("Lamp", [HALF_W - 0.1, ROOF_Y + 0.55, -0.9], None, [0.4, 0.4, 0.4],
+                [look([1.0, 0.95, 0.7], "Sphere", emission=[0.8, 0.7, 0.3])], id="lamp")
+
+
+def extras(parts):
+    """The five parts the object level reveals, in order; each starts hidden."""
+    out = []
+    for i, p in enumerate(parts):
+        p = dict(p)
+        p["name"] = f"Extra_{i}_" + p["name"]
+        p["id"] = f"extra_{i}"
+        p["active"] = False
+        out.append(p)
+    return node("Extras", children=out)
+
+
+def sign_and_ads(old, theme):
+    kept = {c["name"]: c for c in old["children"] if c["name"] in ("Sign", "stage_ads")}
+    sign = kept["Sign"]
+    # On the roof's front edge: higher up, the HUD's top bar would hide it.
+    sign["position"] = [0, ROOF_Y + 0.25, -1.55]
+    board = sign["children"][0]
+    board["scale"] = [4.6, 1.0, 0.25]
+    board["components"][0]["color"] = r3(theme["sign"])
+    ads = kept["stage_ads"]
+    ads["position"] = [HALF_W + 1.6, 6.0, 0]
+    return [sign, ads]
+
+
+# ---- The six machines ---------------------------------------------------------------------------------
+
+THEMES = {
+    0: dict(wall_top=[1.0, 0.88, 0.74], wall_bottom=[0.93, 0.62, 0.45], floor=[0.55, 0.34, 0.24],
+            wood=[0.72, 0.2, 0.16], trim=[0.98, 0.84, 0.45], back=[0.42, 0.12, 0.1], kettle=[0.86, 0.16, 0.14],
+            kettle_band=[0.98, 0.84, 0.45], kettle_lid=[0.86, 0.88, 0.92], hopper=[0.55, 0.2, 0.12],
+            gate=[0.2, 0.2, 0.24], flap=[0.3, 0.78, 0.42], goal=[1.0, 0.78, 0.25], cover=[0.25, 0.22, 0.2],
+            cover_stripe=[1.0, 0.8, 0.1], sign=[0.72, 0.2, 0.16]),
+    1: dict(wall_top=[0.8, 0.9, 1.0], wall_bottom=[0.36, 0.5, 0.78], floor=[0.22, 0.25, 0.38],
+            wood=[0.18, 0.24, 0.46], trim=[0.85, 0.88, 0.95], back=[0.08, 0.1, 0.22], kettle=[0.3, 0.36, 0.62],
+            kettle_band=[0.95, 0.8, 0.3], kettle_lid=[0.86, 0.88, 0.92], hopper=[0.12, 0.15, 0.32],
+            gate=[0.85, 0.3, 0.35], flap=[0.3, 0.78, 0.42], goal=[0.4, 0.85, 1.0], cover=[0.15, 0.15, 0.2],
+            cover_stripe=[0.95, 0.8, 0.3], sign=[0.18, 0.24, 0.46]),
+    2: dict(wall_top=[0.88, 0.96, 0.82], wall_bottom=[0.42, 0.66, 0.4], floor=[0.24, 0.32, 0.2],
+            wood=[0.14, 0.38, 0.24], trim=[1.0, 0.82, 0.3], back=[0.06, 0.2, 0.12], kettle=[0.16, 0.5, 0.3],
+            kettle_band=[1.0, 0.82, 0.3], kettle_lid=[0.86, 0.88, 0.92], hopper=[0.1, 0.26, 0.16],
+            gate=[0.85, 0.3, 0.25], flap=[0.95, 0.8, 0.3], goal=[1.0, 0.82, 0.3], cover=[0.2, 0.18, 0.14],
+            cover_stripe=[1.0, 0.82, 0.3], sign=[0.14, 0.38, 0.24]),
+    3: dict(wall_top=[0.96, 0.86, 1.0], wall_bottom=[0.6, 0.42, 0.76], floor=[0.3, 0.22, 0.36],
+            wood=[0.4, 0.2, 0.55], trim=[1.0, 0.9, 0.6], back=[0.93, 0.92, 0.96], kettle=[0.55, 0.25, 0.7],
+            kettle_band=[1.0, 0.9, 0.6], kettle_lid=[0.86, 0.88, 0.92], hopper=[0.32, 0.5, 0.8],
+            gate=[0.2, 0.2, 0.24], flap=[0.3, 0.78, 0.42], goal=[0.5, 0.95, 0.6], cover=[0.25, 0.2, 0.3],
+            cover_stripe=[1.0, 0.9, 0.6], sign=[0.4, 0.2, 0.55]),
+    4: dict(wall_top=[1.0, 0.95, 0.78], wall_bottom=[0.85, 0.66, 0.3], floor=[0.36, 0.28, 0.2],
+            wood=[0.22, 0.22, 0.26], trim=[0.95, 0.72, 0.25], back=[0.1, 0.1, 0.13], kettle=[0.32, 0.32, 0.38],
+            kettle_band=[0.95, 0.72, 0.25], kettle_lid=[0.86, 0.88, 0.92], hopper=[0.45, 0.3, 0.15],
+            gate=[0.85, 0.3, 0.25], flap=[0.3, 0.78, 0.42], goal=[0.95, 0.72, 0.25], cover=[0.3, 0.28, 0.26],
+            cover_stripe=[0.95, 0.72, 0.25], sign=[0.22, 0.22, 0.26]),
+    5: dict(wall_top=[0.86, 0.98, 0.96], wall_bottom=[0.36, 0.68, 0.66], floor=[0.36, 0.22, 0.14],
+            wood=[0.45, 0.25, 0.12], trim=[1.0, 0.9, 0.75], back=[0.24, 0.13, 0.07], kettle=[0.95, 0.93, 0.9],
+            kettle_band=[0.82, 0.45, 0.15], kettle_lid=[0.82, 0.45, 0.15], hopper=[0.12, 0.45, 0.45],
+            gate=[0.2, 0.2, 0.24], flap=[0.3, 0.78, 0.42], goal=[1.0, 0.7, 0.35], cover=[0.2, 0.15, 0.1],
+            cover_stripe=[1.0, 0.9, 0.75], sign=[0.45, 0.25, 0.12]),
+}
+
+PIECES = {
+    0: dict(obj=0, power=8, mats=[[1.0, 0.97, 0.86], [1.0, 0.78, 0.12]]),
+    1: dict(obj=1, power=6, mats=[[0.2, 0.85, 1.0], [1.0, 0.78, 0.12]]),
+    2: dict(obj=2, power=6, mats=[[1.0, 0.76, 0.18], [1.0, 0.5, 0.08]]),
+    3: dict(obj=3, power=8, mats=[[0.98, 0.3, 0.42], [1.0, 0.78, 0.12]]),
+    4: dict(obj=2, power=6, mats=[[0.9, 0.92, 0.97], [1.0, 0.78, 0.12]]),
+    5: dict(obj=0, power=8, mats=[[0.93, 0.62, 0.28], [1.0, 0.78, 0.12]]),
+}
+
+DYES_A = [[1.0, 0.35, 0.55], [0.35, 0.6, 1.0], [0.45, 0.9, 0.35]]
+DYES_B = [[0.7, 0.35, 0.95], [1.0, 0.55, 0.15], [0.2, 0.85, 0.8]]
+
+
+def machine_0(t):
+    """Popcorn works: a scatter at the throat, a red belt, a paddle wheel, a zigzag through a dye arch."""
+    red, brown, cream, wheel_c = [0.78, 0.16, 0.14], [0.36, 0.16, 0.1], [0.98, 0.84, 0.45], [0.2, 0.55, 0.85]
+    r1 = ((4.6, 5.9), (-3.4, 3.8))
+    r2 = ((-4.6, 3.2), (3.6, 1.2))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, red, cream),
+        wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, wheel_c, cream),
+        ramp("Ramp_1", *r1, brown),
+        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 1, DYES_A, cream),
+        ramp("Ramp_2", *r2, red),
+    ]
+    extra = [
+        bumper("Bumper", [-1.6, on(r1, -1.6) + 0.75, 0], (0.9, 0.14), [0.2, 0.55, 0.85], 0.4, 0.6),
+        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
+        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, DYES_A, cream),
+        wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
+        turntable([-3.3, 10.9, -0.4], [1, 0.85, 0.2], [0.98, 0.84, 0.45]),
+    ]
+    return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
+
+
+def mirror(pts):
+    return tuple((-x, y) for x, y in pts)
+
+
+def machine_1(t):
+    """Gem works, mirrored: the belt runs left to a catapult that throws gems across, then dye and polish."""
+    navy, steel, gold, cyan = [0.1, 0.14, 0.36], [0.3, 0.34, 0.5], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
+    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
+    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, navy, gold),
+        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [0.85, 0.3, 0.35], gold, reverse=True),
+        ramp("Ramp_1", *r1, steel),
+        dye("Dye_0", [-0.2, on(r1, -0.2) + 0.73, 0], (1.2, 1.3), 2, DYES_B, gold),
+        thrower("Catapult", [3.95, on(r1, 3.95) - 1.05, 0], 165, gold, [0, 0.6, 0]),
+        ramp("Ramp_2", *r2, navy),
+    ]
+    extra = [
+        mesh_changer("Polisher", [-1.8, on(r1, -1.8) + 0.7, 0], (1.0, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
+        bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.85, 0.3, 0.35], 0.4, 0.55),
+        dye("Dye_1", [-1.0, on(r2, -1.0) + 0.68, 0], (1.0, 1.2), 2, DYES_B, gold),
+        wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, cyan, gold),
+        turntable([3.3, 10.9, -0.4], [0.3, 0.85, 1.0], gold),
+    ]
+    return core, extra, cover([-1.0, on(r2, -1.0) + 0.68], (1.4, 1.4), t)
+
+
+def machine_2(t):
+    """Gold coin works: a coin pusher, a fan, a dye arch; in front of the glass a cannon shoots balloons."""
+    green, dark, gold = [0.12, 0.42, 0.26], [0.32, 0.62, 0.42], [1.0, 0.82, 0.3]
+    r1 = ((4.6, 5.9), (-3.4, 3.8))
+    r2 = ((-4.6, 3.2), (3.6, 1.2))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.05, green, gold),
+        wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, [0.9, 0.35, 0.3], gold),
+        ramp("Ramp_1", *r1, dark),
+        slider("Pusher", [-0.6, on(r1, -0.6) + 0.62, 0], (0.5, 0.3), [0.9, 0.35, 0.3], 1.4, 0.9),
+        dye("Dye_0", [1.8, on(r1, 1.8) + 0.73, 0], (1.2, 1.3), 1, DYES_A, gold),
+        ramp("Ramp_2", *r2, green),
+        node("Gallery", children=[
+            cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], [0.9, 0.35, 0.3]),
+            node("Cannon_Post", [3.6, 0.35, -2.5], None, [0.2, 1.6, 0.2], [look([0.3, 0.3, 0.35], "Cylinder")]),
+            node("Balloons", [-3.0, 4.5, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
+                                                               "Move_time": 1.4, "_ease": 6}], [
+                balloon("Balloon_R", [0, 0, 0], [1.0, 0.3, 0.4]),
+                balloon("Balloon_B", [0.9, 0.7, 0], [0.3, 0.55, 1.0]),
+                balloon("Balloon_G", [-0.7, 1.2, 0], [0.4, 0.9, 0.35]),
+            ]),
+        ]),
+    ]
+    extra = [
+        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), [0.9, 0.35, 0.3], [0.95, 0.95, 0.95]),
+        mesh_changer("Minter", [-2.4, on(r1, -2.4) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
+        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, DYES_A, gold),
+        wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [1.0, 0.82, 0.3], green, reverse=True),
+        turntable([-3.3, 10.9, -0.4], [1.0, 0.8, 0.2], gold),
+    ]
+    return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
+
+
+def machine_3(t):
+    """Ball works: the belt feeds a blower that lifts balls over a wheel; a snake hops in its garden."""
+    purple, blue, cream = [0.45, 0.22, 0.62], [0.25, 0.45, 0.85], [1.0, 0.9, 0.6]
+    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
+    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.3, 0.6),
+        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, purple, cream),
+        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [1.0, 0.6, 0.2], cream, reverse=True),
+        ramp("Ramp_1", *r1, blue),
+        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 2, DYES_B, cream),
+        ramp("Ramp_2", *r2, purple),
+        snake_garden("Garden", [1.6, 1.05, -2.3], [0.45, 0.75, 0.35], [0.95, 0.9, 0.75], [0.95, 0.3, 0.25]),
+    ]
+    extra = [
+        fan("Fan", [4.4, 3.45, 0], 180, 0.2, (2.6, 0.9), [1.0, 0.6, 0.2], [0.95, 0.95, 0.95]),
+        bumper("Bumper", [1.8, on(r1, 1.8) + 0.75, 0], (0.9, 0.14), [1.0, 0.6, 0.2], 0.4, 0.6),
+        dye("Dye_1", [-0.6, on(r2, -0.6) + 0.68, 0], (1.0, 1.2), 2, DYES_B, cream),
+        wheel("Spinner", [-2.4, on(r2, -2.4) + 0.85, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
+        turntable([3.3, 10.9, -0.4], [0.9, 0.4, 1.0], cream),
+    ]
+    return core, extra, cover([-0.6, on(r2, -0.6) + 0.68], (1.4, 1.4), t)
+
+
+def machine_4(t):
+    """Silver coin works: the belt leads under a press that squeezes the coins flat, then a lift bar."""
+    dark, steel, gold = [0.24, 0.24, 0.3], [0.42, 0.4, 0.46], [0.95, 0.72, 0.25]
+    r1 = ((4.6, 5.9), (-3.4, 3.8))
+    r2 = ((-4.6, 3.2), (3.6, 1.2))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, steel, gold),
+        wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, gold, steel),
+        ramp("Ramp_1", *r1, steel),
+        # Pressed hard enough, a coin comes out a gem.
+        press("Press", (0.4, on(r1, 0.4)), 1.45, 0.55, "Gem", [0.7, 0.92, 1.0], [0.55, 0.55, 0.6], gold),
+        ramp("Ramp_2", *r2, dark),
+    ]
+    extra = [
+        bumper("Lift", [-2.4, on(r1, -2.4) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
+        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), gold, [0.25, 0.25, 0.3]),
+        mesh_changer("Roller", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), "Ball", gold, [0.8, 0.85, 1.0]),
+        wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
+        turntable([-3.3, 10.9, -0.4], [0.85, 0.88, 0.95], gold),
+    ]
+    return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
+
+
+def machine_5(t):
+    """Caramel works: two dye stations of both kinds, a catapult and a pusher that never stops."""
+    brown, teal, cream = [0.42, 0.22, 0.1], [0.1, 0.42, 0.42], [1.0, 0.9, 0.75]
+    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
+    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
+    core = [
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, brown, cream),
+        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [0.95, 0.45, 0.2], cream, reverse=True),
+        ramp("Ramp_1", *r1, teal),
+        dye("Dye_0", [-1.4, on(r1, -1.4) + 0.73, 0], (1.2, 1.3), 1, DYES_A, cream),
+        dye("Dye_1", [1.6, on(r1, 1.6) + 0.73, 0], (1.2, 1.3), 2, DYES_B, cream),
+        thrower("Catapult", [3.95, on(r1, 3.95) - 1.05, 0], 165, cream, [0, 0.6, 0]),
+        ramp("Ramp_2", *r2, brown),
+    ]
+    extra = [
+        slider("Pusher", [0.3, on(r1, 0.3) + 0.62, 0], (0.5, 0.3), [0.95, 0.45, 0.2], 1.2, 1.0, restart=True),
+        bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.95, 0.45, 0.2], 0.4, 0.55),
+        fan("Fan", [-4.4, 1.9, 0], 0, 0.15, (2.2, 0.9), teal, [0.95, 0.95, 0.95]),
+        wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
+        turntable([3.3, 10.9, -0.4], [0.95, 0.6, 0.25], cream),
+    ]
+    return core, extra, cover([-1.0, on(r2, -1.0) + 0.68], (1.4, 1.4), t)
+
+
+MACHINES = {0: machine_0, 1: machine_1, 2: machine_2, 3: machine_3, 4: machine_4, 5: machine_5}
+
+
+def build(n):
+    path = STAGE_DIR / f"Stage_{n}.json"
+    text = path.read_text(encoding="utf-8")
+    old = json.loads(text)
+    theme = THEMES[n]
+    core, extra, hoarding = MACHINES[n](theme)
+    children = [room(theme), spawner(PIECES[n]), kettle(theme), cabinet(theme)] + hopper_and_door(theme) + [
+        node("Machine", children=core), extras(extra), hoarding, lamp(theme),
+        goal(theme, mat=PIECES[n]["mats"][0])] + sign_and_ads(old, theme)
+    # The StageManager block stays as the file has it, byte for byte; only the children are rebuilt.
+    head = text[: text.index('  "children": [')]
+    body = ",\n".join(dump(c, 2) for c in children)
+    path.write_text(head + '  "children": [\n' + body + "\n  ]\n}\n", encoding="utf-8")
+
+
+def dump(n, indent):
+    """One object a few lines: its own keys, then one line per component, then its children."""
+    pad = " " * (indent * 2)
+    inner = " " * (indent * 2 + 2)
+    own = {k: v for k, v in n.items() if k not in ("components", "children")}
+    lines = [pad + "{" + json.dumps(own, ensure_ascii=False)[1:-1]]
+    if "components" in n:
+        comps = ",\n".join(inner + "  " + json.dumps(c, ensure_ascii=False) for c in n["components"])
+        lines[-1] += ","
+        lines.append(inner + '"components": [\n' + comps + "\n" + inner + "]")
+    if "children" in n:
+        lines[-1] += ","
+        kids = ",\n".join(dump(c, indent + 2) for c in n["children"])
+        lines.append(inner + '"children": [\n' + kids + "\n" + inner + "]")
+    return "\n".join(lines) + "\n" + pad + "}"
+
+
+if __name__ == "__main__":
+    for n in [int(a) for a in sys.argv[1:]] or sorted(MACHINES):
+        build(n)
+        print(f"Stage_{n}.json written")

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The executable's own edges: SIGTERM, SIGINT and SIGHUP quit as the game's quit does and keep everything
+# earned; an --input that is a folder is refused with exit code 2; a windowed run with no display says so in
+# one line.
+set -euo pipefail
+exe=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "FAIL: $*"; exit 1; }
+
+money_of_save() {
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["GameData"]["Money"])' "$1"
+}
+money_of_report() {
+  python3 -c 'import json,sys; print(float(json.load(open(sys.argv[1]))["Money"]))' "$1"
+}
+
+for sig in TERM INT HUP; do
+  data="$work/$sig"
+  "$exe" --headless --scene 1 --seconds 100000 --autotap 6@random --data-dir "$data" --report "$work/$sig.json" \
+    > "$work/$sig.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 200); do grep -q 'saved:' "$work/$sig.log" 2>/dev/null && break; sleep 0.05; done
+  sleep 1.5 # pieces earn after the last save
+  kill -"$sig" "$pid"
+  rc=0
+  wait "$pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "SIG$sig: exit code $rc"
+  grep -q 'quitting on' "$work/$sig.log" || fail "SIG$sig: no quit was logged"
+  grep -q 'Stage_PlayTime' "$work/$sig.log" || fail "SIG$sig: no play-time report at the quit"
+  at_quit=$(money_of_report "$work/$sig.json")
+  saved=$(money_of_save "$data/GameSave.json")
+  [ "$at_quit" = "$saved" ] || fail "SIG$sig: money at the quit $at_quit, in the save $saved"
+  python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > 0 else 1)' "$saved" || fail "SIG$sig: nothing was earned"
+  "$exe" --headless --scene 1 --frames 1 --data-dir "$data" --report "$work/$sig.restart.json" > /dev/null 2>&1
+  [ "$(money_of_report "$work/$sig.restart.json")" = "$saved" ] || fail "SIG$sig: the restart lost money"
+done
+
+rc=0
+"$exe" --headless --frames 1 --input "$work" --data-dir "$work/input" > "$work/input.log" 2>&1 || rc=$?
+[ "$rc" -eq 2 ] || fail "--input naming a folder: exit code $rc"
+grep -q 'is a folder' "$work/input.log" || fail "--input naming a folder: $(cat "$work/input.log")"
+
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --frames 1 --data-dir "$work/nodisplay" \
+  > "$work/nodisplay.log" 2>&1 || rc=$?
+[ "$rc" -eq 1 ] || fail "no display: exit code $rc"
+[ "$(wc -l < "$work/nodisplay.log")" -eq 1 ] || fail "no display: more than one line: $(cat "$work/nodisplay.log")"
+grep -q 'no display.*--headless.*xvfb-run' "$work/nodisplay.log" || fail "no display: $(cat "$work/nodisplay.log")"
+echo "signals, a folder as input script and a missing display behave"
