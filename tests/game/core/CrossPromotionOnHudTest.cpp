@@ -39,7 +39,7 @@ class CrossPromotionOnHudTest : public GameSceneTest {
 TEST_F(CrossPromotionOnHudTest, TheButtonPlaysAClipOfTheListAndATapOpensThatGamesPage) {
     Launch();
     Frame();
-    kw::GameObject* go = kw::SceneManager::Find("CP_Canvas/CP_Button");
+    kw::GameObject* go = kw::SceneManager::Find("Main_Canvas/CP_Button");
     ASSERT_NE(go, nullptr) << "the HUD has the cross-promotion button";
     auto* cp = go->GetComponent<Quillfen::CPButton>();
     ASSERT_NE(cp, nullptr);
@@ -51,7 +51,7 @@ TEST_F(CrossPromotionOnHudTest, TheButtonPlaysAClipOfTheListAndATapOpensThatGame
     EXPECT_EQ(player->clip, shown.videoClip);
     EXPECT_TRUE(player->muted) << "the clip does not talk over the game";
 
-    kw::GameObject* frame = kw::SceneManager::Find("CP_Canvas/CP_Button/Frame");
+    kw::GameObject* frame = kw::SceneManager::Find("Main_Canvas/CP_Button/Frame");
     ASSERT_NE(frame, nullptr);
     kw::UIRect rect;
     ASSERT_TRUE(kw::UISystem::Instance().ScreenRect(*frame->transform(), rect));
