@@ -296,6 +296,8 @@ class GameManager : public kw::Component {
     // Interstitials closed so far; every second close plays the audio logo.
     int _audioLogoCnt = 0;
 
+    void Check_Data();
+
   private:
     // --- Ad notifications (GameManagerAds.cpp) ---
     // Listens to the mediation SDK's interstitial shows and closes for as long as this controller lives.
@@ -372,7 +374,6 @@ class GameManager : public kw::Component {
     kw::GameObject* StageObject(int p);
     bool CanEnterStage(int p);
     void CopyStageValues(StageManager& stage);
-    void Check_Data();
     void Door_OnOff(bool isbool);
     kw::Routine Cor_Door(bool isbool);
     void SetStageButtons(int p);

@@ -138,19 +138,27 @@ void GameManager::CopyStageValues(StageManager& stage) {
 }
 
 void GameManager::Check_Data() {
-    for (int k = 1; k <= Current_Object_Level; ++k) {
-        if (k - 1 < int(Current_Add_Object.size()) && Current_Add_Object[k - 1])
+    // Bounded by the parts there are, not by the level alone: a level from a damaged save or template
+    // must not turn into millions of steps and log lines.
+    const int parts = int(Current_Add_Object.size());
+    const int shown = std::min(Current_Object_Level, parts);
+    for (int k = 1; k <= shown; ++k) {
+        if (Current_Add_Object[k - 1])
             Current_Add_Object[k - 1]->SetActive(true);
         else
             SetupError(StageTemplate(Current_Stage_Level) + " Add_Object[" + std::to_string(k - 1) + "]",
                        "unset; object level " + std::to_string(k) + " shows no part");
-        if (k == Current_Off_Num) {
-            if (!Current_Off_Object.empty() && Current_Off_Object[0])
-                Current_Off_Object[0]->SetActive(false);
-            else
-                SetupError(StageTemplate(Current_Stage_Level) + " Off_Object[0]",
-                           "unset; nothing is removed at object level " + std::to_string(k));
-        }
+    }
+    if (Current_Object_Level > parts)
+        SetupError(StageTemplate(Current_Stage_Level) + " Add_Object",
+                   "has " + std::to_string(parts) + " parts; object levels " + std::to_string(parts + 1) +
+                       " to " + std::to_string(Current_Object_Level) + " show none");
+    if (Current_Off_Num >= 1 && Current_Off_Num <= Current_Object_Level) {
+        if (!Current_Off_Object.empty() && Current_Off_Object[0])
+            Current_Off_Object[0]->SetActive(false);
+        else
+            SetupError(StageTemplate(Current_Stage_Level) + " Off_Object[0]",
+                       "unset; nothing is removed at object level " + std::to_string(Current_Off_Num));
     }
 }
 

@@ -39,13 +39,16 @@ void InputState::BeginFrame(double time) {
 
     // Replay what was held back, in order; a channel that is held back again keeps the rest of its
     // events behind it.
-    std::vector<Event> pending;
+    // The two buffers trade places each frame and keep their storage, so a held-back release costs nothing.
+    std::vector<Event>& pending = _replaying;
+    pending.clear();
     pending.swap(_deferred);
     for (auto& e : pending) {
         if (!e.announced && _observer) _observer({e.kind, e.code, e.position, _time});
         e.announced = true;
         Feed(e);
     }
+    pending.clear();
 }
 
 void InputState::EndFrame() {

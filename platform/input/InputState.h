@@ -144,6 +144,7 @@ class InputState {
     std::vector<TouchRecord> _records;
     std::vector<Touch> _touches;
     std::vector<Event> _deferred;
+    std::vector<Event> _replaying; // what BeginFrame hands to Feed again
     std::vector<PointerEvent> _pointerEvents;
     std::optional<int> _primaryId;
     std::array<bool, MOUSE_BUTTON_COUNT> _buttonHeld{}, _buttonDown{}, _buttonUp{};

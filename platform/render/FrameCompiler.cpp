@@ -36,6 +36,13 @@ void CloseSpriteBatch(CompiledFrame& out, TextureHandle texture, uint32_t firstI
     out.spriteBatches.push_back({texture, firstIndex, end - firstIndex});
 }
 
+// assign() with a count past the capacity reallocates to exactly that count; the number of pieces grows a
+// little most frames while the pile builds up, so grow by doubling instead.
+template <class T> void Refill(std::vector<T>& v, size_t n, T value) {
+    if (n > v.capacity()) v.reserve(std::max(n, v.capacity() * 2));
+    v.assign(n, value);
+}
+
 // Sorts indexes by key, equal keys keeping their order, like a stable sort; std::stable_sort takes a
 // temporary buffer from the heap on every call, this does not.
 template <class Key> void SortIndexes(std::vector<uint32_t>& order, Key key) {
@@ -91,7 +98,7 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
     // Opaque: one batch per (mesh, texture, lit) in order of first appearance; instances of a batch are
     // contiguous, so count first and place second.
     ++_batchPass; // older entries of _batchOfKey read as absent, so the map keeps its nodes
-    _itemBatch.assign(items.size(), UINT32_MAX);
+    Refill(_itemBatch, items.size(), UINT32_MAX);
     const auto firstOpaque = static_cast<uint32_t>(out.meshBatches.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const MeshDrawItem& item = items[i];
@@ -136,7 +143,7 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
     // batch key still merge into one draw.
     const Vector3 forward = view.rotation * Vector3::Forward();
     _order.clear();
-    _depth.assign(items.size(), 0);
+    Refill(_depth, items.size(), 0.0f);
     for (size_t i = 0; i < items.size(); ++i) {
         if (!items[i].material.transparent) continue;
         const auto& m = items[i].model.m;

@@ -153,17 +153,19 @@ void TextureAtlas::Release(Entry& e) {
     }
     // Neighbouring free places join, and a free place at the end of the shelf gives the shelf back its room.
     std::sort(s.free.begin(), s.free.end(), [](const Span& a, const Span& b) { return a.x < b.x; });
-    std::vector<Span> merged;
-    for (const Span& f : s.free)
-        if (!merged.empty() && merged.back().x + merged.back().w == f.x)
-            merged.back().w += f.w;
+    // In place: a text that changes size every frame comes through here each time.
+    std::vector<Span>& free = s.free;
+    size_t merged = 0;
+    for (size_t k = 0; k < free.size(); ++k)
+        if (merged > 0 && free[merged - 1].x + free[merged - 1].w == free[k].x)
+            free[merged - 1].w += free[k].w;
         else
-            merged.push_back(f);
-    while (!merged.empty() && merged.back().x + merged.back().w == s.end) {
-        s.end = merged.back().x;
-        merged.pop_back();
+            free[merged++] = free[k];
+    free.resize(merged);
+    while (!free.empty() && free.back().x + free.back().w == s.end) {
+        s.end = free.back().x;
+        free.pop_back();
     }
-    s.free = std::move(merged);
     e.shelf = -1;
 }
 

@@ -4,6 +4,14 @@ namespace kw {
 
 TextDecoder::Result TextDecoder::DecodeUtf8(std::string_view bytes) {
     Result r;
+    DecodeUtf8(bytes, r);
+    return r;
+}
+
+void TextDecoder::DecodeUtf8(std::string_view bytes, Result& r) {
+    r.text.clear();
+    r.invalidBytes = 0;
+    r.firstInvalid = std::string_view::npos;
     r.text.reserve(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -61,7 +69,6 @@ TextDecoder::Result TextDecoder::DecodeUtf8(std::string_view bytes) {
         }
         i = j;
     }
-    return r;
 }
 
 std::string TextDecoder::EncodeUtf8(std::u32string_view text) {

@@ -21,6 +21,8 @@ class TextDecoder {
 
     // Rejects overlong forms, surrogates, codepoints past U+10FFFF and truncated sequences.
     static Result DecodeUtf8(std::string_view bytes);
+    // The same into a result kept by the caller, whose text keeps its storage (a text redrawn every frame).
+    static void DecodeUtf8(std::string_view bytes, Result& into);
     // Codepoints that are not scalar values are written as U+FFFD.
     static std::string EncodeUtf8(std::u32string_view text);
 };

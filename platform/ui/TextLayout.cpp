@@ -61,11 +61,26 @@ bool CanBreakBefore(const std::vector<TextLayout::Glyph>& glyphs, std::size_t i)
 TextLayout TextLayout::Build(FontLibrary& fonts, const std::vector<TextMarkup::Char>& chars, int baseSize,
                              const TextSettings& settings) {
     TextLayout layout;
-    layout._baseSize = baseSize;
-    auto& glyphs = layout._glyphs;
+    layout.Rebuild(fonts, chars, baseSize, settings);
+    return layout;
+}
+
+void TextLayout::Rebuild(FontLibrary& fonts, const std::vector<TextMarkup::Char>& chars, int baseSize,
+                         const TextSettings& settings) {
+    TextLayout& layout = *this;
+    _glyphs.clear();
+    _lines.clear();
+    _missingCodepoints.clear();
+    _kerns.clear();
+    _hardBreaks.clear();
+    _missingCount = 0;
+    _height = 0;
+    _offsetY = 0;
+    _baseSize = baseSize;
+    auto& glyphs = _glyphs;
     glyphs.reserve(chars.size());
-    std::vector<int> kerns; // kerning against the glyph before, when both come from the same face
-    std::vector<std::size_t> hardBreaks; // glyph index each line break comes before
+    auto& kerns = _kerns;
+    auto& hardBreaks = _hardBreaks;
     kerns.reserve(chars.size());
 
     for (const auto& c : chars) {
@@ -120,7 +135,7 @@ TextLayout TextLayout::Build(FontLibrary& fonts, const std::vector<TextMarkup::C
         kerns.push_back(kern);
         glyphs.push_back(g);
     }
-    if (glyphs.empty() && hardBreaks.empty()) return layout;
+    if (glyphs.empty() && hardBreaks.empty()) return;
 
     const int wrapWidth = settings.wrap && settings.boxWidth > 0 ? settings.boxWidth : 0;
     auto emitLine = [&](std::size_t begin, std::size_t end) {
@@ -183,7 +198,6 @@ TextLayout TextLayout::Build(FontLibrary& fonts, const std::vector<TextMarkup::C
     }
     const Line& last = layout._lines.back();
     layout._height = std::max(0, last.top + last.ascent + last.descent);
-    return layout;
 }
 
 void TextLayout::Align(int boxWidth, int boxHeight, TextAlignH alignH, TextAlignV alignV) {

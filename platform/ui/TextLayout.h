@@ -47,6 +47,9 @@ class TextLayout {
     // baseSize is the size untagged text is drawn at; <size=N> tags scale by baseSize / settings.fontSize.
     static TextLayout Build(FontLibrary& fonts, const std::vector<TextMarkup::Char>& chars, int baseSize,
                             const TextSettings& settings);
+    // The same in place: the glyph and line storage of the last layout is reused.
+    void Rebuild(FontLibrary& fonts, const std::vector<TextMarkup::Char>& chars, int baseSize,
+                 const TextSettings& settings);
 
     // Offsets lines (horizontally) and the block (vertically) for a box of this size; without a box width,
     // lines move right by any ink left of the pen so that it is not cut off.
@@ -70,6 +73,9 @@ class TextLayout {
     std::vector<Glyph> _glyphs;
     std::vector<Line> _lines;
     std::vector<char32_t> _missingCodepoints;
+    // Scratch of Rebuild: kerning against the glyph before (same face only), glyph index of each hard break.
+    std::vector<int> _kerns;
+    std::vector<std::size_t> _hardBreaks;
     int _missingCount = 0;
     int _height = 0;
     int _offsetY = 0;

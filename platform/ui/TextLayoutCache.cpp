@@ -9,6 +9,8 @@
 namespace kw {
 
 namespace {
+constexpr std::size_t MIN_KEY_CAPACITY = 64;
+
 void Mix(std::size_t& seed, std::size_t v) {
     seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
 }
@@ -39,18 +41,65 @@ std::shared_ptr<const TextBitmap> TextLayoutCache::Get(std::string_view text, co
     auto found = _index.find(KeyView{text, &settings});
     if (found != _index.end()) {
         ++_hits;
+        found->second->lastUsed = _frame;
         _entries.splice(_entries.begin(), _entries, found->second);
         return found->second->bitmap;
     }
     ++_misses;
-    auto bitmap = std::make_shared<const TextBitmap>(_rasterizer.Render(text, settings));
-    const std::size_t bytes = bitmap->ByteSize() + text.size() + sizeof(Entry);
-    _entries.push_front(Entry{std::string(text), settings, bitmap, bytes});
+    auto reused = Reusable(settings);
+    if (reused != _entries.end()) {
+        // The old key's index node carries the new key, so neither the index nor the list allocates.
+        auto node = _index.extract(KeyView{reused->text, &reused->settings});
+        _bytes -= reused->bytes;
+        ++_evictions;
+        _entries.splice(_entries.begin(), _entries, reused);
+        Entry& entry = _entries.front();
+        entry.text.assign(text);
+        entry.settings = settings;
+        _rasterizer.Render(text, settings, *entry.bitmap);
+        node.key() = KeyView{entry.text, &entry.settings};
+        node.mapped() = _entries.begin();
+        _index.insert(std::move(node));
+    } else {
+        auto bitmap = std::make_shared<TextBitmap>();
+        _rasterizer.Render(text, settings, *bitmap);
+        // Room for the longer strings a reused entry may take later (a counter gaining digits).
+        std::string key;
+        key.reserve(std::max(text.size(), MIN_KEY_CAPACITY));
+        key.assign(text);
+        _entries.push_front(Entry{std::move(key), settings, std::move(bitmap)});
+        Entry& entry = _entries.front();
+        _index.emplace(KeyView{entry.text, &entry.settings}, _entries.begin());
+    }
     Entry& entry = _entries.front();
-    _index.emplace(KeyView{entry.text, &entry.settings}, _entries.begin());
-    _bytes += bytes;
+    entry.lastUsed = _frame;
+    entry.bytes = entry.bitmap->ByteSize() + entry.text.size() + sizeof(Entry);
+    _bytes += entry.bytes;
     EvictOverflow();
-    return bitmap;
+    return entry.bitmap;
+}
+
+std::list<TextLayoutCache::Entry>::iterator TextLayoutCache::Reusable(const TextSettings& settings) {
+    if (_entries.empty()) return _entries.end();
+    // At the entry bound the oldest would be evicted right after the insertion anyway.
+    if (_entries.size() >= _capacity) {
+        auto oldest = std::prev(_entries.end());
+        return oldest->bitmap.use_count() == 1 ? oldest : _entries.end();
+    }
+    // Entries are in order of last use, so the stale ones are at the back; skip those a caller still holds
+    // (a pooled text out of sight keeps its bitmap for its return). One with the same settings most likely
+    // has storage of the right size (the same text box, earlier).
+    constexpr int MAX_LOOKED_AT = 256;
+    auto any = _entries.end();
+    int looked = 0;
+    for (auto it = _entries.end(); it != _entries.begin() && looked < MAX_LOOKED_AT; ++looked) {
+        --it;
+        if (_frame - it->lastUsed < REUSE_AFTER_FRAMES) break;
+        if (it->bitmap.use_count() != 1) continue;
+        if (it->settings == settings) return it;
+        if (any == _entries.end()) any = it;
+    }
+    return any;
 }
 
 void TextLayoutCache::EvictOverflow() {

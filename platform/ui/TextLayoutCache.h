@@ -1,7 +1,9 @@
 #pragma once
 // Keeps recently rendered text bitmaps by string and settings, so text that did not change since the last
 // frame is neither laid out nor drawn again. Least recently used entries go first once the entry count or
-// the byte total passes its bound.
+// the byte total passes its bound. An entry nobody else holds that is the oldest at the bound, or has not
+// been asked for in a while (counted in frames), takes the next new text into its own storage, so a text
+// that changes every frame settles to no allocations at all.
 #include "platform/ui/TextBitmap.h"
 #include "platform/ui/TextSettings.h"
 
@@ -25,10 +27,17 @@ class TextLayoutCache {
     explicit TextLayoutCache(TextRasterizer& rasterizer, std::size_t capacity = DEFAULT_CAPACITY,
                              std::size_t maxBytes = DEFAULT_MAX_BYTES);
 
-    // The bitmap for this text and settings: the cached one (the same object as last time, so a caller can
-    // compare pointers to skip a texture upload) or a fresh render. A hit does not allocate. The newest
-    // entry is kept even if it alone passes maxBytes.
+    // Entries not asked for in this many frames may take a new text: every text on screen is asked for each
+    // frame, so such an entry belongs to a string that is no longer shown.
+    static constexpr std::uint64_t REUSE_AFTER_FRAMES = 10;
+
+    // The bitmap for this text and settings: the cached one (the same object as last time, so a caller that
+    // holds the returned pointer can compare pointers to skip a texture upload; a bitmap somebody holds is
+    // never reused for another text) or a fresh render. A hit does not allocate. The newest entry is kept
+    // even if it alone passes maxBytes.
     std::shared_ptr<const TextBitmap> Get(std::string_view text, const TextSettings& settings);
+    // One frame has passed: entries keep the frame they were last asked for in.
+    void NextFrame() { ++_frame; }
 
     void Clear();
 
@@ -43,8 +52,9 @@ class TextLayoutCache {
     struct Entry {
         std::string text;
         TextSettings settings;
-        std::shared_ptr<const TextBitmap> bitmap;
+        std::shared_ptr<TextBitmap> bitmap;
         std::size_t bytes = 0;
+        std::uint64_t lastUsed = 0;
     };
     // Points into an Entry (list nodes never move) or, for a lookup, at the caller's arguments.
     struct KeyView {
@@ -60,6 +70,8 @@ class TextLayoutCache {
         }
     };
 
+    // An entry whose storage the next new text may take, or end().
+    std::list<Entry>::iterator Reusable(const TextSettings& settings);
     void EvictOverflow();
 
     TextRasterizer& _rasterizer;
@@ -68,6 +80,7 @@ class TextLayoutCache {
     std::list<Entry> _entries; // most recently used first
     std::unordered_map<KeyView, std::list<Entry>::iterator, KeyHash, KeyEqual> _index;
     std::size_t _bytes = 0;
+    std::uint64_t _frame = 0;
     std::uint64_t _hits = 0, _misses = 0, _evictions = 0;
 };
 

@@ -56,12 +56,22 @@ bool Equals(std::u32string_view s, std::string_view ascii) {
 std::vector<TextMarkup::Char> TextMarkup::Parse(const std::u32string& text, Color color, bool bold,
                                                 bool richText) {
     std::vector<Char> out;
+    Stacks stacks;
+    Parse(text, color, bold, richText, out, stacks);
+    return out;
+}
+
+void TextMarkup::Parse(const std::u32string& text, Color color, bool bold, bool richText,
+                       std::vector<Char>& out, Stacks& stacks) {
+    out.clear();
     out.reserve(text.size());
     // One stack per tag kind: a stray end tag of one kind never closes another.
-    std::vector<Color> colors{color};
+    std::vector<Color>& colors = stacks.colors;
+    std::vector<int>& sizes = stacks.sizes;
+    colors.assign(1, color);
+    sizes.assign(1, 0);
     int boldDepth = bold ? 1 : 0;
     const int baseBoldDepth = boldDepth;
-    std::vector<int> sizes{0};
 
     const std::u32string_view all(text);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -94,7 +104,6 @@ std::vector<TextMarkup::Char> TextMarkup::Parse(const std::u32string& text, Colo
         }
         out.push_back(Char{c, colors.back(), boldDepth > 0, sizes.back()});
     }
-    return out;
 }
 
 } // namespace kw

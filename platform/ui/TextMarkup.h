@@ -18,7 +18,16 @@ class TextMarkup {
         int size;
     };
 
+    // Open tags while parsing; kept by a caller that parses often, so that parsing reuses their storage.
+    struct Stacks {
+        std::vector<Color> colors;
+        std::vector<int> sizes;
+    };
+
     static std::vector<Char> Parse(const std::u32string& text, Color color, bool bold, bool richText);
+    // The same into out (cleared first), with the caller's stacks.
+    static void Parse(const std::u32string& text, Color color, bool bold, bool richText,
+                      std::vector<Char>& out, Stacks& stacks);
 };
 
 } // namespace kw

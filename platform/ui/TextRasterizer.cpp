@@ -65,38 +65,46 @@ std::string Hex(char32_t cp) {
 } // namespace
 
 TextBitmap TextRasterizer::Render(std::string_view utf8, const TextSettings& requested) {
+    TextBitmap bitmap;
+    Render(utf8, requested, bitmap);
+    return bitmap;
+}
+
+void TextRasterizer::Render(std::string_view utf8, const TextSettings& requested, TextBitmap& bitmap) {
     ++_renderCount;
     const TextSettings settings = Sanitized(requested);
-    const TextDecoder::Result decoded = TextDecoder::DecodeUtf8(utf8);
-    const auto chars = TextMarkup::Parse(decoded.text, settings.color, settings.bold, settings.richText);
+    TextDecoder::Result& decoded = _decoded;
+    TextDecoder::DecodeUtf8(utf8, decoded);
+    TextMarkup::Parse(decoded.text, settings.color, settings.bold, settings.richText, _chars, _stacks);
+    const auto& chars = _chars;
 
     const bool fitting = settings.bestFit && (settings.boxWidth > 0 || settings.boxHeight > 0);
-    TextLayout layout;
+    TextLayout& layout = _layout;
     if (!fitting) {
-        layout = TextLayout::Build(_fonts, chars, settings.fontSize, settings);
+        layout.Rebuild(_fonts, chars, settings.fontSize, settings);
     } else {
         // Largest size that fits; text grows monotonically with size, so bisect.
         int lo = settings.minSize, hi = settings.maxSize;
         bool found = false;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;
-            TextLayout trial = TextLayout::Build(_fonts, chars, mid, settings);
-            if (trial.Fits(settings)) {
-                layout = std::move(trial);
+            _trial.Rebuild(_fonts, chars, mid, settings);
+            if (_trial.Fits(settings)) {
+                std::swap(layout, _trial); // swaps storage, so both keep theirs for the next text
                 found = true;
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
             }
         }
-        if (!found) layout = TextLayout::Build(_fonts, chars, settings.minSize, settings);
+        if (!found) layout.Rebuild(_fonts, chars, settings.minSize, settings);
     }
 
-    TextBitmap bitmap;
     bitmap.fontSize = layout.BaseSize();
     bitmap.lineCount = int(layout.Lines().size());
     bitmap.missingGlyphs = layout.MissingCount();
     bitmap.invalidBytes = decoded.invalidBytes;
+    bitmap.diagnostics.clear();
     const int contentWidth = layout.InkWidth(), contentHeight = layout.Height();
     bitmap.width = std::min(settings.boxWidth > 0 ? settings.boxWidth : contentWidth, MAX_BITMAP_SIDE);
     bitmap.height = std::min(settings.boxHeight > 0 ? settings.boxHeight : contentHeight, MAX_BITMAP_SIDE);
@@ -130,7 +138,6 @@ TextBitmap TextRasterizer::Render(std::string_view utf8, const TextSettings& req
         if (missing.size() > MAX_LISTED_MISSING) bitmap.diagnostics += " ...";
     }
     Report(bitmap, layout, utf8);
-    return bitmap;
 }
 
 void TextRasterizer::Draw(const TextLayout& layout, TextBitmap& bitmap) const {

@@ -609,6 +609,7 @@ void UISystem::EmitAll(RenderFrame& frame) {
 void UISystem::Emit(RenderFrame& frame) {
     if (!_renderer) return;
     EnsureAtlas();
+    if (_cache) _cache->NextFrame();
     if (++_frame % 600 == 0)
         std::erase_if(_texts, [&](auto& kv) {
             if (!kv.second.life.expired()) return false;

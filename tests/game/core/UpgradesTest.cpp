@@ -210,3 +210,18 @@ TEST_F(ShippedUpgradesTest, AMissingReviewComponentLeavesThePurchaseWhole) {
 }
 
 } // namespace
+
+// An object level far past the stage's parts (set in memory, past every load-time limit) shows every part
+// and the cover's removal, and costs one error line, not a step and a line per level.
+TEST_F(ShippedUpgradesTest, CheckDataStopsAtTheStagesParts) {
+    Launch();
+    game::StageManager* stage = StageOf(0);
+    ASSERT_NE(stage, nullptr);
+    const size_t errorsBefore = log.AtLeast(kw::LogLevel::Error).size();
+    gm->Current_Object_Level = 2000000000;
+    gm->Check_Data();
+    for (int part = 0; part < 5; ++part)
+        EXPECT_TRUE(stage->Add_Object[part]->activeSelf()) << "part " << part;
+    EXPECT_FALSE(stage->Off_Object[0]->activeSelf());
+    EXPECT_EQ(log.AtLeast(kw::LogLevel::Error).size(), errorsBefore + 1);
+}

@@ -6,26 +6,9 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
+#include "tests/support/AllocationCount.h"
+
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-thread_local unsigned long long t_allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++t_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace kw;
 
@@ -89,10 +72,10 @@ TEST(FrameAllocations, SteadyFramesOfTheLoopAllocateNothing) {
     for (int i = 0; i < 30; ++i)
         Engine::Get().RunFrame(1.0f / 60); // lists and buffers reach their size
     const int ticksBefore = ticks, callbacksBefore = callbacks;
-    const unsigned long long before = t_allocations;
+    const unsigned long long before = kw::test::AllocationsOnThisThread();
     for (int i = 0; i < 300; ++i)
         Engine::Get().RunFrame(1.0f / 60);
-    const unsigned long long made = t_allocations - before;
+    const unsigned long long made = kw::test::AllocationsOnThisThread() - before;
 
     EXPECT_EQ(made, 0u) << "allocations in 300 frames";
     EXPECT_EQ(ticks - ticksBefore, 20 * 300);

@@ -122,3 +122,89 @@ TEST_F(TextLayoutCacheTest, ClearDropsEverything) {
     EXPECT_EQ(cache.Bytes(), 0u);
     EXPECT_NE(cache.Get("a", {}), a);
 }
+
+namespace {
+void ExpectSameBitmap(const kw::TextBitmap& got, const kw::TextBitmap& fresh) {
+    EXPECT_EQ(got.width, fresh.width);
+    EXPECT_EQ(got.height, fresh.height);
+    EXPECT_EQ(got.lineCount, fresh.lineCount);
+    EXPECT_EQ(got.fontSize, fresh.fontSize);
+    EXPECT_EQ(got.clipped, fresh.clipped);
+    EXPECT_EQ(got.missingGlyphs, fresh.missingGlyphs);
+    EXPECT_EQ(got.invalidBytes, fresh.invalidBytes);
+    EXPECT_EQ(got.diagnostics, fresh.diagnostics);
+    EXPECT_TRUE(got.pixels == fresh.pixels) << "pixels differ";
+}
+} // namespace
+
+TEST_F(TextLayoutCacheTest, AStaleEntryTakesANewTextAndDrawsItAsAFreshRenderWould) {
+    // What the old text leaves behind (a larger box, diagnostics, several lines, a fitted size) must not
+    // show in the new one.
+    struct Case {
+        const char* name;
+        std::string oldText, newText;
+        TextSettings oldSettings, newSettings;
+    };
+    TextSettings big, small, fit, wrapped;
+    big.boxWidth = 300;
+    big.boxHeight = 120;
+    small.boxWidth = 90;
+    small.boxHeight = 40;
+    fit = small;
+    fit.bestFit = true;
+    fit.minSize = 8;
+    fit.maxSize = 60;
+    wrapped.boxWidth = 120;
+    const std::vector<Case> cases = {
+        {"to a smaller box", "收入 1234567", "12", big, small},
+        {"to a larger box", "1", "升级 99999", small, big},
+        {"diagnostics go", "bad \xFF byte \U0010FFFD", "good", big, big},
+        {"diagnostics come", "good", "bad \xC3 byte", big, big},
+        {"best fit from several lines", "a long line that wraps around", "x", wrapped, fit},
+        {"unboxed, shorter", "<color=#FF0000>wide red text</color>", "ok", TextSettings{}, TextSettings{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayoutCache cache(*rasterizer);
+        const kw::TextBitmap* old = cache.Get(c.oldText, c.oldSettings).get();
+        for (std::uint64_t f = 0; f < TextLayoutCache::REUSE_AFTER_FRAMES; ++f)
+            cache.NextFrame();
+        auto got = cache.Get(c.newText, c.newSettings);
+        EXPECT_EQ(got.get(), old) << "the stale entry's bitmap was reused";
+        EXPECT_EQ(cache.Size(), 1u);
+        TextLayoutCache fresh(*rasterizer);
+        fresh.Get(c.newText, c.newSettings);
+        EXPECT_EQ(cache.Bytes(), fresh.Bytes()) << "the old entry's bytes are no longer counted";
+        ExpectSameBitmap(*got, rasterizer->Render(c.newText, c.newSettings));
+        // The old text is gone from the index; asking again renders it anew.
+        const auto renders = rasterizer->RenderCount();
+        ExpectSameBitmap(*cache.Get(c.oldText, c.oldSettings), rasterizer->Render(c.oldText, c.oldSettings));
+        EXPECT_EQ(rasterizer->RenderCount(), renders + 2);
+    }
+}
+
+TEST_F(TextLayoutCacheTest, OnlyEntriesNobodyHoldsAndNobodyAskedForLatelyAreReused) {
+    TextLayoutCache cache(*rasterizer);
+    TextSettings s;
+    s.boxWidth = 200;
+    s.boxHeight = 50;
+    auto held = cache.Get("held 1", s);
+    const std::vector<std::uint8_t> heldPixels = held->pixels;
+    const kw::TextBitmap* loose = cache.Get("loose 2", s).get();
+    const kw::TextBitmap* recent = nullptr;
+    for (std::uint64_t f = 0; f < TextLayoutCache::REUSE_AFTER_FRAMES; ++f) {
+        cache.NextFrame();
+        if (f == 0) recent = cache.Get("recent 3", s).get();
+    }
+    // "held 1" is the oldest but its owner still draws from it; "loose 2" is next in line.
+    auto first = cache.Get("new 4", s);
+    EXPECT_EQ(first.get(), loose);
+    EXPECT_EQ(held->pixels, heldPixels);
+    EXPECT_EQ(cache.Get("held 1", s), held);
+    // Nothing else is stale: "recent 3" was asked for one frame short of the limit.
+    auto second = cache.Get("new 5", s);
+    EXPECT_NE(second.get(), recent);
+    EXPECT_NE(second.get(), held.get());
+    EXPECT_EQ(cache.Size(), 4u);
+    EXPECT_EQ(cache.Evictions(), 1u);
+}
