@@ -411,4 +411,27 @@ TEST_F(LifecycleTest, AnObjectKeptAcrossLoadsKeepsItsUpdatesOncePerFrame) {
     EXPECT_EQ(SceneManager::GetActiveScene()->PhaseListSize(ComponentEvent::Update), 0u);
 }
 
+// The save controller keeps itself across loads from its own Awake, while its scene is still being built:
+// its updates belong to the scene that now owns it, before and after the first scene goes.
+class KeepsItselfInAwake : public Ticks {
+public:
+    void Awake() override { SceneManager::DontDestroyOnLoad(gameObject()); }
+};
+
+TEST_F(LifecycleTest, AnObjectKeptFromItsOwnAwakeUpdatesWithTheSceneThatKeepsIt) {
+    SceneManager::AddToBuild("One", [](Scene& s) { s.CreateGameObject("keeper")->AddComponent<KeepsItselfInAwake>(); });
+    SceneManager::AddToBuild("Two", [](Scene& s) { s.CreateGameObject("other"); });
+    ASSERT_TRUE(SceneManager::LoadSceneImmediate(0));
+    EXPECT_EQ(SceneManager::Persistent()->PhaseListSize(ComponentEvent::Update), 1u);
+    EXPECT_EQ(SceneManager::GetActiveScene()->PhaseListSize(ComponentEvent::Update), 0u);
+    auto* kept = SceneManager::Find("keeper")->GetComponent<KeepsItselfInAwake>();
+    loop.RunFrame(0.02f);
+    SceneManager::LoadScene("Two");
+    loop.RunFrame(0.02f);
+    const int before = kept->updates;
+    for (int i = 0; i < 3; ++i) loop.RunFrame(0.02f);
+    EXPECT_EQ(kept->updates - before, 3);
+    SceneManager::UnloadAll(); // unregistering it from the scene that owns it, not a stale list
+}
+
 } // namespace
