@@ -57,6 +57,8 @@ const char* CommandLine::Usage() {
            "                        RATE@random taps at random points of the screen\n"
            "  --screenshot FILE     write the last frame as a PNG (needs a display or xvfb-run)\n"
            "  --report FILE         write a JSON report of the run\n"
+           "  --trace-allocations FILE  write the call stack of each allocation the main thread makes\n"
+           "                        after the first 2 seconds, for scripts/allocation_stacks.py\n"
            "  --record FILE         write every input of the session as an input script, and the starting\n"
            "                        save to FILE.save; --input FILE on a copy of it plays the session again\n"
            "  --scene N             open the scene with build index N: 0 the splash, which goes on to\n"
@@ -141,6 +143,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             auto v = value("a file name");
             if (!v) return std::nullopt;
             c.report = *v;
+        } else if (a == "--trace-allocations") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            c.traceAllocations = *v;
         } else if (a == "--record") {
             auto v = value("a file name");
             if (!v) return std::nullopt;

@@ -18,6 +18,10 @@ struct CommandLine {
     std::string autotap; // "RATE", "RATE@X,Y" or "RATE@random"; checked by the auto-tapper's parser
     std::string screenshot;
     std::string report;
+    // Call stacks of the main thread's allocations in frames after the first TRACE_FROM_SECONDS of game
+    // time, for scripts/allocation_stacks.py; empty: none written.
+    std::string traceAllocations;
+    static constexpr double TRACE_FROM_SECONDS = 2;
     std::string record; // input script of this session, with its starting save beside it
     std::optional<int> scene;
     // The flow check drives runs of its own (see FlowCheck); --flow-probe is how it asks one run for its row.

@@ -51,11 +51,14 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 #if defined(KERNELWORKS_HAS_GAME) && __has_include("game/GameSetup.h")
 #include "game/GameSetup.h"
@@ -180,7 +183,9 @@ int RunGame(const CommandLine& opt) {
     RegisterVideoTypes();
     // Sound: the mixer when a device opens, else silence that still counts what would have played.
     std::unique_ptr<IAudioBackend> audio =
-        opt.headless ? std::unique_ptr<IAudioBackend>(std::make_unique<NullAudioBackend>()) : SdlMixerAudioBackend::OpenOrNull();
+        opt.headless
+            ? std::unique_ptr<IAudioBackend>(std::make_unique<NullAudioBackend>(/*recordPlays=*/false))
+            : SdlMixerAudioBackend::OpenOrNull();
     Audio::SetBackend(audio.get());
     // Whatever way the run ends, its scenes and subsystems (the sound backend's slot among them) go while the
     // window, its renderer and the sound backend still exist; the outside services' stand-ins go after the
@@ -278,6 +283,17 @@ int RunGame(const CommandLine& opt) {
         }
     }
 
+    // Stacks go straight to the file descriptor: writing them must not allocate.
+    int traceFd = -1;
+    if (!opt.traceAllocations.empty()) {
+        traceFd = ::open(opt.traceAllocations.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (traceFd < 0) {
+            std::fprintf(stderr, "kernelworks: --trace-allocations %s: %s\n", opt.traceAllocations.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    bool traceFailed = false;
     RunReport report;
     ProgressBar progress;
     const bool bounded = opt.frames || opt.seconds;
@@ -299,12 +315,27 @@ int RunGame(const CommandLine& opt) {
         if (!opt.headless && frames == 0) dt = fixedFrame;
         last = now;
         double physicsBefore = PhysicsSystem::Instance().TotalStepMilliseconds();
+        const bool tracing = traceFd >= 0 && Time::time >= CommandLine::TRACE_FROM_SECONDS;
+        if (tracing) {
+            char mark[32];
+            const int n = std::snprintf(mark, sizeof mark, "# frame %lld\n", frames);
+            if (n > 0 && ::write(traceFd, mark, size_t(n)) < 0) {
+                // A full disk: say so once and stop, rather than hand back a trace with holes.
+                std::fprintf(stderr, "kernelworks: --trace-allocations %s: %s; tracing stopped\n",
+                             opt.traceAllocations.c_str(), std::strerror(errno));
+                ::close(traceFd);
+                traceFd = -1;
+                traceFailed = true;
+            }
+            AllocationCounter::TraceThisThread(traceFd);
+        }
         const uint64_t allocationsBefore = AllocationCounter::ThisThread();
         auto f0 = std::chrono::steady_clock::now();
         loop.RunFrame(dt);
         if (probe) probe->AfterFrame();
         auto f1 = std::chrono::steady_clock::now();
         const uint64_t frameAllocations = AllocationCounter::ThisThread() - allocationsBefore;
+        if (tracing) AllocationCounter::TraceThisThread(-1);
         ++frames;
         if (fixedStep) ServiceStandIns::AwaitAnalyticsAnswer(2.0);
         bool lastFrame = (opt.frames && frames >= *opt.frames) || (opt.seconds && Time::time + 1e-9 >= *opt.seconds);
@@ -346,7 +377,8 @@ int RunGame(const CommandLine& opt) {
         recordFailed = true;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int rc = recordFailed ? 1 : 0;
+    if (traceFd >= 0) ::close(traceFd);
+    int rc = recordFailed || traceFailed ? 1 : 0;
     if (!opt.report.empty()) {
         auto j = report.ToJson(frames, Time::time, wall, CountObjects(), PhysicsSystem::Instance().BodyCount());
         if (tapper) j["autotap_taps"] = tapper->TapCount();

@@ -224,11 +224,9 @@ void GameManager::Vibe(int _num) {
     if (!isVibe || !Vibe_isReady) return;
     kw::Log::Message(TAG, "Vibe");
     Vibe_isReady = false;
-    // A pulse asked for during the pause is dropped, not delayed.
-    const kw::Ref<GameManager> self(this);
-    kw::Tweens::Sequence(this).AppendInterval(Vibe_Interval).OnComplete([self] {
-        if (self) self->Vibe_isReady = true;
-    });
+    // A pulse asked for during the pause is dropped, not delayed. The wait's target is this controller, so
+    // its completion runs only while the controller lives, and a bare pointer keeps it from allocating.
+    kw::Tweens::Sequence(this).AppendInterval(Vibe_Interval).OnComplete([this] { Vibe_isReady = true; });
     kw::IHaptics* haptics = Haptics.get();
     if (!haptics) return;
     switch (_num) {
@@ -278,9 +276,10 @@ void GameManager::ShowRipples() {
         kw::Tweens::DOScale(ring, kw::Vector3{1, 1, 1}, RIPPLE_TIME).SetEase(kw::Ease::OutQuad);
         if (!image) continue;
         image->color.a = RIPPLE_ALPHA;
-        const kw::Ref<kw::GameObject> go(ring->gameObject());
-        kw::UITweens::DOFade(image, 0, RIPPLE_TIME).SetEase(kw::Ease::InQuad).OnComplete([go] {
-            if (go) go->SetActive(false);
+        // The fade's completion runs only while its target, the image, lives; a bare pointer to it keeps a
+        // tap's ripple from allocating.
+        kw::UITweens::DOFade(image, 0, RIPPLE_TIME).SetEase(kw::Ease::InQuad).OnComplete([image] {
+            image->gameObject()->SetActive(false);
         });
     }
 }

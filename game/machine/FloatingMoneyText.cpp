@@ -23,17 +23,16 @@ FloatingMoneyText::Result FloatingMoneyText::Show(GameManager& gm, kw::Vector3 a
     kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;
     if (label) label->SetText(GameManager::ToCurrencyString(amount, 0));
 
-    kw::Ref<kw::Transform> textRef(text);
-    kw::Ref<kw::Transform> home(waiting);
-    kw::Tweens::Sequence(text)
-        .Append(kw::Tweens::DOMove(text, at + rise, RISE_TIME))
-        .OnComplete([textRef, home] {
-            kw::Transform* t = textRef.Get();
-            if (!t) return;
-            if (home) t->SetParent(home.Get());
-            t->gameObject()->SetActive(false);
-        });
+    kw::Tweens::Sequence(text).Append(kw::Tweens::DOMove(text, at + rise, RISE_TIME)).OnComplete([text] {
+        Return(text);
+    });
     return label ? Result::Shown : Result::NoLabel;
+}
+
+void FloatingMoneyText::Return(kw::Transform* text) {
+    if (GameManager* gm = GameManager::instance.Get())
+        if (kw::Transform* home = gm->Floating_Waiting_Pool.Get()) text->SetParent(home);
+    text->gameObject()->SetActive(false);
 }
 
 } // namespace game

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace kw {
+class Transform;
+}
+
 namespace game {
 
 class GameManager;
@@ -17,6 +21,11 @@ struct FloatingMoneyText {
 
     // Takes the first free text of the controller's pools; NoLabel still shows the (empty) text.
     static Result Show(GameManager& gm, kw::Vector3 at, kw::Vector3 rise, double amount);
+    // Hides a risen text and hands it back to the controller's waiting pool (it stays where it is when there
+    // is no controller any more). A tween's completion calls it with the text, its own target: such a
+    // callback runs only while its target lives, and one pointer keeps it within std::function's own
+    // storage, so showing a text allocates nothing.
+    static void Return(kw::Transform* text);
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/machine/Goal.h"
 
 #include "game/core/GameManager.h"
+#include "game/machine/FloatingMoneyText.h"
 #include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
 #include "game/store/StoreManager.h"
@@ -132,24 +133,18 @@ bool Goal::ShowFloatingText(GameManager& gm, Popcorn& piece, double amount) {
     text->SetLocalScale(kw::Vector3{1, 1, 1} * (FLOATING_TEXT_SCALE * FLOATING_TEXT_POP_FROM));
     kw::Tweens::DOScale(text, kw::Vector3{1, 1, 1} * FLOATING_TEXT_SCALE, FLOATING_TEXT_POP_TIME)
         .SetEase(kw::Ease::OutBack);
-    for (kw::UI::Graphic* g : text->gameObject()->GetComponentsInChildren<kw::UI::Graphic>(true)) {
+    text->gameObject()->GetComponentsInChildren(true, _graphics);
+    for (kw::UI::Graphic* g : _graphics) {
         kw::Tweens::Kill(g);
         g->color.a = 1;
         kw::UITweens::DOFade(g, 0, FLOATING_TEXT_RISE_TIME - FLOATING_TEXT_FADE_DELAY)
             .SetDelay(FLOATING_TEXT_FADE_DELAY)
             .SetEase(kw::Ease::InQuad);
     }
-    kw::Ref<kw::Transform> textRef(text);
-    kw::Ref<kw::Transform> home(waiting);
     kw::Tweens::Sequence(text)
         .Append(kw::Tweens::DOMove(text, text->position() + Floating_End_Offset, FLOATING_TEXT_RISE_TIME)
                     .SetEase(kw::Ease::OutQuad))
-        .OnComplete([textRef, home] {
-            kw::Transform* t = textRef.Get();
-            if (!t) return;
-            if (home) t->SetParent(home.Get());
-            t->gameObject()->SetActive(false);
-        });
+        .OnComplete([text] { FloatingMoneyText::Return(text); });
     return true;
 }
 

@@ -9,10 +9,14 @@
 #include "platform/engine/Vector3.h"
 
 #include <string>
+#include <vector>
 
 namespace kw {
 class Collider;
+namespace UI {
+class Graphic;
 }
+} // namespace kw
 
 namespace game {
 
@@ -63,6 +67,8 @@ class Goal : public kw::Component {
     // Each set-up error is reported once per goal, not once per piece.
     void ReportOnce(unsigned bit, const std::string& message);
     unsigned _reported = 0;
+    // The shown text's graphics, kept between texts so that looking them up allocates nothing.
+    std::vector<kw::UI::Graphic*> _graphics;
 };
 
 } // namespace game

@@ -122,6 +122,9 @@ void Spawner::Add_Pool(int _count) {
         ++Current_popcorn_count;
     }
     if (Current_popcorn_count >= Max_Pool_Size) isMax = true;
+    // Every piece made may be out at once; the room comes with the pieces, so launching them allocates
+    // nothing.
+    Using_Pool->ReserveChildren(Current_popcorn_count);
 }
 
 void Spawner::Spawn_Popcorn(int _count) {

@@ -15,7 +15,7 @@ IAudioBackend::VoiceId NullAudioBackend::Play(const AudioClip& clip, const PlayP
     float pitch = std::max(params.pitch, 0.01f);
     double end = params.loop ? std::numeric_limits<double>::infinity() : _time + clip.Length() / pitch;
     _voices.push_back({id, end, Mathf::Clamp01(params.volume)});
-    _plays.push_back({clip.Name(), params.volume, params.pitch, params.loop, _time, id});
+    if (_record) _plays.push_back({clip.Name(), params.volume, params.pitch, params.loop, _time, id});
     return id;
 }
 

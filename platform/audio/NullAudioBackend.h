@@ -1,6 +1,6 @@
 #pragma once
-// Headless audio: plays nothing, records every play, and runs voices on the frame clock so tests can see
-// them.
+// Headless audio: plays nothing, records every play (unless told not to), and runs voices on the frame clock
+// so tests can see them.
 #include "platform/audio/IAudioBackend.h"
 
 #include <string>
@@ -19,6 +19,8 @@ class NullAudioBackend : public IAudioBackend {
         VoiceId voice = NO_VOICE;
     };
 
+    // A run of hours keeps no record: it would grow with every sound.
+    explicit NullAudioBackend(bool recordPlays = true) : _record(recordPlays) {}
     const char* Name() const override { return "null"; }
     VoiceId Play(const AudioClip& clip, const PlayParams& params) override;
     void Stop(VoiceId voice) override;
@@ -47,6 +49,7 @@ class NullAudioBackend : public IAudioBackend {
     std::vector<Voice> _voices;
     double _time = 0;
     float _master = 1;
+    bool _record;
 };
 
 } // namespace kw

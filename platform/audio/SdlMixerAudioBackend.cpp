@@ -87,7 +87,7 @@ std::unique_ptr<IAudioBackend> SdlMixerAudioBackend::OpenOrNull() {
     std::string error;
     if (auto device = Open(error)) return device;
     Log::Warning("Audio", "sound is off: " + error + "; playing without sound");
-    return std::make_unique<NullAudioBackend>();
+    return std::make_unique<NullAudioBackend>(/*recordPlays=*/false);
 }
 
 SdlMixerAudioBackend::SdlMixerAudioBackend(Token) {}

@@ -62,6 +62,9 @@ public:
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same into the caller's buffer (cleared first), so a lookup every frame allocates nothing once the
+    // buffer has room.
+    template <class T> void GetComponentsInChildren(bool includeInactive, std::vector<T*>& out) const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
     std::string Path() const;
@@ -76,6 +79,7 @@ private:
     friend class Transform;
     Component* Attach(std::unique_ptr<Component> c);
     void RemoveDestroyedComponents();
+    template <class T> void AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const;
     // Delivers Awake/OnEnable or OnDisable to this object and every descendant whose state changed.
     void PropagateActive(bool nowActive);
     // Recomputes the cached flag of this object and its subtree from the parent's; true if ours changed.
@@ -99,11 +103,23 @@ template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) c
 }
 template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (includeInactive || activeInHierarchy())
-        for (T* c : GetComponents<T>()) out.push_back(c);
-    for (int i = 0, n = ChildCount(); i < n; ++i)
-        for (T* c : ChildObject(i)->GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+    GetComponentsInChildren(includeInactive, out);
     return out;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+    out.clear();
+    AppendComponentsInChildren(includeInactive, out);
+}
+
+template <class T>
+void GameObject::AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+    if (includeInactive || activeInHierarchy())
+        for (auto& c : _components)
+            if (auto p = dynamic_cast<T*>(c.get()); p && !IsDestroyingComponent(c.get())) out.push_back(p);
+    for (int i = 0, n = ChildCount(); i < n; ++i)
+        ChildObject(i)->AppendComponentsInChildren(includeInactive, out);
 }
 
 } // namespace kw

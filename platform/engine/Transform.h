@@ -57,6 +57,8 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     bool IsChildOf(const Transform* other) const;
     const std::vector<Transform*>& Children() const { return _children; }
+    // Room for n children, so a pool that takes its objects back and gives them out allocates nothing.
+    void ReserveChildren(int n) { _children.reserve(n > 0 ? size_t(n) : 0); }
 
     // Bumped on every change of this transform or an ancestor, so physics can tell a teleport.
     uint64_t version() const;

@@ -43,26 +43,46 @@ void PhysicsSystem::Reset() {
     _free.clear();
     _slotOf.clear();
     _dirty.clear();
-    _pendingNew.clear();
     _withheld.clear();
     _totalStepMs = 0;
 }
 
 void PhysicsSystem::MarkDirty(GameObject* go) {
     auto it = _slotOf.find(go);
-    if (it == _slotOf.end()) {
-        if (_pendingNew.insert(go).second) _dirty.push_back({go, NO_SLOT});
-        return;
-    }
-    Entry& e = _entries[it->second];
+    // An object on its way out that never had an entry has nothing to take out of the world.
+    if (it == _slotOf.end() && go->IsDestroying()) return;
+    const uint32_t slot = it != _slotOf.end() ? it->second : NewEntry(go);
+    Entry& e = _entries[slot];
     if (!e.pending) {
         e.pending = true;
-        _dirty.push_back({go, it->second});
+        _dirty.push_back({go, slot});
     }
 }
 
+uint32_t PhysicsSystem::NewEntry(GameObject* go) {
+    uint32_t slot;
+    if (!_free.empty()) {
+        slot = _free.back();
+        _free.pop_back();
+    } else {
+        slot = uint32_t(_entries.size());
+        _entries.emplace_back();
+    }
+    // Every entry may come to have a body.
+    _world->ReserveBodies(_entries.size());
+    Entry& e = _entries[slot];
+    e.owner = go;
+    // The entry comes with the object, before it has a body, and with room for what the body is made from:
+    // a pooled piece made inactive gets its body at its first launch, and that allocates nothing.
+    const size_t components = go->Components().size();
+    e.colliders.reserve(components);
+    e.parts.reserve(components);
+    e.handlers.reserve(components);
+    _slotOf.emplace(go, slot);
+    return slot;
+}
+
 bool PhysicsSystem::TakePending(const Dirty& d) {
-    if (d.slot == NO_SLOT) return _pendingNew.erase(d.go) > 0;
     // The slot may have gone to another object since; its flag is then its own business.
     if (d.slot >= _entries.size()) return false;
     Entry& e = _entries[d.slot];
@@ -72,7 +92,6 @@ bool PhysicsSystem::TakePending(const Dirty& d) {
 }
 
 void PhysicsSystem::Forget(GameObject* go) {
-    _pendingNew.erase(go);
     auto it = _slotOf.find(go);
     if (it == _slotOf.end()) return;
     Entry& e = _entries[it->second];
@@ -166,9 +185,8 @@ void PhysicsSystem::ShapeChanged(Collider* c) {
 BodyId PhysicsSystem::EnsureBody(GameObject* go) {
     // Its place in _dirty stays; the flush skips objects no longer pending.
     auto it = _slotOf.find(go);
-    const bool pending =
-        it != _slotOf.end() ? std::exchange(_entries[it->second].pending, false) : _pendingNew.erase(go) > 0;
-    if (pending) Rebuild(go);
+    if (it == _slotOf.end()) return {};
+    if (std::exchange(_entries[it->second].pending, false)) Rebuild(go);
     return BodyOf(go);
 }
 
@@ -192,10 +210,10 @@ void PhysicsSystem::Reuse(Entry& e, Vector3 scale) {
     }
 }
 
-Rigidbody* PhysicsSystem::Gather(GameObject* go, Entry* e) {
+Rigidbody* PhysicsSystem::Gather(GameObject* go, Entry& e) {
     const uint64_t version = ComponentSetVersion();
-    std::vector<Part>& parts = e ? e->parts : _parts;
-    if (!e || e->partsVersion != version) {
+    std::vector<Part>& parts = e.parts;
+    if (e.partsVersion != version) {
         parts.clear();
         for (const auto& owned : go->Components()) {
             Component* c = owned.get();
@@ -204,7 +222,7 @@ Rigidbody* PhysicsSystem::Gather(GameObject* go, Entry* e) {
             else if (dynamic_cast<Rigidbody*>(c))
                 parts.push_back({c, false});
         }
-        if (e) e->partsVersion = version;
+        e.partsVersion = version;
     }
     Rigidbody* rb = nullptr;
     for (const Part& p : parts) {
@@ -218,35 +236,38 @@ Rigidbody* PhysicsSystem::Gather(GameObject* go, Entry* e) {
 }
 
 void PhysicsSystem::Rebuild(GameObject* go) {
+    // Only objects with an entry wait to be flushed.
+    auto it = _slotOf.find(go);
+    if (it == _slotOf.end()) return;
+    const uint32_t slot = it->second;
     // What the object should have now: its enabled colliders, and a rigidbody or none.
     _colliders.clear();
     Rigidbody* rb = nullptr;
-    auto it = _slotOf.find(go);
-    if (!go->IsDestroying() && go->activeInHierarchy())
-        rb = Gather(go, it == _slotOf.end() ? nullptr : &_entries[it->second]);
+    if (!go->IsDestroying() && go->activeInHierarchy()) rb = Gather(go, _entries[slot]);
     if (_colliders.empty()) {
-        // Inactive or shapeless: the body leaves the world but is kept for a quick return.
-        if (it != _slotOf.end()) {
-            if (go->IsDestroying()) {
-                Forget(go);
-                return;
-            }
-            Entry& e = _entries[it->second];
-            if (e.live) _world->SetEnabled(e.body, false);
+        if (go->IsDestroying()) {
+            Forget(go);
+            return;
         }
+        // Inactive or shapeless: the body leaves the world but is kept for a quick return.
+        Entry& e = _entries[slot];
+        if (e.live) _world->SetEnabled(e.body, false);
         return;
     }
     Transform* t = go->transform();
     const Vector3 scale = t->lossyScale();
-    if (it != _slotOf.end()) {
-        Entry& e = _entries[it->second];
+    {
+        Entry& e = _entries[slot];
         if (e.live && !e.rebuild && e.rigidbody == rb && e.layer == go->layer && e.colliders == _colliders) {
             Reuse(e, scale);
             return;
         }
     }
 
-    BodyDesc desc;
+    // Kept between bodies: its shape list keeps its room.
+    std::vector<ColliderShape> shapes = std::move(_desc.shapes);
+    BodyDesc& desc = _desc = BodyDesc{};
+    desc.shapes = std::move(shapes);
     for (Collider* c : _colliders)
         desc.shapes.push_back(c->Shape());
     Collider* first = _colliders.front();
@@ -269,25 +290,12 @@ void PhysicsSystem::Rebuild(GameObject* go) {
         desc.mass = 0;
     }
 
-    uint32_t slot;
-    if (it != _slotOf.end()) {
-        slot = it->second;
-        if (_entries[slot].live) _world->DestroyBody(_entries[slot].body);
-    } else if (!_free.empty()) {
-        slot = _free.back();
-        _free.pop_back();
-    } else {
-        slot = uint32_t(_entries.size());
-        _entries.emplace_back();
-    }
+    if (_entries[slot].live) _world->DestroyBody(_entries[slot].body);
     Entry& e = _entries[slot];
     desc.userData = Pack(slot, e.generation);
-    if (it == _slotOf.end()) {
-        e.parts = _parts;
-        e.partsVersion = ComponentSetVersion();
-    }
-    e.owner = go;
     e.body = _world->CreateBody(desc);
+    // The shapes' meshes are held by the body now, not by the buffer.
+    desc.shapes.clear();
     e.dynamic = rb != nullptr;
     e.kinematic = rb && rb->isKinematic();
     e.rigidbody = rb;
@@ -299,7 +307,6 @@ void PhysicsSystem::Rebuild(GameObject* go) {
     e.rebuild = false;
     e.syncedVersion = t->version();
     e.live = !e.body.IsNull();
-    _slotOf[go] = slot;
     if (!e.live) Log::Error("Physics", "the body could not be made", go->Path());
 }
 

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,8 +60,7 @@ class PhysicsSystem {
 
   private:
     PhysicsSystem();
-    // An object changed since the last flush, with its entry's slot if it had one.
-    static constexpr uint32_t NO_SLOT = ~0u;
+    // An object changed since the last flush, with its entry's slot.
     struct Dirty {
         GameObject* go;
         uint32_t slot;
@@ -78,7 +76,7 @@ class PhysicsSystem {
         bool dynamic = false;
         bool kinematic = false;
         bool live = false;
-        // Changed since the last flush; objects without an entry wait in _pendingNew instead.
+        // Changed since the last flush.
         bool pending = false;
         // A shape setter ran, or a physics component went away: the next flush redoes the shape or body.
         bool shapesStale = false;
@@ -101,12 +99,14 @@ class PhysicsSystem {
         uint64_t partsVersion = ~0ull;
     };
     Entry* Find(uint64_t userData);
+    // The entry of an object its physics components just reported, made before it has a body.
+    uint32_t NewEntry(GameObject* go);
     Entry* EntryOf(const GameObject* go);
     void Rebuild(GameObject* go);
     // True once for an object that waits to be flushed, which then no longer waits.
     bool TakePending(const Dirty& d);
     // Fills _colliders with the object's enabled colliders and returns its first enabled rigidbody.
-    Rigidbody* Gather(GameObject* go, Entry* e);
+    Rigidbody* Gather(GameObject* go, Entry& e);
     // Same parts as before: the body stays, with a new shape only if one changed, and is enabled again.
     void Reuse(Entry& e, Vector3 scale);
     unsigned Handled(Entry& e);
@@ -120,12 +120,11 @@ class PhysicsSystem {
     std::vector<Entry> _entries;
     std::vector<uint32_t> _free;
     std::unordered_map<const GameObject*, uint32_t> _slotOf;
-    // In the order they changed, so bodies are made in a repeatable order; the entry's flag or the set says
-    // which still wait.
+    // In the order they changed, so bodies are made in a repeatable order; the entry's flag says which still
+    // wait.
     std::vector<Dirty> _dirty;
-    std::unordered_set<const GameObject*> _pendingNew;
     std::vector<Collider*> _colliders;
-    std::vector<Part> _parts; // for an object without an entry yet
+    BodyDesc _desc;
     std::vector<Component*> _calling;
     // (receiver, other) pairs whose Enter was held back because the other had left mid-step.
     std::vector<std::pair<uint64_t, uint64_t>> _withheld;

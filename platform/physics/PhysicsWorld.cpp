@@ -471,6 +471,16 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     return {index, info.generation};
 }
 
+void PhysicsWorld::ReserveBodies(size_t n) {
+    Impl& w = *_impl;
+    if (n <= w.slots.capacity()) return;
+    const size_t room = std::max(n, 2 * w.slots.capacity());
+    w.slots.reserve(room);
+    w.info.reserve(room);
+    w.freeSlots.reserve(room);
+    w.moved.reserve(room);
+}
+
 bool PhysicsWorld::DestroyBody(BodyId id) {
     Impl::Slot* s = _impl->Find(id, "DestroyBody");
     if (!s) return false;

@@ -31,6 +31,9 @@ class PhysicsWorld {
 
     // A null id and a logged error when the description is invalid.
     BodyId CreateBody(const BodyDesc& desc);
+    // Room for n bodies in the world's own lists (doubling past what it had), so making them allocates
+    // nothing of ours; Bullet's own arrays still grow as they need.
+    void ReserveBodies(size_t n);
     // Its contacts end with Exit events on the next step.
     bool DestroyBody(BodyId id);
     // False for null, destroyed and stale ids; logs nothing.

@@ -4,6 +4,17 @@ namespace kw {
 
 namespace {
 std::vector<MeshRenderer*> g_all;
+size_t g_made = 0;
+} // namespace
+
+// Every renderer made may be enabled at once: the list grows when they are made (a pool filling), not when
+// a pooled piece is launched.
+MeshRenderer::MeshRenderer() {
+    if (++g_made > g_all.capacity()) g_all.reserve(2 * g_made);
+}
+
+MeshRenderer::~MeshRenderer() {
+    --g_made;
 }
 
 Material MeshRenderer::material() const {

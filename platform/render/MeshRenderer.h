@@ -10,6 +10,8 @@ namespace kw {
 
 class MeshRenderer : public Component {
   public:
+    MeshRenderer();
+    ~MeshRenderer() override;
     const char* TypeName() const override { return "MeshRenderer"; }
 
     // A built-in mesh: Box, Sphere, Cylinder, Capsule, Plane, Quad, Popcorn, Gem, Coin, Ball.

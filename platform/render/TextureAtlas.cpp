@@ -41,7 +41,23 @@ TextureAtlas::~TextureAtlas() {
 void TextureAtlas::Detach() {
     _texture = {};
     _entries.clear();
+    _freePlaces.clear();
     _shelves.clear();
+}
+
+const TextureAtlas::Entry* TextureAtlas::Find(int id) const {
+    if (id < 0) return nullptr;
+    const size_t place = size_t(id) & ((size_t(1) << ID_PLACE_BITS) - 1);
+    if (place >= _entries.size()) return nullptr;
+    const Entry& e = _entries[place];
+    return e.live && e.generation == (id >> ID_PLACE_BITS) ? &e : nullptr;
+}
+
+void TextureAtlas::Drop(size_t place) {
+    const int generation = (_entries[place].generation + 1) % ID_GENERATIONS;
+    _entries[place] = Entry{};
+    _entries[place].generation = generation;
+    _freePlaces.push_back(uint32_t(place));
 }
 
 int TextureAtlas::LiveEntries() const {
@@ -51,56 +67,65 @@ int TextureAtlas::LiveEntries() const {
 int TextureAtlas::Add(int w, int h, const uint8_t* rgba) {
     if (!_texture || w <= 0 || h <= 0 || !rgba) return -1;
     if (w + 2 * G > _size || h + 2 * G > _size) return -1;
-    // Ids are never handed out twice, so an owner holding a dropped id cannot read someone else's pixels.
-    int id = int(_entries.size());
-    _entries.emplace_back();
-    if (!Place(id, w, h)) {
-        _entries.pop_back();
+    size_t place;
+    if (!_freePlaces.empty()) {
+        place = _freePlaces.back();
+        _freePlaces.pop_back();
+    } else {
+        if (_entries.size() >= (size_t(1) << ID_PLACE_BITS)) return -1;
+        place = _entries.size();
+        _entries.emplace_back();
+    }
+    if (!Place(place, w, h)) {
+        _freePlaces.push_back(uint32_t(place)); // never handed out: its generation stays
         return -1;
     }
-    Write(_entries[id], rgba);
-    Upload(_entries[id]);
-    return id;
+    Write(_entries[place], rgba);
+    Upload(_entries[place]);
+    return IdOf(place, _entries[place]);
 }
 
 bool TextureAtlas::Update(int id, int w, int h, const uint8_t* rgba) {
-    if (!Contains(id) || !rgba) return false;
-    Entry& e = _entries[id];
-    if (e.w != w || e.h != h) {
-        Release(e);
-        if (w <= 0 || h <= 0 || w + 2 * G > _size || h + 2 * G > _size || !Place(id, w, h)) {
-            _entries[id] = Entry{};
+    Entry* found = Find(id);
+    if (!found || !rgba) return false;
+    const size_t place = size_t(found - _entries.data());
+    if (found->w != w || found->h != h) {
+        Release(*found);
+        if (w <= 0 || h <= 0 || w + 2 * G > _size || h + 2 * G > _size || !Place(place, w, h)) {
+            Drop(place);
             return false;
         }
     }
-    Write(_entries[id], rgba);
-    Upload(_entries[id]);
+    Write(_entries[place], rgba);
+    Upload(_entries[place]);
     return true;
 }
 
 void TextureAtlas::Remove(int id) {
-    if (!Contains(id) || id == _white) return;
-    Release(_entries[id]);
-    _entries[id] = Entry{};
+    Entry* e = Find(id);
+    if (!e || id == _white) return;
+    Release(*e);
+    Drop(size_t(e - _entries.data()));
 }
 
 RenderRect TextureAtlas::Uv(int id) const {
-    if (!Contains(id)) return _whiteUv;
-    const Entry& e = _entries[id];
+    const Entry* found = Find(id);
+    if (!found) return _whiteUv;
+    const Entry& e = *found;
     float s = float(_size);
     return {float(e.x) / s, 1.0f - float(e.y + e.h) / s, float(e.w) / s, float(e.h) / s};
 }
 
-bool TextureAtlas::Place(int id, int w, int h) {
-    Entry& e = _entries[id];
+bool TextureAtlas::Place(size_t place, int w, int h) {
+    Entry& e = _entries[place];
     e.live = true;
     if (PlaceOnShelves(e, w, h)) return true;
     // Nothing fits as things lie: pack every live entry again, tallest first, and try once more.
     e.live = false;
     Repack();
     e.live = true;
-    if (PlaceOnShelves(_entries[id], w, h)) return true;
-    _entries[id].live = false;
+    if (PlaceOnShelves(_entries[place], w, h)) return true;
+    _entries[place].live = false;
     return false;
 }
 
@@ -170,30 +195,51 @@ void TextureAtlas::Release(Entry& e) {
 }
 
 void TextureAtlas::Repack() {
-    std::vector<int> order;
+    // Buffers kept from the last packing, and only the live pictures copied aside: packing again costs no
+    // allocation once they have the room, and not a second texture's worth of memory.
+    std::vector<int>& order = _packOrder;
+    order.clear();
     for (size_t i = 0; i < _entries.size(); ++i)
         if (_entries[i].live) order.push_back(int(i));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return _entries[size_t(a)].h > _entries[size_t(b)].h; });
-    std::vector<uint8_t> old(_pixels.size(), 0);
-    old.swap(_pixels);
-    std::vector<Entry> before = _entries;
-    _shelves.clear();
+    // Tallest first, in place order among equals (a stable order without stable_sort's buffer).
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int ha = _entries[size_t(a)].h, hb = _entries[size_t(b)].h;
+        return ha != hb ? ha > hb : a < b;
+    });
     const size_t stride = size_t(_size) * 4;
-    for (int id : order) {
-        Entry& e = _entries[size_t(id)];
-        const Entry& was = before[size_t(id)];
+    size_t bytes = 0;
+    for (int place : order) {
+        const Entry& e = _entries[size_t(place)];
+        bytes += size_t(e.w + 2 * G) * size_t(e.h + 2 * G) * 4;
+    }
+    _packPixels.resize(bytes);
+    size_t at = 0;
+    for (int place : order) {
+        const Entry& e = _entries[size_t(place)];
+        const size_t row = size_t(e.w + 2 * G) * 4;
+        for (int y = -G; y < e.h + G; ++y, at += row)
+            std::memcpy(&_packPixels[at], &_pixels[size_t(e.y + y) * stride + size_t(e.x - G) * 4], row);
+    }
+    std::fill(_pixels.begin(), _pixels.end(), uint8_t(0));
+    _packBefore.assign(_entries.begin(), _entries.end());
+    _shelves.clear();
+    at = 0;
+    for (int place : order) {
+        Entry& e = _entries[size_t(place)];
+        const Entry& was = _packBefore[size_t(place)];
+        const size_t row = size_t(was.w + 2 * G) * 4;
+        const size_t from = at;
+        at += row * size_t(was.h + 2 * G);
         if (!PlaceOnShelves(e, was.w, was.h)) {
             // Cannot happen for entries that fitted before in the usual mix; the owner sees the entry gone.
             Log::Error("render", "texture atlas: an entry of " + std::to_string(was.w) + " x " +
                                      std::to_string(was.h) + " no longer fits after packing");
-            e = Entry{};
+            Drop(size_t(place));
             continue;
         }
-        for (int row = -G; row < was.h + G; ++row)
-            std::memcpy(&_pixels[size_t(e.y + row) * stride + size_t(e.x - G) * 4],
-                        &old[size_t(was.y + row) * stride + size_t(was.x - G) * 4],
-                        size_t(was.w + 2 * G) * 4);
+        for (int y = -G; y < was.h + G; ++y)
+            std::memcpy(&_pixels[size_t(e.y + y) * stride + size_t(e.x - G) * 4],
+                        &_packPixels[from + size_t(y + G) * row], row);
     }
     _renderer.UpdateTexture(_texture, _size, _size, _pixels.data());
     ++_generation;

@@ -4,10 +4,16 @@
 // fits it; when nothing fits, the live entries are packed again from the copy kept in memory.
 // An entry larger than the atlas, or one that does not fit even after packing, is refused and the
 // caller draws it from a texture of its own.
+//
+// A removed entry's place in the list goes to the next one added, under a new id: an id is the place and
+// how often it has been reused, so an owner holding a dropped id finds it gone (until the same place has
+// been reused ID_GENERATIONS times over while it still holds it). Texts shown again and again thus cost
+// no allocation and no growing list.
 #include "platform/render/IRenderer.h"
 #include "platform/render/RenderRect.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kw {
@@ -17,6 +23,10 @@ class TextureAtlas {
     static constexpr int DEFAULT_SIZE = 2048; // the largest size every OpenGL ES 3.0 device takes
     // Each entry has a border of copies of its edge pixels, so filtering never reaches a neighbour.
     static constexpr int GUTTER = 1;
+    // An id: the place in the low ID_PLACE_BITS bits, the reuse count above. 2^19 places is more than
+    // a 2048 atlas can hold of 1 x 1 pictures with their gutters.
+    static constexpr int ID_PLACE_BITS = 19;
+    static constexpr int ID_GENERATIONS = 1 << (31 - ID_PLACE_BITS);
 
     explicit TextureAtlas(IRenderer& renderer, int size = DEFAULT_SIZE);
     ~TextureAtlas();
@@ -34,7 +44,7 @@ class TextureAtlas {
     // longer fits; the entry is then removed.
     bool Update(int id, int w, int h, const uint8_t* rgba);
     void Remove(int id);
-    bool Contains(int id) const { return id >= 0 && id < int(_entries.size()) && _entries[id].live; }
+    bool Contains(int id) const { return Find(id) != nullptr; }
 
     // The entry's rectangle in texture coordinates (v = 0 at the bottom of the picture).
     RenderRect Uv(int id) const;
@@ -51,6 +61,7 @@ class TextureAtlas {
         int x = 0, y = 0, w = 0, h = 0; // inner picture, without the gutter
         int shelf = -1;
         bool live = false;
+        int generation = 0; // reuses of this place; part of its id
     };
     struct Span {
         int x = 0, w = 0;
@@ -60,7 +71,12 @@ class TextureAtlas {
         std::vector<Span> free; // places of removed entries
     };
 
-    bool Place(int id, int w, int h);
+    const Entry* Find(int id) const;
+    Entry* Find(int id) { return const_cast<Entry*>(std::as_const(*this).Find(id)); }
+    static int IdOf(size_t place, const Entry& e) { return (e.generation << ID_PLACE_BITS) | int(place); }
+    // The place goes back to the free list under a new generation.
+    void Drop(size_t place);
+    bool Place(size_t place, int w, int h);
     bool PlaceOnShelves(Entry& e, int w, int h);
     void Release(Entry& e);
     void Repack();
@@ -74,7 +90,12 @@ class TextureAtlas {
     std::vector<uint8_t> _pixels; // what the texture holds, for packing again without the sources
     std::vector<uint8_t> _scratch;
     std::vector<Entry> _entries;
+    std::vector<uint32_t> _freePlaces;
     std::vector<Shelf> _shelves;
+    // Kept between packings: the live places in packing order, the entries as they were, their pixels.
+    std::vector<int> _packOrder;
+    std::vector<Entry> _packBefore;
+    std::vector<uint8_t> _packPixels;
     int _white = -1;
     RenderRect _whiteUv{0, 0, 0, 0};
     uint64_t _generation = 0;

@@ -12,14 +12,16 @@ inline unsigned long long AllocationsOnThisThread() {
 }
 } // namespace kw::test
 
-void* operator new(std::size_t size) {
+// Out of line, like the library's own: inlined next to a new-expression or a delete, malloc and free read as
+// a mismatch to the compiler's checks.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     ++kw::test::t_allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }

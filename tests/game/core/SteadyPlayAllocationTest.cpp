@@ -1,0 +1,112 @@
+// Steady play allocates nothing on the main thread: pieces launched from the pool (for the first time or
+// again), taps with their ripples and pulses, goals paying with floating texts, and the HUD drawn by the
+// null renderer. This binary counts the main thread's allocations to check it.
+#include "game/machine/Spawner.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/NullAudioBackend.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UISystem.h"
+#include "tests/game/core/GameSceneFixture.h"
+
+#include "tests/support/AllocationCount.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int W = 540, H = 960;
+
+class SteadyPlayAllocations : public game_test::GameSceneTest {
+  protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        UseShippedAssets();
+        kw::Audio::SetBackend(&audio);
+        kw::RenderSystem::Instance().SetRenderer(&renderer);
+        kw::UISystem::Instance().SetRenderer(&renderer);
+        kw::Canvas::SetScreenSize(W, H);
+        input.SetScreenSize(W, H);
+        loop.Add(kw::FramePhase::Render, [](float) { kw::RenderSystem::Instance().Render(W, H); });
+    }
+    void TearDown() override {
+        GameSceneTest::TearDown();
+        kw::UISystem::Instance().SetRenderer(nullptr);
+        kw::RenderSystem::Instance().SetRenderer(nullptr);
+        kw::Audio::SetBackend(nullptr);
+    }
+
+    // 20 taps a second at 60 frames a second: down on one frame, up on the next, one frame without.
+    // Returns the allocations of each frame.
+    std::vector<unsigned long long> Play(int frames) {
+        std::vector<unsigned long long> made;
+        made.reserve(std::size_t(frames));
+        for (int f = 0; f < frames; ++f) {
+            if (f % 3 == 0) input.TouchDown(0, {W * 0.5f, H * 0.5f});
+            if (f % 3 == 1) input.TouchUp(0);
+            const unsigned long long before = kw::test::AllocationsOnThisThread();
+            Frame();
+            made.push_back(kw::test::AllocationsOnThisThread() - before);
+        }
+        return made;
+    }
+
+    kw::NullRenderer renderer;
+    kw::NullAudioBackend audio{/*recordPlays=*/false}; // as the headless executable has it
+};
+
+// A piece's first launch makes its body; the pool made the piece, and the body's bookkeeping with it.
+TEST_F(SteadyPlayAllocations, LaunchingPiecesFromThePoolAllocatesNothing) {
+    Launch();
+    game::Spawner* spawner = gm->_spawner.Get();
+    ASSERT_NE(spawner, nullptr);
+    Run(0.5f);
+    // Two at a time, as a tap does, while the pool has them: first launches, then (once the machine has
+    // given pieces back) launches of pieces that have been out before.
+    auto launch = [&](int pieces) {
+        unsigned long long made = 0;
+        for (int n = 0; n < pieces; n += 2) {
+            const unsigned long long before = kw::test::AllocationsOnThisThread();
+            spawner->Spawn_Popcorn(2);
+            made += kw::test::AllocationsOnThisThread() - before;
+            Frame();
+        }
+        return made;
+    };
+    launch(2); // the first piece of its kind builds the shape every other one shares
+    const int fresh = spawner->Waiting_Pool->childCount() - 40;
+    ASSERT_GE(fresh, 200) << "the scene's spawner starts with a pool of its own";
+    const long long released = spawner->Stats.Released;
+    EXPECT_EQ(launch(fresh), 0u) << "allocations in " << fresh << " first launches";
+    EXPECT_GE(spawner->Stats.Released - released, fresh);
+
+    Run(10);
+    const int again = spawner->Waiting_Pool->childCount() - 40;
+    ASSERT_GE(again, 100) << "the machine gave pieces back";
+    EXPECT_EQ(launch(again), 0u) << "allocations in " << again << " launches of pieces used before";
+    EXPECT_EQ(spawner->Current_popcorn_count, spawner->Start_Pool_Size) << "the pool never had to grow";
+}
+
+TEST_F(SteadyPlayAllocations, TwentyTapsASecondWithPiecesPayingAllocateNothingOnceWarm) {
+    Launch();
+    game::Spawner* spawner = gm->_spawner.Get();
+    ASSERT_NE(spawner, nullptr);
+    // Long enough for the pools, caches and buffers to reach the size this rate needs.
+    Play(60 * 20);
+    const long long released = spawner->Stats.Released, paid = spawner->Stats.Paid;
+    const long long texts = spawner->Stats.FloatingTexts;
+
+    const std::vector<unsigned long long> made = Play(60 * 5);
+    unsigned long long total = 0;
+    for (unsigned long long n : made)
+        total += n;
+    EXPECT_EQ(total, 0u) << "allocations in " << made.size()
+                         << " frames; the most in one frame: " << *std::max_element(made.begin(), made.end());
+    // The frames measured were steady play, not a quiet machine.
+    EXPECT_GE(spawner->Stats.Released - released, 100);
+    EXPECT_GE(spawner->Stats.Paid - paid, 50);
+    EXPECT_GE(spawner->Stats.FloatingTexts - texts, 5);
+}
+
+} // namespace
