@@ -17,7 +17,7 @@ struct DirectionalLight {
     bool shadows = true;
     float shadowStrength = 0.5f; // share of the sunlight a shadow takes away
     float shadowDistance = 40.0f;
-    float shadowSoftness = 1.5f; // filter radius in shadow map texels
+    float shadowSoftness = 2.5f; // filter radius in shadow map texels
 };
 
 } // namespace kw

@@ -530,7 +530,8 @@ void GlRenderer::DrawMeshBatches(const CompiledFrame::Camera& cam, CompiledFrame
     _gl.Uniform1i(p.shadowOn, _shadowsDrawn ? 1 : 0);
     _gl.Uniform1f(p.shadowStrength, std::clamp(l.shadowStrength, 0.0f, 1.0f));
     _gl.Uniform1f(p.shadowRadius, std::max(l.shadowSoftness, 0.0f) / CompiledFrame::Shadow::MAP_SIZE);
-    _gl.Uniform1f(p.shadowNormalOffset, shadow.texelSize * 1.5f);
+    // The wider the filter reaches, the further off a sloped surface its taps must start.
+    _gl.Uniform1f(p.shadowNormalOffset, shadow.texelSize * (1.0f + std::max(l.shadowSoftness, 0.0f)));
     _gl.ActiveTexture(GL_TEXTURE1);
     _gl.BindTexture(GL_TEXTURE_2D, _shadowMap);
     _gl.ActiveTexture(GL_TEXTURE0);
