@@ -192,6 +192,7 @@ int RunGame(const CommandLine& opt) {
         }
     } teardown;
     Canvas::SetScreenSize(SCREEN_W, SCREEN_H);
+    RenderSystem::Instance().SetShadowsAllowed(opt.shadows);
     UISystem::Instance().SetRenderer(RenderSystem::Instance().renderer());
     MeshCollider::SetMeshSource(&RenderSystem::MeshGeometry);
     // Physics and tweens join the frame on their own; input, drawing and sound belong to this run.
