@@ -16,7 +16,7 @@ struct DirectionalLight {
     // the most lit meshes; slow machines turn it off.
     bool shadows = true;
     float shadowStrength = 0.5f; // share of the sunlight a shadow takes away
-    float shadowDistance = 40.0f;
+    float shadowDistance = 30.0f;
     float shadowSoftness = 2.5f; // filter radius in shadow map texels
 };
 

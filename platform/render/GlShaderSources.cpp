@@ -110,7 +110,7 @@ void main() {
             // Glass: reflects more of the room the more sideways it is seen (Schlick's fresnel), and
             // that reflection and the sun's glint are opaque where the body colour is not.
             float facing = clamp(dot(n, toEye), 0.0, 1.0);
-            float fresnel = 0.08 + 0.92 * pow(1.0 - facing, 5.0);
+            float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
             vec3 r = reflect(-toEye, n);
             vec3 room = mix(uGround, uSky * 1.5 + 0.15, smoothstep(-0.4, 0.6, r.y));
             rgb = mix(rgb, room, fresnel);

@@ -14,7 +14,7 @@ class Light : public Component {
     Color groundAmbient{0.25f, 0.22f, 0.2f};
     bool shadows = true;          // off for slow machines
     float shadowStrength = 0.5f;  // share of the sunlight a shadow takes away
-    float shadowDistance = 40.0f; // how far in front of the camera shadows reach
+    float shadowDistance = 30.0f; // how far in front of the camera shadows reach
     void OnEnable() override;
     void OnDisable() override;
     static Light* Main();

@@ -14,7 +14,7 @@ struct Shine {
 // Metal coins and cut gems glint, balls have a plastic gloss, popcorn a soft sheen; glass spreads the sun
 // into a broad sheen across the pane; painted boards and parts stay nearly matt.
 Shine DefaultShine(const std::string& mesh, bool transparent) {
-    if (transparent) return {0.8f, 0.3f};
+    if (transparent) return {0.4f, 0.35f};
     if (mesh == "Coin") return {0.9f, 0.7f};
     if (mesh == "Gem") return {1.0f, 0.8f};
     if (mesh == "Ball") return {0.6f, 0.65f};

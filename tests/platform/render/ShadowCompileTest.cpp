@@ -51,7 +51,7 @@ TEST_F(ShadowCompile, TheMapCoversWhatTheCameraSeesAndCastersTowardTheLight) {
     Compile();
     ASSERT_TRUE(out.shadow.on);
     const float aspect = 540.0f / 960.0f;
-    for (float depth : {1.0f, 17.5f, 39.0f})
+    for (float depth : {1.0f, 17.5f, 29.0f})
         for (float vx : {0.0f, 0.5f, 1.0f})
             for (float vy : {0.0f, 0.5f, 1.0f}) {
                 Vector3 p = InMap(CameraMath::ViewportToWorldPoint(frame.cameras[0], aspect, {vx, vy, depth}));
@@ -62,7 +62,7 @@ TEST_F(ShadowCompile, TheMapCoversWhatTheCameraSeesAndCastersTowardTheLight) {
     EXPECT_GT(InMap(meshes.back().model.MultiplyPoint({0, 0, 0})).z, -1.0f);
     // Nearer the light is smaller map depth, so the high caster wins the depth test.
     EXPECT_LT(InMap(meshes.back().model.MultiplyPoint({0, 0, 0})).z, InMap({0, 5, 0}).z);
-    // A third of the map is enough for a 40-unit slice: texels stay small enough for a piece's shadow.
+    // A 30-unit slice keeps texels small beside a piece (0.3 units across).
     EXPECT_LT(out.shadow.texelSize, 0.05f);
     EXPECT_GT(out.shadow.texelSize, 0.0f);
 }
