@@ -322,6 +322,8 @@ TEST_F(GlRendererOnScreen, ShineFollowsTheMaterial) {
 TEST_F(GlRendererOnScreen, GlassShowsWhatIsBehindItAndGlowsAtItsRim) {
     MeshHandle sphere = renderer->CreateMesh(MeshFactory::Sphere(48, 32));
     MeshHandle box = renderer->CreateMesh(MeshFactory::Box());
+    // Sunlight from the camera's side is strongest face on: only the glass's reflection brightens its rim.
+    frame.light.direction = {0, 0, 1};
     frame.light.specular = 0;
     frame.light.skyAmbient = frame.light.groundAmbient = {0.3f, 0.3f, 0.3f};
     Material glass;
@@ -341,5 +343,5 @@ TEST_F(GlRendererOnScreen, GlassShowsWhatIsBehindItAndGlowsAtItsRim) {
     for (int y = static_cast<int>(SIZE / 2 - radius); y < static_cast<int>(SIZE / 2 - radius * 0.85f); ++y)
         rim = std::max<int>(rim, img.Pixel(SIZE / 2, y)[1]);
     const int face = img.Pixel(SIZE / 2, static_cast<int>(SIZE / 2 - radius * 0.3f))[1];
-    EXPECT_GT(rim, face + 30) << "rim " << rim << ", face " << face;
+    EXPECT_GT(rim, face * 3 / 2) << "rim " << rim << ", face " << face;
 }
