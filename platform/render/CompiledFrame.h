@@ -66,7 +66,7 @@ struct CompiledFrame {
     // The depth pass from the light: the lit opaque batches of one camera, drawn into a map that every
     // camera's lit meshes then sample.
     struct Shadow {
-        static constexpr int MAP_SIZE = 2048; // texels a side
+        static constexpr int MAP_SIZE = 1024; // texels a side
         bool on = false;
         Matrix4x4 view, projection; // world to the light's clip space: projection * view
         Range casters;              // into meshBatches; unlit batches in it are skipped
