@@ -21,7 +21,10 @@ uint64_t BatchKey(const MeshDrawItem& item) {
 CompiledFrame::Instance MakeInstance(const MeshDrawItem& item) {
     const Color& c = item.material.baseColor;
     const Color& e = item.material.emission;
-    return {item.model.m, {c.r, c.g, c.b, c.a}, {e.r, e.g, e.b, 0}, {item.material.specular, item.material.glossiness}};
+    return {item.model.m,
+            {c.r, c.g, c.b, c.a},
+            {e.r, e.g, e.b, 0},
+            {item.material.specular, item.material.glossiness}};
 }
 
 // Adds the indices from firstIndex on as a batch, or grows the previous batch of the same range
@@ -95,14 +98,16 @@ void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, con
         }
         out.cameras.push_back(cam);
     }
-    if (frame.light.shadows && shadowView) CompileShadow(frame.light, *shadowView, shadowAspect, shadowCamera, out);
+    if (frame.light.shadows && shadowView)
+        CompileShadow(frame.light, *shadowView, shadowAspect, shadowCamera, out);
     CompileOverlay(frame, out);
 
     RenderStats& s = out.stats;
     s.drawCalls =
         static_cast<uint32_t>(out.meshBatches.size() + out.spriteBatches.size() + out.particleBatches.size());
     if (out.shadow.on)
-        for (uint32_t b = out.shadow.casters.first; b < out.shadow.casters.first + out.shadow.casters.count; ++b)
+        for (uint32_t b = out.shadow.casters.first; b < out.shadow.casters.first + out.shadow.casters.count;
+             ++b)
             if (out.meshBatches[b].lit) ++s.shadowDrawCalls;
     for (const auto& b : out.meshBatches) {
         s.instances += b.instanceCount;
@@ -244,10 +249,12 @@ void FrameCompiler::CompileShadow(const DirectionalLight& light, const CameraVie
         for (uint32_t i = batch.firstInstance; i < batch.firstInstance + batch.instanceCount; ++i) {
             const auto& m = out.instances[i].model;
             // Primitive meshes reach at most one unit from their centre along each local axis.
-            const float reach = Vector3{m[0], m[1], m[2]}.Magnitude() + Vector3{m[4], m[5], m[6]}.Magnitude() +
+            const float reach = Vector3{m[0], m[1], m[2]}.Magnitude() +
+                                Vector3{m[4], m[5], m[6]}.Magnitude() +
                                 Vector3{m[8], m[9], m[10]}.Magnitude();
             Vector3 e = lightView.MultiplyPoint({m[12], m[13], m[14]});
-            if (e.x + reach < left || e.x - reach > right || e.y + reach < bottom || e.y - reach > top) continue;
+            if (e.x + reach < left || e.x - reach > right || e.y + reach < bottom || e.y - reach > top)
+                continue;
             nearest = std::min(nearest, -e.z - reach);
         }
     }

@@ -48,8 +48,8 @@ bool GlRenderer::Init(std::string& error) {
                       _spriteProgram, error) ||
         !BuildProgram(GlShaderSources::PARTICLE_VERTEX, GlShaderSources::PARTICLE_FRAGMENT, "particle",
                       _particleProgram, error) ||
-        !BuildProgram(GlShaderSources::SHADOW_VERTEX, GlShaderSources::SHADOW_FRAGMENT, "shadow", _shadowProgram,
-                      error))
+        !BuildProgram(GlShaderSources::SHADOW_VERTEX, GlShaderSources::SHADOW_FRAGMENT, "shadow",
+                      _shadowProgram, error))
         return false;
     _gl.UseProgram(_meshProgram.id);
     _gl.Uniform1i(_meshProgram.shadowMap, 1);
@@ -57,7 +57,8 @@ bool GlRenderer::Init(std::string& error) {
     const GLuint far = 0xffffffffu;
     _gl.GenTextures(1, &_shadowMap);
     _gl.BindTexture(GL_TEXTURE_2D, _shadowMap);
-    _gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &far);
+    _gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                   &far);
     // Linear filtering of a compared depth texture blends the four nearest comparisons: soft for free.
     _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -357,7 +358,8 @@ void GlRenderer::BindInstances(uint32_t firstInstance) {
                             Offset(base + offsetof(Instance, color)));
     _gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             Offset(base + offsetof(Instance, emission)));
-    _gl.VertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, shine)));
+    _gl.VertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            Offset(base + offsetof(Instance, shine)));
 }
 
 void GlRenderer::BindTexture(TextureHandle texture) {
@@ -419,8 +421,8 @@ bool GlRenderer::DrawShadowMap() {
     if (!_shadowMapSized) {
         _shadowMapSized = true;
         _gl.BindTexture(GL_TEXTURE_2D, _shadowMap);
-        _gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SIZE, SIZE, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                       nullptr);
+        _gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SIZE, SIZE, 0, GL_DEPTH_COMPONENT,
+                       GL_UNSIGNED_INT, nullptr);
         _gl.GenFramebuffers(1, &_shadowFbo);
         _gl.BindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
         _gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);

@@ -6,9 +6,10 @@ using kw::CommandLine;
 
 TEST(CommandLine, ParsesEveryFlag) {
     std::string err;
-    auto c = CommandLine::Parse({"--headless", "--seconds", "30", "--frames", "120", "--seed", "7",
-                                 "--data-dir", "D", "--input", "in.jsonl", "--autotap", "4@random",
-                                 "--screenshot", "o.png", "--report", "r.json", "--scene", "1", "--no-shadows"},
+    auto c = CommandLine::Parse({"--headless", "--seconds",    "30",    "--frames", "120",      "--seed",
+                                 "7",          "--data-dir",   "D",     "--input",  "in.jsonl", "--autotap",
+                                 "4@random",   "--screenshot", "o.png", "--report", "r.json",   "--scene",
+                                 "1",          "--no-shadows"},
                                 err);
     ASSERT_TRUE(c) << err;
     EXPECT_TRUE(c->headless);

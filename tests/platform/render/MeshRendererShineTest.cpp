@@ -22,9 +22,9 @@ class MeshRendererShine : public ::testing::Test {
 
     // The material of a one-renderer document, or nothing with error set.
     std::optional<Material> Load(const std::string& renderer, std::string& error) {
-        auto doc = TemplateDocument::FromJson(nlohmann::json::parse(R"({"name": "Part", "components": [)" +
-                                                                    renderer + "]}"),
-                                              "Part.json", "Prefab/Part", error);
+        auto doc = TemplateDocument::FromJson(
+            nlohmann::json::parse(R"({"name": "Part", "components": [)" + renderer + "]}"), "Part.json",
+            "Prefab/Part", error);
         if (!doc) return std::nullopt;
         GameObject* go = doc->Instantiate(*SceneManager::GetActiveScene());
         if (!go) return std::nullopt;

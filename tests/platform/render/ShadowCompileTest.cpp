@@ -29,7 +29,8 @@ class ShadowCompile : public ::testing::Test {
         return {MeshHandle{mesh}, m, Matrix4x4::TRS(pos, Quaternion::Identity(), Vector3::One())};
     }
     void Compile() {
-        compiler.Compile(frame, [](MeshHandle) -> std::optional<uint32_t> { return 12; }, out);
+        compiler.Compile(
+            frame, [](MeshHandle) -> std::optional<uint32_t> { return 12; }, out);
     }
     Vector3 InMap(Vector3 world) const {
         const Matrix4x4 m = out.shadow.projection * out.shadow.view;
@@ -54,7 +55,8 @@ TEST_F(ShadowCompile, TheMapCoversWhatTheCameraSeesAndCastersTowardTheLight) {
     for (float depth : {1.0f, 17.5f, 29.0f})
         for (float vx : {0.0f, 0.5f, 1.0f})
             for (float vy : {0.0f, 0.5f, 1.0f}) {
-                Vector3 p = InMap(CameraMath::ViewportToWorldPoint(frame.cameras[0], aspect, {vx, vy, depth}));
+                Vector3 p =
+                    InMap(CameraMath::ViewportToWorldPoint(frame.cameras[0], aspect, {vx, vy, depth}));
                 EXPECT_LT(std::fabs(p.x), 1.0f) << vx << "," << vy << " at " << depth;
                 EXPECT_LT(std::fabs(p.y), 1.0f) << vx << "," << vy << " at " << depth;
                 EXPECT_LT(std::fabs(p.z), 1.0f) << vx << "," << vy << " at " << depth;
@@ -76,8 +78,12 @@ TEST_F(ShadowCompile, OnlyLitOpaqueBatchesCastAndTheirDrawsAreCountedApart) {
         uint32_t drawCalls, shadowDrawCalls;
     };
     const Case cases[] = {
-        {"lit, unlit and glass", true, {Item(1, {}), Item(1, {1, 0, 0}), Item(2, {}, false), Item(3, {}, true, true)},
-         true, 3, 1},
+        {"lit, unlit and glass",
+         true,
+         {Item(1, {}), Item(1, {1, 0, 0}), Item(2, {}, false), Item(3, {}, true, true)},
+         true,
+         3,
+         1},
         {"two lit meshes", true, {Item(1, {}), Item(2, {})}, true, 2, 2},
         {"shadows off", false, {Item(1, {}), Item(2, {})}, false, 2, 0},
         {"nothing lit", true, {Item(2, {}, false), Item(3, {}, true, true)}, false, 2, 0},
@@ -101,7 +107,8 @@ TEST_F(ShadowCompile, TheCameraWithTheMostLitMeshesIsTheOneFitted) {
     side.position = {80, 7.6f, -17.5f};
     side.depth = 1;
     frame.cameras[0].meshes = {Item(1, {})};
-    side.meshes = {Item(1, {80, 5, 0}), Item(1, {81, 5, 0}), Item(2, {79, 5, 0}, false), Item(2, {79, 4, 0}, false)};
+    side.meshes = {Item(1, {80, 5, 0}), Item(1, {81, 5, 0}), Item(2, {79, 5, 0}, false),
+                   Item(2, {79, 4, 0}, false)};
     frame.cameras.push_back(side);
     Compile();
     ASSERT_TRUE(out.shadow.on);
