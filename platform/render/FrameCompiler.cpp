@@ -248,7 +248,8 @@ void FrameCompiler::CompileShadow(const DirectionalLight& light, const CameraVie
         if (!batch.lit) continue;
         for (uint32_t i = batch.firstInstance; i < batch.firstInstance + batch.instanceCount; ++i) {
             const auto& m = out.instances[i].model;
-            // Primitive meshes reach at most one unit from their centre along each local axis.
+            // The primitives and pieces reach at most one unit from their centre along each local axis
+            // (the 10-unit Plane is the exception: a tilted one high above the slice may lose its top).
             const float reach = Vector3{m[0], m[1], m[2]}.Magnitude() +
                                 Vector3{m[4], m[5], m[6]}.Magnitude() +
                                 Vector3{m[8], m[9], m[10]}.Magnitude();
