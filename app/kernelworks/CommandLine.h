@@ -17,6 +17,7 @@ struct CommandLine {
     std::string inputFile;
     std::string autotap; // "RATE", "RATE@X,Y" or "RATE@random"; checked by the auto-tapper's parser
     std::string screenshot;
+    bool shadows = true; // --no-shadows turns them off whatever the scene's light says
     std::string report;
     // Call stacks of the main thread's allocations in frames after the first TRACE_FROM_SECONDS of game
     // time, for scripts/allocation_stacks.py; empty: none written.
