@@ -9,7 +9,7 @@ TEST(CommandLine, ParsesEveryFlag) {
     auto c = CommandLine::Parse({"--headless", "--seconds",    "30",    "--frames", "120",      "--seed",
                                  "7",          "--data-dir",   "D",     "--input",  "in.jsonl", "--autotap",
                                  "4@random",   "--screenshot", "o.png", "--report", "r.json",   "--scene",
-                                 "1",          "--no-shadows"},
+                                 "1",          "--no-shadows", "--trace-allocations", "a.trace"},
                                 err);
     ASSERT_TRUE(c) << err;
     EXPECT_TRUE(c->headless);
@@ -24,6 +24,7 @@ TEST(CommandLine, ParsesEveryFlag) {
     EXPECT_EQ(c->screenshot, "o.png");
     EXPECT_EQ(c->report, "r.json");
     EXPECT_EQ(*c->scene, 1);
+    EXPECT_EQ(c->traceAllocations, "a.trace");
 }
 
 TEST(CommandLine, WrongFlagsSayWhatWasExpected) {
@@ -40,6 +41,7 @@ TEST(CommandLine, WrongFlagsSayWhatWasExpected) {
         {{"--seed", "99999999999"}, "--seed needs a whole number from 0"},
         {{"--scene", "x"}, "--scene needs a build index"},
         {{"--report", "--headless"}, "--report needs a file name"},
+        {{"--trace-allocations"}, "--trace-allocations needs a file name"},
         {{"--balance-seconds", "0", "--balance", "D"}, "--balance-seconds needs a number of seconds > 0"},
         {{"--balance-model", "2"}, "--balance-model needs --balance DIR"},
         {{"--balance-seconds", "60"}, "--balance-seconds needs --balance DIR"},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The executable's own edges: SIGTERM, SIGINT and SIGHUP quit as the game's quit does and keep everything
 # earned; an --input that is a folder is refused with exit code 2; a windowed run with no display says so in
-# one line.
+# one line; a trace file that cannot be made stops the run naming it.
 set -euo pipefail
 exe=$1
 work=$2
@@ -48,4 +48,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --frames 1 --data-di
 [ "$rc" -eq 1 ] || fail "no display: exit code $rc"
 [ "$(wc -l < "$work/nodisplay.log")" -eq 1 ] || fail "no display: more than one line: $(cat "$work/nodisplay.log")"
 grep -q 'no display.*--headless.*xvfb-run' "$work/nodisplay.log" || fail "no display: $(cat "$work/nodisplay.log")"
-echo "signals, a folder as input script and a missing display behave"
+rc=0
+"$exe" --headless --frames 1 --trace-allocations "$work/no/such/folder/a.trace" --data-dir "$work/trace" \
+  > "$work/trace.log" 2>&1 || rc=$?
+[ "$rc" -eq 1 ] || fail "--trace-allocations into a missing folder: exit code $rc"
+grep -q 'trace-allocations.*a.trace: No such file' "$work/trace.log" || fail "--trace-allocations: $(cat "$work/trace.log")"
+echo "signals, a folder as input script, a missing display and an unwritable trace behave"
