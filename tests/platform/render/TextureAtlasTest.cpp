@@ -121,3 +121,30 @@ TEST(TextureAtlas, RefusesWhatCannotFitAndOffersWhiteForSolidQuads) {
 }
 
 } // namespace
+
+// A text shown, dropped and shown again, for hours: the place of a removed entry goes to the next one, so
+// the atlas's list stays as long as what it holds at once, and the old id no longer reads anything.
+TEST(TextureAtlas, ARemovedEntrysPlaceGoesToTheNextUnderANewId) {
+    NullRenderer renderer;
+    TextureAtlas atlas(renderer, 256);
+    const int placeMask = (1 << TextureAtlas::ID_PLACE_BITS) - 1;
+    const Picture kept = Make(10, 6, 1);
+    const int keptId = atlas.Add(kept.w, kept.h, kept.rgba.data());
+    Picture first = Make(20, 8, 2);
+    int id = atlas.Add(first.w, first.h, first.rgba.data());
+    ASSERT_GE(id, 0);
+    const int place = id & placeMask;
+    for (int round = 0; round < 2 * TextureAtlas::ID_GENERATIONS + 5; ++round) {
+        const Picture next = Make(8 + round % 30, 4 + round % 9, uint8_t(3 + round % 200));
+        atlas.Remove(id);
+        const int again = atlas.Add(next.w, next.h, next.rgba.data());
+        ASSERT_GE(again, 0);
+        ASSERT_EQ(again & placeMask, place) << "round " << round;
+        ASSERT_NE(again, id) << "round " << round;
+        ASSERT_FALSE(atlas.Contains(id)) << "round " << round;
+        ASSERT_TRUE(Holds(atlas, again, next)) << "round " << round;
+        id = again;
+    }
+    EXPECT_EQ(atlas.LiveEntries(), 3); // the white block, the kept entry and the last one
+    EXPECT_TRUE(Holds(atlas, keptId, kept));
+}
