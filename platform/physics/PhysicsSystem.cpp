@@ -48,6 +48,10 @@ void PhysicsSystem::Reset() {
 }
 
 void PhysicsSystem::MarkDirty(GameObject* go) {
+    // An object's collider and rigidbody report one after the other: the second needs no lookup.
+    if (go == _lastMarked && _lastMarkedSlot < _entries.size() && _entries[_lastMarkedSlot].owner == go &&
+        _entries[_lastMarkedSlot].pending)
+        return;
     auto it = _slotOf.find(go);
     // An object on its way out that never had an entry has nothing to take out of the world.
     if (it == _slotOf.end() && go->IsDestroying()) return;
@@ -57,6 +61,8 @@ void PhysicsSystem::MarkDirty(GameObject* go) {
         e.pending = true;
         _dirty.push_back({go, slot});
     }
+    _lastMarked = go;
+    _lastMarkedSlot = slot;
 }
 
 uint32_t PhysicsSystem::NewEntry(GameObject* go) {
@@ -204,8 +210,7 @@ void PhysicsSystem::Reuse(Entry& e, Vector3 scale) {
         e.shapesStale = false;
     }
     if (!_world->IsEnabled(e.body)) {
-        _world->SetPose(e.body, t->position(), t->rotation());
-        _world->SetEnabled(e.body, true);
+        _world->EnableAt(e.body, t->position(), t->rotation());
         e.syncedVersion = t->version();
     }
 }
