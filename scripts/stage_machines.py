@@ -326,9 +326,18 @@ def cabinet(theme):
     return node("Cabinet", children=kids)
 
 
-def kettle(theme):
-    """A popcorn kettle hanging from the roof on a rod, its lid ajar; pot and lid squash with each burst."""
+PIECE_MESHES = {0: "Popcorn", 1: "Gem", 2: "Coin", 3: "Ball"}
+
+
+def kettle(theme, piece):
+    """A popcorn kettle hanging from the roof on a rod, its lid ajar, a heap of the stage's pieces brimming
+    over and a dump handle at its side; pot, lid and heap squash with each burst."""
     pot, lid, rod = theme["kettle"], theme["kettle_lid"], [0.8, 0.82, 0.86]
+    mesh, colour = PIECE_MESHES[piece["obj"]], piece["mats"][0]
+    heap = [node("Heap", [x, 0.3 + h, z], [a, a * 2, a * 3], [2.0, 2.0, 2.0], [look(colour, mesh)])
+            for (x, h, z, a) in ((-0.35, 0.02, -0.3, 10), (0.05, 0.08, -0.4, 70), (0.4, 0.02, -0.25, 130),
+                                 (-0.15, 0.14, -0.05, 200), (0.25, 0.1, 0.05, 260), (-0.45, 0.04, 0.15, 320),
+                                 (0.1, 0.2, -0.2, 40))]
     y = 10.55
     return node("Kettle", [0, y, 0.2], None, None, None, [
         node("Rod", [0, 1.0, 0], None, [0.1, 1.5, 0.1], [look(rod, "Cylinder")]),
@@ -339,6 +348,9 @@ def kettle(theme):
             node("Rim", [0, 0.2, 0], None, [1.62, 0.06, 1.62], [look(rod, "Cylinder")]),
             node("Inside", [0, 0.24, 0], None, [1.4, 0.04, 1.4],
                  [look([1.0, 0.9, 0.6], "Cylinder", emission=[0.45, 0.3, 0.08])]),
+            node("Handle", [-0.98, 0.02, -0.2], [0, 0, 65], [0.07, 0.25, 0.07], [look(rod, "Cylinder")]),
+            node("Grip", [-1.22, 0.13, -0.2], None, [0.16, 0.16, 0.16], [look([0.15, 0.12, 0.12], "Sphere")]),
+        ] + heap + [
             node("Lid", [0.55, 0.58, 0], [0, 0, -38], None, None, [
                 node("Cap", [0, 0, 0], None, [1.45, 0.16, 1.45], [look(lid, "Sphere")]),
                 node("Knob", [0, 0.12, 0], None, [0.18, 0.16, 0.18], [look(rod, "Sphere")]),
@@ -646,7 +658,7 @@ def build(n):
     old = json.loads(text)
     theme = THEMES[n]
     core, extra, hoarding = MACHINES[n](theme)
-    children = [room(theme), spawner(PIECES[n]), kettle(theme), cabinet(theme)] + hopper_and_door(theme) + [
+    children = [room(theme), spawner(PIECES[n]), kettle(theme, PIECES[n]), cabinet(theme)] + hopper_and_door(theme) + [
         node("Machine", children=core), extras(extra), hoarding, lamp(theme),
         goal(theme, mat=PIECES[n]["mats"][0])] + sign_and_ads(old, theme)
     # The StageManager block stays as the file has it, byte for byte; only the children are rebuilt.
