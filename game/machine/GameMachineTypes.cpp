@@ -51,7 +51,7 @@ void RegisterGameMachineTypes() {
         .Field("Using_Pool", &S::Using_Pool)
         .Field("Start_Pool_Size", &S::Start_Pool_Size)
         .Field("Add_Pool_Size", &S::Add_Pool_Size)
-        .Field("Max_Pool_Size", &S::Max_Pool_Size)
+        .Field("Max_Pool_Size", &S::Max_Pool_Size, 0, S::POOL_SIZE_LIMIT)
         .Field("isFever", &S::isFever)
         .Field("isSuperFever", &S::isSuperFever)
         .Field("isGold", &S::isGold)

@@ -26,6 +26,7 @@ class Spawner : public kw::Component {
     static const char* TemplateName(Obj_Type type);
 
     static constexpr float TAP_HINT_DELAY = 5;    // seconds without an accepted tap before the hint
+    static constexpr int POOL_SIZE_LIMIT = 100000; // what a document may set Max_Pool_Size to
     static constexpr float OVERFLOW_SHARE = 0.8f; // share of Max_Pool_Size out that opens the door
     static constexpr float DOOR_OPEN_TIME = 10;   // seconds the overflow door stays open
     static constexpr float DOOR_CLOSING_TIME =

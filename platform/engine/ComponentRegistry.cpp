@@ -61,7 +61,7 @@ void FieldCodec<Color>::Read(Color& out, const nlohmann::json& j, ReferenceResol
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) throw FieldError("expected a colour [r, g, b(, a)], got " + j.dump());
-        v[i] = j[i].get<float>();
+        v[i] = detail::Number<float>(j[i], "a colour [r, g, b(, a)]");
     }
     out = {v[0], v[1], v[2], v[3]};
 }

@@ -44,6 +44,26 @@ public:
             }});
         return *this;
     }
+    // A count the game acts on (a pool's size, a number of points) with the range it may take, so a
+    // document cannot ask for billions of objects.
+    template <class F, class B>
+    ComponentTypeBuilder& Field(const std::string& name, F B::*member, F lo, F hi) {
+        static_assert(std::is_arithmetic_v<F>, "only numbers have a range");
+        Field(name, member);
+        for (auto& f : _info.fields)
+            if (f.name == name) {
+                f.read = [member, lo, hi](Component& c, const nlohmann::json& j, ReferenceResolver& r) {
+                    F v{};
+                    FieldCodec<F>::Read(v, j, r);
+                    if (v < lo || v > hi)
+                        throw FieldError("expected a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                                         ", got " + j.dump());
+                    static_cast<B&>(static_cast<T&>(c)).*member = v;
+                };
+                break;
+            }
+        return *this;
+    }
     // For values behind a setter (the transform's pose, a widget that redraws on change).
     template <class F>
     ComponentTypeBuilder& Property(const std::string& name, std::function<F(const T&)> get, std::function<void(T&, F)> set) {

@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -37,14 +40,37 @@ GameObject* ResolveObject(ReferenceResolver& r, const nlohmann::json& j);
 
 template <class T, class = void> struct FieldCodec;
 
-template <class T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-    static void Read(T& out, const nlohmann::json& j, ReferenceResolver&) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + j.dump());
-        if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer()) throw FieldError("expected a whole number, got " + j.dump());
+namespace detail {
+// A document number that the field's type can hold. A plain conversion would wrap a whole number that is
+// too large and turn a too large decimal into infinity, both silently.
+template <class T> T Number(const nlohmann::json& j, const char* what) {
+    if (!j.is_number()) throw FieldError(std::string("expected ") + what + ", got " + j.dump());
+    if constexpr (std::is_integral_v<T>) {
+        if (!j.is_number_integer()) throw FieldError("expected a whole number, got " + j.dump());
+        bool fits;
+        if (j.is_number_unsigned()) {
+            fits = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        } else {
+            auto v = j.get<std::int64_t>();
+            fits = v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                   (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
         }
-        out = j.get<T>();
+        if (!fits)
+            throw FieldError("expected a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                             std::to_string(std::numeric_limits<T>::max()) + ", got " + j.dump());
+        return j.get<T>();
+    } else {
+        double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            throw FieldError(std::string("expected ") + what + " within the range of a " +
+                             (sizeof(T) == sizeof(float) ? "float" : "double") + ", got " + j.dump());
+        return static_cast<T>(d);
     }
+}
+} // namespace detail
+
+template <class T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static void Read(T& out, const nlohmann::json& j, ReferenceResolver&) { out = detail::Number<T>(j, "a number"); }
     static nlohmann::json Write(const T& v) { return v; }
 };
 
@@ -67,7 +93,7 @@ template <> struct FieldCodec<std::string> {
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(T& out, const nlohmann::json& j, ReferenceResolver&) {
         if (!j.is_number_integer()) throw FieldError("expected the enum's number, got " + j.dump());
-        out = static_cast<T>(j.get<int>());
+        out = static_cast<T>(detail::Number<int>(j, "the enum's number"));
     }
     static nlohmann::json Write(const T& v) { return static_cast<int>(v); }
 };
@@ -78,7 +104,7 @@ inline std::vector<float> Floats(const nlohmann::json& j, size_t n, const char* 
     std::vector<float> v;
     for (auto& e : j) {
         if (!e.is_number()) throw FieldError(std::string("expected ") + what + ", got " + j.dump());
-        v.push_back(e.get<float>());
+        v.push_back(Number<float>(e, what));
     }
     return v;
 }

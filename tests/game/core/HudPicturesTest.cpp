@@ -3,16 +3,11 @@
 #include "tests/game/core/HudSceneFixture.h"
 
 #include "game/core/HudSprites.h"
+#include "tests/support/OnScreen.h"
 #include "platform/render/Camera.h"
-#include "platform/render/GlRenderer.h"
-#include "platform/render/PngWriter.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/SdlWindow.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UISystem.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 using game::GameData;
@@ -26,28 +21,10 @@ constexpr int W = 540, H = 960;
 class HudPictures : public HudSceneTest {
   protected:
     void SetUp() override {
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        if (driver && std::strcmp(driver, "dummy") == 0) GTEST_SKIP() << "dummy video driver: no GL";
         HudSceneTest::SetUp();
+        if (std::string why = screen.Open(W, H); !why.empty()) GTEST_SKIP() << why;
         UseShippedAssets();
-        kw::SdlWindow::Config c;
-        c.width = W;
-        c.height = H;
-        c.hidden = true;
-        c.highDpi = false;
-        c.vsync = false;
-        std::string error;
-        window = kw::SdlWindow::Create(c, error);
-        if (!window) GTEST_SKIP() << error;
-        renderer = kw::GlRenderer::Create(error);
-        ASSERT_NE(renderer, nullptr) << error;
-        kw::RenderSystem::Instance().SetRenderer(renderer.get());
-        kw::UISystem::Instance().SetRenderer(renderer.get());
-        static bool contributing = false;
-        if (!contributing)
-            kw::RenderSystem::Instance().AddFrameContributor(
-                [](kw::RenderFrame& f) { kw::UISystem::Instance().Emit(f); });
-        contributing = true;
+        kw::UISystem::Instance().SetRenderer(screen.Renderer());
         kw::Camera::SetScreenSize(W, H);
         kw::Canvas::SetScreenSize(W, H);
         input.SetScreenSize(W, H);
@@ -55,20 +32,15 @@ class HudPictures : public HudSceneTest {
         std::filesystem::create_directories(DIR);
     }
     void TearDown() override {
-        if (!window) return;
         HudSceneTest::TearDown();
         kw::UISystem::Instance().SetRenderer(nullptr);
-        kw::RenderSystem::Instance().SetRenderer(nullptr);
-        renderer.reset();
-        window.reset();
+        screen.Close();
     }
     // Draws the scene as it is now and writes it; returns the picture.
     kw::Image Picture(const std::string& name) {
-        kw::RenderSystem::Instance().Render(W, H);
-        kw::Image img;
-        EXPECT_TRUE(renderer->ReadPixels(img));
         std::string error;
-        EXPECT_TRUE(kw::PngWriter::Write(DIR + "/" + name + ".png", img, error)) << error;
+        kw::Image img = screen.Shot(DIR + "/" + name + ".png", error);
+        EXPECT_FALSE(img.IsEmpty()) << error;
         EXPECT_EQ(img.width, W);
         EXPECT_EQ(img.height, H);
         return img;
@@ -85,8 +57,7 @@ class HudPictures : public HudSceneTest {
     }
 
     inline static const std::string DIR = "hud_pictures";
-    std::unique_ptr<kw::SdlWindow> window;
-    std::unique_ptr<kw::GlRenderer> renderer;
+    kw::test::OnScreen screen;
 };
 
 TEST_F(HudPictures, StartBoostFeverOrderSettingsAndRatingSheet) {

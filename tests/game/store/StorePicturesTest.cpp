@@ -30,11 +30,6 @@ class StorePictures : public HudSceneTest {
         if (std::string why = screen.Open(W, H); !why.empty()) GTEST_SKIP() << why;
         UseShippedAssets();
         kw::UISystem::Instance().SetRenderer(screen.Renderer());
-        static bool contributing = false;
-        if (!contributing)
-            kw::RenderSystem::Instance().AddFrameContributor(
-                [](kw::RenderFrame& f) { kw::UISystem::Instance().Emit(f); });
-        contributing = true;
         kw::Camera::SetScreenSize(W, H);
         kw::Canvas::SetScreenSize(W, H);
         input.SetScreenSize(W, H);

@@ -26,6 +26,7 @@ public:
     Vector3 Offset;
     Color Tint;
     std::vector<int> Levels;
+    int Pool = 0;
     GameObject* Target = nullptr;
     Ref<Holder> Peer;
     // What the references looked like when Awake ran: set before any Awake.
@@ -43,6 +44,7 @@ protected:
             .Field("Offset", &Holder::Offset)
             .Field("Tint", &Holder::Tint)
             .Field("Levels", &Holder::Levels)
+            .Field("Pool", &Holder::Pool, 0, 5000)
             .Field("Target", &Holder::Target)
             .Field("Peer", &Holder::Peer);
         dir = fs::temp_directory_path() / ("kw_tpl_" + std::to_string(::getpid()));
@@ -63,7 +65,7 @@ protected:
 TEST_F(TemplateTest, BuildsTreeSetsFieldsAndResolvesReferencesBeforeAwake) {
     Write("Machine", R"({
       "name": "Machine", "tag": "Stage", "position": [1, 2, 3],
-      "components": [{"type": "Holder", "Count": 7, "Label": "添加", "Tint": "#FF8000", "Levels": [1, 2, 3],
+      "components": [{"type": "Holder", "Count": 7, "Pool": 5000, "Label": "添加", "Tint": "#FF8000", "Levels": [1, 2, 3],
                       "Target": {"ref": "goal"}, "Peer": {"path": "Goal"}}],
       "children": [
         {"name": "Goal", "id": "goal", "active": false, "components": [{"type": "Holder", "Speed": 2.5}]},
@@ -75,6 +77,7 @@ TEST_F(TemplateTest, BuildsTreeSetsFieldsAndResolvesReferencesBeforeAwake) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(go->tag(), "Stage");
     EXPECT_EQ(h->Count, 7);
+    EXPECT_EQ(h->Pool, 5000); // the top of its range is allowed
     EXPECT_EQ(h->Label, "添加");
     EXPECT_NEAR(h->Tint.g, 128 / 255.0f, 1e-6);
     EXPECT_EQ(h->Levels, (std::vector<int>{1, 2, 3}));
@@ -101,6 +104,17 @@ TEST_F(TemplateTest, BadDocumentsGiveErrorsNamingFileAndPlace) {
          {"WrongField.json", "/children/0/components/0", "Holder has no field \"Cuont\""}},
         {"WrongType", R"({"components": [{"type": "Holder", "Count": "three"}]})",
          {"WrongType.json", "/components/0/Count", "expected a number"}},
+        // Numbers the field's type cannot hold are refused, not wrapped or made infinite.
+        {"IntTooLarge", R"({"components": [{"type": "Holder", "Count": 3000000000}]})",
+         {"IntTooLarge.json", "/components/0/Count", "whole number from -2147483648 to 2147483647"}},
+        {"FloatTooLarge", R"({"components": [{"type": "Holder", "Speed": 1e39}]})",
+         {"FloatTooLarge.json", "/components/0/Speed", "within the range of a float"}},
+        {"VectorTooLarge", R"({"components": [{"type": "Holder", "Offset": [0, -1e300, 0]}]})",
+         {"VectorTooLarge.json", "/components/0/Offset", "within the range of a float"}},
+        {"ListEntryTooLarge", R"({"components": [{"type": "Holder", "Levels": [1, 9223372036854775807]}]})",
+         {"ListEntryTooLarge.json", "/components/0/Levels", "whole number from"}},
+        {"OutOfItsRange", R"({"components": [{"type": "Holder", "Pool": 2000000000}]})",
+         {"OutOfItsRange.json", "/components/0/Pool", "from 0 to 5000"}},
         {"UnknownType", R"({"components": [{"type": "Nope"}]})", {"UnknownType.json", "unknown component type"}},
         {"BadRef", R"({"components": [{"type": "Holder", "Target": {"ref": "ghost"}}]})",
          {"BadRef.json", "/components/0/Target", "no object with id \"ghost\""}},
