@@ -1,16 +1,19 @@
 // CPU side of a frame: how long batching and sprite building take, and how long piece meshes take to make;
-// and the draw calls of a game frame, 1000 pieces under the full HUD, counted by the renderer's stats.
+// the draw calls of a game frame, 1000 pieces under the full HUD, counted by the renderer's stats; and
+// that frame's CPU cost through OpenGL with shadows on and off (needs a display: run under xvfb-run).
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameCompiler.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SdlWindow.h"
 #include "platform/ui/BuiltinSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -80,7 +83,8 @@ BENCHMARK(BM_CompileFrame)->Arg(1000)->Arg(5000);
 // order panel with its check ring, sound and vibration switches, store button, tap hint.
 class GameScreen {
   public:
-    GameScreen() {
+    // Draws through the given renderer, or through a headless one of its own.
+    explicit GameScreen(kw::IRenderer* through = nullptr) : renderer(through ? *through : nullRenderer) {
         kw::Engine::Get().Reset();
         kw::Canvas::SetScreenSize(540, 960);
         kw::Camera::SetScreenSize(540, 960);
@@ -91,7 +95,9 @@ class GameScreen {
         cam->SetTag("MainCamera");
         cam->transform()->SetPosition({0, 2, -17});
         cam->AddComponent<kw::Camera>();
-        scene.CreateGameObject("Sun")->AddComponent<kw::Light>();
+        kw::GameObject* sun = scene.CreateGameObject("Sun");
+        sun->transform()->SetRotation(kw::Quaternion::Euler(48, -35, 0));
+        light = sun->AddComponent<kw::Light>();
         const kw::Color parts[4] = {
             {0.8f, 0.3f, 0.3f}, {1, 0.85f, 0.4f}, {0.95f, 0.9f, 0.8f}, {0.6f, 0.6f, 0.65f}};
         for (int i = 0; i < 40; ++i) {
@@ -228,7 +234,12 @@ class GameScreen {
         Label(scene, hint->transform(), "点击屏幕");
     }
 
-    kw::NullRenderer renderer;
+  public:
+    kw::Light* light = nullptr;
+
+  private:
+    kw::NullRenderer nullRenderer;
+    kw::IRenderer& renderer;
     kw::UI::Text* money = nullptr;
     kw::UI::Text* mps = nullptr;
     kw::UI::Image* ring = nullptr;
@@ -246,10 +257,48 @@ void BM_GameFrameDrawCalls(benchmark::State& state) {
     }
     state.counters["draws"] = screen.Stats().drawCalls;
     state.counters["max_draws"] = maxDraws;
+    state.counters["shadow_draws"] = screen.Stats().shadowDrawCalls;
     state.counters["instances"] = screen.Stats().instances;
     state.counters["ui_quads"] = double(screen.UiQuads());
 }
 BENCHMARK(BM_GameFrameDrawCalls)->Unit(benchmark::kMillisecond);
+
+// The same frame through OpenGL, argument 1 with shadows and 0 without. Timed on the benchmark thread's
+// CPU clock: building the frame from the scene, compiling it and issuing every GL call. Mesa's llvmpipe
+// rasterises on worker threads, off that clock; the buffer swap that waits for them is outside the timing.
+void BM_GameFrameGl(benchmark::State& state) {
+    kw::SdlWindow::Config config;
+    config.width = 540;
+    config.height = 960;
+    config.hidden = true;
+    std::string error;
+    auto window = kw::SdlWindow::Create(config, error);
+    std::unique_ptr<kw::GlRenderer> gl = window ? kw::GlRenderer::Create(error) : nullptr;
+    if (!gl) {
+        state.SkipWithError(("no OpenGL (run under xvfb-run): " + error).c_str());
+        return;
+    }
+    {
+        GameScreen screen(gl.get());
+        screen.light->shadows = state.range(0) != 0;
+        int n = 0;
+        for (int i = 0; i < 3; ++i) {
+            screen.Frame(n++);
+            window->SwapBuffers();
+        }
+        for (auto _ : state) {
+            screen.Frame(n++);
+            state.PauseTiming();
+            window->SwapBuffers();
+            state.ResumeTiming();
+        }
+        state.counters["draws"] = screen.Stats().drawCalls;
+        state.counters["shadow_draws"] = screen.Stats().shadowDrawCalls;
+        state.counters["instances"] = screen.Stats().instances;
+    } // the scene goes while the renderer and its context still exist
+    gl.reset();
+}
+BENCHMARK(BM_GameFrameGl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_PopcornMesh(benchmark::State& state) {
     uint32_t seed = 0;

@@ -56,6 +56,7 @@ const char* CommandLine::Usage() {
            "  --autotap RATE[@X,Y]  tap RATE times a second at a screen point (the centre by default);\n"
            "                        RATE@random taps at random points of the screen\n"
            "  --screenshot FILE     write the last frame as a PNG (needs a display or xvfb-run)\n"
+           "  --no-shadows          draw without the sun's shadows, for slow machines\n"
            "  --report FILE         write a JSON report of the run\n"
            "  --record FILE         write every input of the session as an input script, and the starting\n"
            "                        save to FILE.save; --input FILE on a copy of it plays the session again\n"
@@ -93,6 +94,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         };
         if (a == "--headless") {
             c.headless = true;
+        } else if (a == "--no-shadows") {
+            c.shadows = false;
         } else if (a == "--help" || a == "-h") {
             c.help = true;
         } else if (a == "--seconds") {

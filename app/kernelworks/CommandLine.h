@@ -18,6 +18,7 @@ struct CommandLine {
     std::string inputFile;
     std::string autotap; // "RATE", "RATE@X,Y" or "RATE@random"; checked by the auto-tapper's parser
     std::string screenshot;
+    bool shadows = true; // --no-shadows turns them off whatever the scene's light says
     std::string report;
     std::string record; // input script of this session, with its starting save beside it
     std::optional<int> scene;

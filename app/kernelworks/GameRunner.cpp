@@ -192,6 +192,7 @@ int RunGame(const CommandLine& opt) {
         }
     } teardown;
     Canvas::SetScreenSize(SCREEN_W, SCREEN_H);
+    RenderSystem::Instance().SetShadowsAllowed(opt.shadows);
     UISystem::Instance().SetRenderer(RenderSystem::Instance().renderer());
     MeshCollider::SetMeshSource(&RenderSystem::MeshGeometry);
     // Physics and tweens join the frame on their own; input, drawing and sound belong to this run.
@@ -316,7 +317,11 @@ int RunGame(const CommandLine& opt) {
                 return 1;
             }
         }
-        if (window) report.AddDrawCalls(window->Renderer().Stats().drawCalls);
+        if (window) {
+            // Every GL draw of the frame, the shadow map's depth pass included.
+            const RenderStats& stats = window->Renderer().Stats();
+            report.AddDrawCalls(stats.drawCalls + stats.shadowDrawCalls);
+        }
         if (window) window->Present();
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
                         PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore, frameAllocations);

@@ -4,6 +4,7 @@ namespace kw {
 
 void CompiledFrame::Clear() {
     width = height = 0;
+    shadow = {};
     cameras.clear();
     meshBatches.clear();
     instances.clear();

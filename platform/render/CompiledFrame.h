@@ -18,6 +18,7 @@ struct CompiledFrame {
         std::array<float, 16> model;
         std::array<float, 4> color;
         std::array<float, 4> emission;
+        std::array<float, 2> shine; // specular strength, glossiness
     };
     // Vertex of lines, world quads and overlay quads; positions are world units or overlay units.
     struct Vertex {
@@ -62,8 +63,19 @@ struct CompiledFrame {
         Range particles;           // into particleBatches
     };
 
+    // The depth pass from the light: the lit opaque batches of one camera, drawn into a map that every
+    // camera's lit meshes then sample.
+    struct Shadow {
+        static constexpr int MAP_SIZE = 1024; // texels a side
+        bool on = false;
+        Matrix4x4 view, projection; // world to the light's clip space: projection * view
+        Range casters;              // into meshBatches; unlit batches in it are skipped
+        float texelSize = 0;        // world units one map texel covers, for the receivers' offset
+    };
+
     int width = 0, height = 0;
     DirectionalLight light;
+    Shadow shadow;
     std::vector<Camera> cameras; // in drawing order
     std::vector<MeshBatch> meshBatches;
     std::vector<Instance> instances;

@@ -11,7 +11,13 @@ struct DirectionalLight {
     float intensity = 1.0f;
     Color skyAmbient{0.45f, 0.48f, 0.55f};
     Color groundAmbient{0.25f, 0.22f, 0.2f};
-    float specular = 0.25f; // strength of the soft highlight; 0 turns it off
+    float specular = 1.0f; // scales every material's highlight; 0 turns highlights off
+    // A shadow map from the light over the first shadowDistance units in front of the camera that draws
+    // the most lit meshes; slow machines turn it off.
+    bool shadows = true;
+    float shadowStrength = 0.5f; // share of the sunlight a shadow takes away
+    float shadowDistance = 30.0f;
+    float shadowSoftness = 2.5f; // filter radius in shadow map texels
 };
 
 } // namespace kw

@@ -3,7 +3,10 @@
 #include "platform/render/CameraMath.h"
 #include "platform/render/SpriteGeometry.h"
 
+#include "platform/engine/Mathf.h"
+
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace kw {
@@ -18,7 +21,10 @@ uint64_t BatchKey(const MeshDrawItem& item) {
 CompiledFrame::Instance MakeInstance(const MeshDrawItem& item) {
     const Color& c = item.material.baseColor;
     const Color& e = item.material.emission;
-    return {item.model.m, {c.r, c.g, c.b, c.a}, {e.r, e.g, e.b, 0}};
+    return {item.model.m,
+            {c.r, c.g, c.b, c.a},
+            {e.r, e.g, e.b, 0},
+            {item.material.specular, item.material.glossiness}};
 }
 
 // Adds the indices from firstIndex on as a batch, or grows the previous batch of the same range
@@ -65,6 +71,9 @@ void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, con
     std::iota(_cameraOrder.begin(), _cameraOrder.end(), 0u);
     SortIndexes(_cameraOrder, [&](uint32_t i) { return frame.cameras[i].depth; });
 
+    const CameraView* shadowView = nullptr;
+    float shadowAspect = 1;
+    uint32_t shadowCamera = 0, mostLit = 0;
     for (uint32_t ci : _cameraOrder) {
         const CameraView& view = frame.cameras[ci];
         CompiledFrame::Camera cam;
@@ -78,13 +87,28 @@ void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, con
         cam.background = view.background;
         CompileMeshes(view, meshes, cam, out);
         CompileSprites(view, cam, out);
+        uint32_t lit = 0;
+        for (uint32_t b = cam.opaque.first; b < cam.opaque.first + cam.opaque.count; ++b)
+            if (out.meshBatches[b].lit) lit += out.meshBatches[b].instanceCount;
+        if (lit > mostLit) {
+            mostLit = lit;
+            shadowView = &view;
+            shadowAspect = aspect;
+            shadowCamera = static_cast<uint32_t>(out.cameras.size());
+        }
         out.cameras.push_back(cam);
     }
+    if (frame.light.shadows && shadowView)
+        CompileShadow(frame.light, *shadowView, shadowAspect, shadowCamera, out);
     CompileOverlay(frame, out);
 
     RenderStats& s = out.stats;
     s.drawCalls =
         static_cast<uint32_t>(out.meshBatches.size() + out.spriteBatches.size() + out.particleBatches.size());
+    if (out.shadow.on)
+        for (uint32_t b = out.shadow.casters.first; b < out.shadow.casters.first + out.shadow.casters.count;
+             ++b)
+            if (out.meshBatches[b].lit) ++s.shadowDrawCalls;
     for (const auto& b : out.meshBatches) {
         s.instances += b.instanceCount;
         s.triangles += b.instanceCount * b.trianglesPerInstance;
@@ -179,6 +203,69 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
         ++out.meshBatches.back().instanceCount;
     }
     cam.transparent = {firstTransparent, static_cast<uint32_t>(out.meshBatches.size()) - firstTransparent};
+}
+
+void FrameCompiler::CompileShadow(const DirectionalLight& light, const CameraView& view, float aspect,
+                                  uint32_t camera, CompiledFrame& out) {
+    Vector3 dir = light.direction.Normalized();
+    if (dir.SqrMagnitude() == 0) dir = Vector3::Down();
+    const Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::Forward() : Vector3::Up();
+    const Matrix4x4 lightView = CameraMath::View(Vector3::Zero(), Quaternion::LookRotation(dir, up));
+
+    // The slice of the camera's view the map covers, as eight corners in the light's eye space.
+    const float nearD = std::max(view.nearClip, 1e-3f);
+    const float farD = std::max(nearD + 1e-3f, std::min(view.farClip, light.shadowDistance));
+    const bool ortho = view.projection == CameraView::Projection::Orthographic;
+    const float tanHalf = std::tan(view.fieldOfView * Mathf::DEG2RAD * 0.5f);
+    Vector3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
+    for (float d : {nearD, farD})
+        for (float sy : {-1.0f, 1.0f})
+            for (float sx : {-1.0f, 1.0f}) {
+                const float halfH = ortho ? view.orthographicSize : tanHalf * d;
+                Vector3 p = view.position + view.rotation * Vector3{sx * halfH * aspect, sy * halfH, d};
+                Vector3 e = lightView.MultiplyPoint(p);
+                lo = {std::min(lo.x, e.x), std::min(lo.y, e.y), std::min(lo.z, e.z)};
+                hi = {std::max(hi.x, e.x), std::max(hi.y, e.y), std::max(hi.z, e.z)};
+            }
+
+    // Square texels on whole-texel boundaries, and extents rounded up to whole units, so a still light over
+    // a camera that moves a little keeps every texel's place: shadow edges do not crawl.
+    const float size = static_cast<float>(CompiledFrame::Shadow::MAP_SIZE);
+    const float pad = 2.0f + std::max(light.shadowSoftness, 0.0f); // texels the filter reads past the slice
+    const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 1.0f) * (1.0f + 2.0f * pad / size);
+    const float texel = extent / size;
+    const float cx = std::round((lo.x + hi.x) * 0.5f / texel) * texel;
+    const float cy = std::round((lo.y + hi.y) * 0.5f / texel) * texel;
+    const float left = cx - extent * 0.5f, right = cx + extent * 0.5f;
+    const float bottom = cy - extent * 0.5f, top = cy + extent * 0.5f;
+
+    // Depth runs from the casters nearest the light (they may stand outside the slice and still throw
+    // shadows into it) to the far side of the slice. Eye z is negative in front.
+    float nearest = -hi.z, farthest = -lo.z;
+    const CompiledFrame::Camera& cam = out.cameras[camera];
+    for (uint32_t b = cam.opaque.first; b < cam.opaque.first + cam.opaque.count; ++b) {
+        const auto& batch = out.meshBatches[b];
+        if (!batch.lit) continue;
+        for (uint32_t i = batch.firstInstance; i < batch.firstInstance + batch.instanceCount; ++i) {
+            const auto& m = out.instances[i].model;
+            // The primitives and pieces reach at most one unit from their centre along each local axis
+            // (the 10-unit Plane is the exception: a tilted one high above the slice may lose its top).
+            const float reach = Vector3{m[0], m[1], m[2]}.Magnitude() +
+                                Vector3{m[4], m[5], m[6]}.Magnitude() +
+                                Vector3{m[8], m[9], m[10]}.Magnitude();
+            Vector3 e = lightView.MultiplyPoint({m[12], m[13], m[14]});
+            if (e.x + reach < left || e.x - reach > right || e.y + reach < bottom || e.y - reach > top)
+                continue;
+            nearest = std::min(nearest, -e.z - reach);
+        }
+    }
+    const float margin = 0.5f;
+    auto& s = out.shadow;
+    s.on = true;
+    s.view = lightView;
+    s.projection = Matrix4x4::Orthographic(left, right, bottom, top, nearest - margin, farthest + margin);
+    s.casters = cam.opaque;
+    s.texelSize = texel;
 }
 
 void FrameCompiler::CompileSprites(const CameraView& view, CompiledFrame::Camera& cam, CompiledFrame& out) {

@@ -26,6 +26,9 @@ class FrameCompiler {
   private:
     void CompileMeshes(const CameraView& view, const MeshLookup& meshes, CompiledFrame::Camera& cam,
                        CompiledFrame& out);
+    // Fits the light's map to the camera's view slice and names its lit opaque batches as the casters.
+    void CompileShadow(const DirectionalLight& light, const CameraView& view, float aspect, uint32_t camera,
+                       CompiledFrame& out);
     void CompileSprites(const CameraView& view, CompiledFrame::Camera& cam, CompiledFrame& out);
     void CompileOverlay(const RenderFrame& frame, CompiledFrame& out);
 

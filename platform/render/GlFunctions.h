@@ -64,7 +64,15 @@ namespace kw {
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                         \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                         \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                                                                         \
-    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                           \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                             \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                                       \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                             \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                   \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                               \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                                                     \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                                                                       \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)
 
 struct GlFunctions {
 #define KW_GL_DECLARE(type, name) type name = nullptr;

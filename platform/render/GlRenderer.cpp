@@ -47,8 +47,25 @@ bool GlRenderer::Init(std::string& error) {
         !BuildProgram(GlShaderSources::SPRITE_VERTEX, GlShaderSources::SPRITE_FRAGMENT, "sprite",
                       _spriteProgram, error) ||
         !BuildProgram(GlShaderSources::PARTICLE_VERTEX, GlShaderSources::PARTICLE_FRAGMENT, "particle",
-                      _particleProgram, error))
+                      _particleProgram, error) ||
+        !BuildProgram(GlShaderSources::SHADOW_VERTEX, GlShaderSources::SHADOW_FRAGMENT, "shadow",
+                      _shadowProgram, error))
         return false;
+    _gl.UseProgram(_meshProgram.id);
+    _gl.Uniform1i(_meshProgram.shadowMap, 1);
+
+    const GLuint far = 0xffffffffu;
+    _gl.GenTextures(1, &_shadowMap);
+    _gl.BindTexture(GL_TEXTURE_2D, _shadowMap);
+    _gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                   &far);
+    // Linear filtering of a compared depth texture blends the four nearest comparisons: soft for free.
+    _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    _gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     _gl.GenTextures(1, &_white);
@@ -114,8 +131,10 @@ GlRenderer::~GlRenderer() {
         if (b) _gl.DeleteBuffers(1, &b);
     for (GLuint v : {_spriteVao, _particleVao})
         if (v) _gl.DeleteVertexArrays(1, &v);
-    if (_white) _gl.DeleteTextures(1, &_white);
-    for (const Program* p : {&_meshProgram, &_spriteProgram, &_particleProgram})
+    for (GLuint t : {_white, _shadowMap})
+        if (t) _gl.DeleteTextures(1, &t);
+    if (_shadowFbo) _gl.DeleteFramebuffers(1, &_shadowFbo);
+    for (const Program* p : {&_meshProgram, &_spriteProgram, &_particleProgram, &_shadowProgram})
         if (p->id) _gl.DeleteProgram(p->id);
 }
 
@@ -180,6 +199,13 @@ bool GlRenderer::BuildProgram(const char* vertex, const char* fragment, const ch
     out.camera = u("uCamera");
     out.specular = u("uSpecular");
     out.textured = u("uTextured");
+    out.transparent = u("uTransparent");
+    out.shadowMap = u("uShadowMap");
+    out.shadowMatrix = u("uShadowMatrix");
+    out.shadowNormalOffset = u("uShadowNormalOffset");
+    out.shadowOn = u("uShadowOn");
+    out.shadowStrength = u("uShadowStrength");
+    out.shadowRadius = u("uShadowRadius");
     _gl.UseProgram(out.id);
     _gl.Uniform1i(out.texture, 0);
     return true;
@@ -227,9 +253,9 @@ MeshHandle GlRenderer::CreateMesh(const MeshData& data) {
         _gl.VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, Offset(offset));
         offset += sizes[a] * sizeof(float);
     }
-    // Per-instance model matrix, colour and emission; pointed at each batch's slice when drawing.
+    // Per-instance model matrix, colour, emission and shine; pointed at each batch's slice when drawing.
     _gl.BindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-    for (GLuint a = 4; a < 10; ++a) {
+    for (GLuint a = 4; a < 11; ++a) {
         _gl.EnableVertexAttribArray(a);
         _gl.VertexAttribDivisor(a, 1);
     }
@@ -332,6 +358,8 @@ void GlRenderer::BindInstances(uint32_t firstInstance) {
                             Offset(base + offsetof(Instance, color)));
     _gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             Offset(base + offsetof(Instance, emission)));
+    _gl.VertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            Offset(base + offsetof(Instance, shine)));
 }
 
 void GlRenderer::BindTexture(TextureHandle texture) {
@@ -378,12 +406,68 @@ void GlRenderer::Render(const RenderFrame& frame) {
         _gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _frame.indices.data());
     }
 
+    _shadowsDrawn = _frame.shadow.on && DrawShadowMap();
     _gl.Enable(GL_SCISSOR_TEST);
     for (const auto& cam : _frame.cameras)
         DrawCamera(cam);
     DrawOverlay();
     _gl.BindVertexArray(0);
     CheckErrors("Render");
+}
+
+bool GlRenderer::DrawShadowMap() {
+    constexpr int SIZE = CompiledFrame::Shadow::MAP_SIZE;
+    if (_shadowMapBroken) return false;
+    if (!_shadowMapSized) {
+        _shadowMapSized = true;
+        _gl.BindTexture(GL_TEXTURE_2D, _shadowMap);
+        _gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SIZE, SIZE, 0, GL_DEPTH_COMPONENT,
+                       GL_UNSIGNED_INT, nullptr);
+        _gl.GenFramebuffers(1, &_shadowFbo);
+        _gl.BindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+        _gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
+        const GLenum none = GL_NONE;
+        _gl.DrawBuffers(1, &none);
+        _gl.ReadBuffer(GL_NONE);
+        GLenum status = _gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+        _gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(status));
+            Log::Error("render", std::string("shadow map framebuffer incomplete (") + code +
+                                     "): drawing without shadows");
+            _shadowMapBroken = true;
+            return false;
+        }
+    }
+    const auto& shadow = _frame.shadow;
+    _gl.BindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    _gl.Viewport(0, 0, SIZE, SIZE);
+    _gl.Disable(GL_SCISSOR_TEST);
+    _gl.Disable(GL_BLEND);
+    _gl.Enable(GL_DEPTH_TEST);
+    _gl.DepthMask(GL_TRUE);
+    _gl.Clear(GL_DEPTH_BUFFER_BIT);
+    // Both faces cast, so open boards and single quads throw shadows too; the slope-scaled offset keeps
+    // lit faces from shadowing themselves.
+    _gl.Disable(GL_CULL_FACE);
+    _gl.Enable(GL_POLYGON_OFFSET_FILL);
+    _gl.PolygonOffset(1.5f, 2.0f);
+    Matrix4x4 vp = shadow.projection * shadow.view;
+    _gl.UseProgram(_shadowProgram.id);
+    _gl.UniformMatrix4fv(_shadowProgram.viewProjection, 1, GL_FALSE, vp.m.data());
+    for (uint32_t b = shadow.casters.first; b < shadow.casters.first + shadow.casters.count; ++b) {
+        const auto& batch = _frame.meshBatches[b];
+        if (!batch.lit) continue;
+        const Mesh& mesh = _meshes.at(batch.mesh.id);
+        _gl.BindVertexArray(mesh.vao);
+        BindInstances(batch.firstInstance);
+        _gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                  static_cast<GLsizei>(batch.instanceCount));
+    }
+    _gl.Disable(GL_POLYGON_OFFSET_FILL);
+    _gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 void GlRenderer::DrawCamera(const CompiledFrame::Camera& cam) {
@@ -442,6 +526,17 @@ void GlRenderer::DrawMeshBatches(const CompiledFrame::Camera& cam, CompiledFrame
     _gl.Uniform3f(p.ground, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
     _gl.Uniform3f(p.camera, cam.position.x, cam.position.y, cam.position.z);
     _gl.Uniform1f(p.specular, l.specular);
+    const auto& shadow = _frame.shadow;
+    Matrix4x4 shadowMatrix = shadow.projection * shadow.view;
+    _gl.UniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, shadowMatrix.m.data());
+    _gl.Uniform1i(p.shadowOn, _shadowsDrawn ? 1 : 0);
+    _gl.Uniform1f(p.shadowStrength, std::clamp(l.shadowStrength, 0.0f, 1.0f));
+    _gl.Uniform1f(p.shadowRadius, std::max(l.shadowSoftness, 0.0f) / CompiledFrame::Shadow::MAP_SIZE);
+    // The wider the filter reaches, the further off a sloped surface its taps must start.
+    _gl.Uniform1f(p.shadowNormalOffset, shadow.texelSize * (1.0f + std::max(l.shadowSoftness, 0.0f)));
+    _gl.ActiveTexture(GL_TEXTURE1);
+    _gl.BindTexture(GL_TEXTURE_2D, _shadowMap);
+    _gl.ActiveTexture(GL_TEXTURE0);
     for (uint32_t b = range.first; b < range.first + range.count; ++b) {
         const auto& batch = _frame.meshBatches[b];
         const Mesh& mesh = _meshes.at(batch.mesh.id); // the compiler dropped unknown meshes
@@ -449,6 +544,7 @@ void GlRenderer::DrawMeshBatches(const CompiledFrame::Camera& cam, CompiledFrame
         BindInstances(batch.firstInstance);
         BindTexture(batch.texture);
         _gl.Uniform1i(p.lit, batch.lit ? 1 : 0);
+        _gl.Uniform1i(p.transparent, batch.transparent ? 1 : 0);
         _gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                   static_cast<GLsizei>(batch.instanceCount));
     }

@@ -56,7 +56,9 @@ class GlRenderer final : public IRenderer {
     struct Program {
         GLuint id = 0;
         GLint viewProjection = -1, view = -1, projection = -1, texture = -1, lit = -1, toLight = -1,
-              lightColor = -1, sky = -1, ground = -1, camera = -1, specular = -1, textured = -1;
+              lightColor = -1, sky = -1, ground = -1, camera = -1, specular = -1, textured = -1,
+              transparent = -1, shadowMap = -1, shadowMatrix = -1, shadowNormalOffset = -1, shadowOn = -1,
+              shadowStrength = -1, shadowRadius = -1;
     };
 
     bool Init(std::string& error);
@@ -65,6 +67,8 @@ class GlRenderer final : public IRenderer {
     void Upload(GLuint buffer, size_t bytes, const void* data, size_t& capacity);
     void BindInstances(uint32_t firstInstance);
     void BindTexture(TextureHandle texture);
+    // The depth pass into the shadow map; false when the map cannot be made (then nothing is shadowed).
+    bool DrawShadowMap();
     void DrawCamera(const CompiledFrame::Camera& cam);
     void DrawMeshBatches(const CompiledFrame::Camera& cam, CompiledFrame::Range range);
     void DrawSprites(CompiledFrame::Range range);
@@ -78,7 +82,11 @@ class GlRenderer final : public IRenderer {
     std::unordered_map<uint32_t, Mesh> _meshes;
     std::unordered_map<uint32_t, Texture> _textures;
     std::unordered_set<uint32_t> _warnedTextures;
-    Program _meshProgram, _spriteProgram, _particleProgram;
+    Program _meshProgram, _spriteProgram, _particleProgram, _shadowProgram;
+    // The light's depth map: a 1 x 1 stand-in until the first frame with shadows sizes it, so the mesh
+    // program's shadow sampler always has a depth texture behind it.
+    GLuint _shadowMap = 0, _shadowFbo = 0;
+    bool _shadowMapSized = false, _shadowMapBroken = false, _shadowsDrawn = false;
     GLuint _white = 0;
     GLuint _instanceBuffer = 0, _spriteVao = 0, _spriteVertices = 0, _spriteIndices = 0;
     GLuint _particleVao = 0, _particleCorners = 0, _particleBuffer = 0;

@@ -1,10 +1,27 @@
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
+
 namespace kw {
 
 namespace {
 std::vector<MeshRenderer*> g_all;
+
+struct Shine {
+    float specular, glossiness;
+};
+
+// Metal coins and cut gems glint, balls have a plastic gloss, popcorn a soft sheen; glass spreads the sun
+// into a broad sheen across the pane; painted boards and parts stay nearly matt.
+Shine DefaultShine(const std::string& mesh, bool transparent) {
+    if (transparent) return {0.4f, 0.35f};
+    if (mesh == "Coin") return {0.9f, 0.7f};
+    if (mesh == "Gem") return {1.0f, 0.8f};
+    if (mesh == "Ball") return {0.6f, 0.65f};
+    if (mesh == "Popcorn") return {0.3f, 0.35f};
+    return {0.2f, 0.25f};
 }
+} // namespace
 
 Material MeshRenderer::material() const {
     Material m;
@@ -12,6 +29,9 @@ Material MeshRenderer::material() const {
     m.lit = lit;
     m.transparent = transparent || color.a < 0.999f;
     m.emission = emission;
+    const Shine shine = DefaultShine(mesh, m.transparent);
+    m.specular = specular >= 0 ? specular : shine.specular;
+    m.glossiness = glossiness >= 0 ? std::min(glossiness, 1.0f) : shine.glossiness;
     return m;
 }
 

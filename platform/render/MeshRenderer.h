@@ -19,6 +19,10 @@ class MeshRenderer : public Component {
     bool lit = true;
     bool transparent = false;
     Color emission = Color::Black();
+    // The sun's highlight, 0 to 1 each (specular may go higher for a glint). Negative: the mesh's own,
+    // so pieces shine, glass glints and machine boards stay matt without every document saying so.
+    float specular = -1;
+    float glossiness = -1;
 
     Material material() const;
     void SetColor(Color c) { color = c; }

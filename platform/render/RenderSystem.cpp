@@ -133,7 +133,11 @@ void RenderSystem::Render(int width, int height) {
         _frame.light.intensity = l->intensity;
         _frame.light.skyAmbient = l->skyAmbient;
         _frame.light.groundAmbient = l->groundAmbient;
+        _frame.light.shadows = l->shadows;
+        _frame.light.shadowStrength = l->shadowStrength;
+        _frame.light.shadowDistance = l->shadowDistance;
     }
+    if (!_shadowsAllowed) _frame.light.shadows = false;
     for (auto& fn : _contributors)
         fn(_frame);
     _renderer->Render(_frame);

@@ -30,6 +30,10 @@ class RenderSystem {
     // Other layers (UI) add their overlay and world quads while the frame is built.
     void AddFrameContributor(std::function<void(RenderFrame&)> fn) { _contributors.push_back(std::move(fn)); }
 
+    // Off turns every light's shadows off, whatever the scene says (a flag for slow machines).
+    void SetShadowsAllowed(bool allowed) { _shadowsAllowed = allowed; }
+    bool ShadowsAllowed() const { return _shadowsAllowed; }
+
     void Render(int width, int height);
     const RenderFrame& LastFrame() const { return _frame; }
     // The cameras of the frame being built, in the order of its camera views.
@@ -41,6 +45,7 @@ class RenderSystem {
     std::vector<std::function<void(RenderFrame&)>> _contributors;
     RenderFrame _frame;
     std::vector<class Camera*> _frameCameras;
+    bool _shadowsAllowed = true;
 };
 
 } // namespace kw

@@ -25,12 +25,17 @@ void RegisterRenderTypes() {
         .Field("color", &MeshRenderer::color)
         .Field("lit", &MeshRenderer::lit)
         .Field("transparent", &MeshRenderer::transparent)
-        .Field("emission", &MeshRenderer::emission);
+        .Field("emission", &MeshRenderer::emission)
+        .Field("specular", &MeshRenderer::specular)
+        .Field("glossiness", &MeshRenderer::glossiness);
     ComponentRegistry::Register<Light>("Light")
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("skyAmbient", &Light::skyAmbient)
-        .Field("groundAmbient", &Light::groundAmbient);
+        .Field("groundAmbient", &Light::groundAmbient)
+        .Field("shadows", &Light::shadows)
+        .Field("shadowStrength", &Light::shadowStrength)
+        .Field("shadowDistance", &Light::shadowDistance);
     ComponentRegistry::Register<LineRenderer>("LineRenderer")
         .Field("positions", &LineRenderer::positions)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace)

@@ -6,12 +6,15 @@ using kw::CommandLine;
 
 TEST(CommandLine, ParsesEveryFlag) {
     std::string err;
-    auto c = CommandLine::Parse({"--headless", "--seconds", "30", "--frames", "120", "--seed", "7",
-                                 "--data-dir", "D", "--input", "in.jsonl", "--autotap", "4@random",
-                                 "--screenshot", "o.png", "--report", "r.json", "--scene", "1"},
+    auto c = CommandLine::Parse({"--headless", "--seconds",    "30",    "--frames", "120",      "--seed",
+                                 "7",          "--data-dir",   "D",     "--input",  "in.jsonl", "--autotap",
+                                 "4@random",   "--screenshot", "o.png", "--report", "r.json",   "--scene",
+                                 "1",          "--no-shadows"},
                                 err);
     ASSERT_TRUE(c) << err;
     EXPECT_TRUE(c->headless);
+    EXPECT_FALSE(c->shadows);
+    EXPECT_TRUE(CommandLine::Parse({}, err)->shadows);
     EXPECT_DOUBLE_EQ(*c->seconds, 30);
     EXPECT_EQ(*c->frames, 120);
     EXPECT_EQ(c->seed, 7u);

@@ -215,3 +215,133 @@ TEST_F(GlRendererOnScreen, OnlyFrontFacesOfOpaqueMeshesAreDrawn) {
     EXPECT_GE(Find(img, 255, 0, 0).first, 0);
     EXPECT_LT(Find(img, 0, 255, 0).first, 0);
 }
+
+namespace {
+
+// A white wall facing the camera, lit from the front left, with a box between them: the box's shadow
+// falls on the wall to its right, clear of the box itself.
+class GlShadowScene : public GlRendererOnScreen {
+  protected:
+    void SetUp() override {
+        GlRendererOnScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        box = renderer->CreateMesh(MeshFactory::Box());
+        frame.light.direction = {1, 0, 1};
+        frame.light.specular = 0;
+        frame.light.skyAmbient = frame.light.groundAmbient = {0.1f, 0.1f, 0.1f};
+        frame.light.shadowStrength = 1;
+        Material white;
+        auto& meshes = frame.cameras[0].meshes;
+        meshes.push_back({box, white, Matrix4x4::TRS({0, 0, 2}, Quaternion::Identity(), {12, 12, 0.2f})});
+        Material blue;
+        blue.baseColor = {0, 0, 1};
+        meshes.push_back({box, blue, At({-1.5f, 0, -1}, 1.2f)});
+    }
+    // Red channel along the middle row, left to right.
+    std::vector<int> MiddleRow() {
+        Image img = Draw();
+        std::vector<int> row;
+        for (int x = 0; x < SIZE; ++x)
+            row.push_back(img.Pixel(x, SIZE / 2)[0]);
+        return row;
+    }
+    MeshHandle box;
+};
+
+} // namespace
+
+TEST_F(GlShadowScene, ACasterDarkensTheWallBehindItAndNothingElse) {
+    // The shadow spans pixels 50 to 76 of the middle row; the open wall is either side of it.
+    std::vector<int> on = MiddleRow();
+    EXPECT_EQ(renderer->Stats().shadowDrawCalls, 1u); // wall and box share a mesh: one instanced draw
+    frame.light.shadows = false;
+    std::vector<int> off = MiddleRow();
+    EXPECT_EQ(renderer->Stats().shadowDrawCalls, 0u);
+    EXPECT_LT(on[65], off[65] / 2) << "no shadow behind the box";
+    EXPECT_GT(off[65], 120);
+    // The lit wall is flat and evenly lit: any texel shadowing its own surface (acne) shows as a dip.
+    for (int x : {35, 40, 45, 82, 86, 90}) {
+        EXPECT_NEAR(on[x], off[x], 3) << "column " << x;
+        Image img = Draw();
+        for (int y = 10; y < SIZE - 10; y += 7)
+            EXPECT_NEAR(img.Pixel(x, y)[0], off[x], 3) << "acne at " << x << "," << y;
+    }
+}
+
+TEST_F(GlShadowScene, SofterShadowsFadeOverMorePixels) {
+    auto fading = [&](float softness) {
+        frame.light.shadowSoftness = softness;
+        std::vector<int> row = MiddleRow();
+        const int lit = row[35], dark = row[65];
+        EXPECT_NEAR(row[90], lit, 3) << "a wide filter must not shadow the lit wall";
+        EXPECT_LT(dark, lit / 2);
+        int n = 0;
+        for (int x = 40; x < 90; ++x)
+            n += row[x] > dark + (lit - dark) / 6 && row[x] < lit - (lit - dark) / 6;
+        return n;
+    };
+    const int hard = fading(0), soft = fading(12);
+    EXPECT_GE(soft, hard + 4) << "hard " << hard << ", soft " << soft;
+}
+
+TEST_F(GlRendererOnScreen, ShineFollowsTheMaterial) {
+    // Lit from the camera's side, every sphere's highlight is at its centre.
+    MeshHandle sphere = renderer->CreateMesh(MeshFactory::Sphere(48, 32));
+    frame.light.direction = {0, 0, 1};
+    frame.light.color = {0.5f, 0.5f, 0.5f};
+    frame.light.skyAmbient = frame.light.groundAmbient = {0.1f, 0.1f, 0.1f};
+    frame.light.shadows = false;
+    struct Case {
+        const char* name;
+        float specular, glossiness;
+        int brightest, glowing; // of the red channel; pixels above 200
+    };
+    auto measure = [&](float specular, float glossiness) {
+        Material m;
+        m.specular = specular;
+        m.glossiness = glossiness;
+        frame.cameras[0].meshes = {{sphere, m, At({0, 0, 0}, 3)}};
+        Image img = Draw();
+        std::pair<int, int> out{0, 0};
+        for (int y = 0; y < SIZE; ++y)
+            for (int x = 0; x < SIZE; ++x) {
+                out.first = std::max<int>(out.first, img.Pixel(x, y)[0]);
+                out.second += img.Pixel(x, y)[0] > 200;
+            }
+        return out;
+    };
+    const auto matt = measure(0, 0.5f), broad = measure(1, 0.2f), sharp = measure(1, 0.9f);
+    EXPECT_LT(matt.first, 160); // half light and ambient: no pixel near white
+    EXPECT_EQ(matt.second, 0);
+    EXPECT_GT(broad.first, 220);
+    EXPECT_GT(sharp.first, 220);
+    EXPECT_GT(broad.second, 3 * sharp.second) << "a glossy glint is smaller than a dull sheen";
+    EXPECT_GT(sharp.second, 0);
+}
+
+TEST_F(GlRendererOnScreen, GlassShowsWhatIsBehindItAndGlowsAtItsRim) {
+    MeshHandle sphere = renderer->CreateMesh(MeshFactory::Sphere(48, 32));
+    MeshHandle box = renderer->CreateMesh(MeshFactory::Box());
+    // Sunlight from the camera's side is strongest face on: only the glass's reflection brightens its rim.
+    frame.light.direction = {0, 0, 1};
+    frame.light.specular = 0;
+    frame.light.skyAmbient = frame.light.groundAmbient = {0.3f, 0.3f, 0.3f};
+    Material glass;
+    glass.transparent = true;
+    glass.baseColor = {1, 1, 1, 0.1f};
+    auto& meshes = frame.cameras[0].meshes;
+    meshes = {{box, Unlit({1, 0, 0}), At({0, 0, 3}, 1)}, {sphere, glass, At({0, 0, 0}, 4)}};
+    Image img = Draw();
+    // Through the middle the red box stays red; the glass over it only tints it.
+    const uint8_t* mid = img.Pixel(SIZE / 2, SIZE / 2);
+    EXPECT_GT(mid[0], 180);
+    EXPECT_LT(mid[1], 90);
+    EXPECT_GT(mid[1], 3);
+    // Seen edge on, at its rim, the glass reflects far more than face on.
+    const float radius = 4 * 0.5f / (5 * std::tan(30 * 3.14159265f / 180)) * SIZE / 2; // in pixels
+    int rim = 0;
+    for (int y = static_cast<int>(SIZE / 2 - radius); y < static_cast<int>(SIZE / 2 - radius * 0.85f); ++y)
+        rim = std::max<int>(rim, img.Pixel(SIZE / 2, y)[1]);
+    const int face = img.Pixel(SIZE / 2, static_cast<int>(SIZE / 2 - radius * 0.3f))[1];
+    EXPECT_GT(rim, face * 3 / 2) << "rim " << rim << ", face " << face;
+}
