@@ -641,12 +641,13 @@ def machine_5(t):
     extra = [
         slider("Pusher", [0.3, on(r1, 0.3) + 0.62, 0], (0.5, 0.3), [0.95, 0.45, 0.2], 1.2, 1.0, restart=True),
         bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.95, 0.45, 0.2], 0.4, 0.55),
-        fan("Fan", [-4.4, 1.9, 0], 0, 0.15, (2.2, 0.9), teal, [0.95, 0.95, 0.95]),
+        # On the right, where the lower ramp starts: the HUD covers the machine's lower left corner.
+        fan("Fan", [4.4, 3.45, 0], 180, 0.2, (2.6, 0.9), teal, [0.95, 0.95, 0.95]),
         wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
         turntable([3.3, 10.9, -0.4], [0.95, 0.6, 0.25], cream),
     ]
-    # The cover stands where the fan (the third part) comes in, at the foot of the lower ramp.
-    return core, extra, cover([-3.75, 1.95], (1.7, 1.3), t)
+    # The cover stands where the fan (the third part) comes in, at the head of the lower ramp.
+    return core, extra, cover([3.85, 3.5], (1.3, 1.3), t)
 
 
 MACHINES = {0: machine_0, 1: machine_1, 2: machine_2, 3: machine_3, 4: machine_4, 5: machine_5}
