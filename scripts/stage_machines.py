@@ -489,6 +489,11 @@ TEAL = [[0.1, 0.78, 0.72], [0.3, 0.9, 0.82], [0.05, 0.62, 0.6]]
 PRESSED_COPPER = [0.86, 0.5, 0.3]
 
 
+# Down the upper ramp of the machines that roll left on it; their fans blow along it, in the middle of the
+# screen, since the HUD's order panel and ad board cover the machine's lower left.
+DOWN_R1 = math.degrees(math.atan2(3.8 - 5.9, -3.4 - 4.6)) + 360
+
+
 def machine_0(t):
     """Popcorn works: a scatter at the throat, a red belt, a paddle wheel, a zigzag through a dye arch."""
     red, brown, cream, wheel_c = [0.78, 0.16, 0.14], [0.36, 0.16, 0.1], [0.98, 0.84, 0.45], [0.2, 0.55, 0.85]
@@ -504,7 +509,7 @@ def machine_0(t):
     ]
     extra = [
         bumper("Bumper", [-1.6, on(r1, -1.6) + 0.75, 0], (0.9, 0.14), [0.2, 0.55, 0.85], 0.4, 0.6),
-        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
+        fan("Fan", [2.4, on(r1, 2.4) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
         dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, BLUE, cream),
         wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
         turntable([-3.3, 10.9, -0.4], [1, 0.85, 0.2], [0.98, 0.84, 0.45]),
@@ -565,7 +570,7 @@ def machine_2(t):
         ]),
     ]
     extra = [
-        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), [0.9, 0.35, 0.3], [0.95, 0.95, 0.95]),
+        fan("Fan", [3.0, on(r1, 3.0) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), [0.9, 0.35, 0.3], [0.95, 0.95, 0.95]),
         mesh_changer("Minter", [-2.4, on(r1, -2.4) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
         dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, PURPLE, gold),
         wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [1.0, 0.82, 0.3], green, reverse=True),
@@ -615,7 +620,7 @@ def machine_4(t):
     ]
     extra = [
         bumper("Lift", [-2.4, on(r1, -2.4) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
-        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), gold, [0.25, 0.25, 0.3]),
+        fan("Fan", [2.4, on(r1, 2.4) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), gold, [0.25, 0.25, 0.3]),
         mesh_changer("Roller", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), "Ball", gold, [0.8, 0.85, 1.0]),
         wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
         turntable([-3.3, 10.9, -0.4], [0.85, 0.88, 0.95], gold),
