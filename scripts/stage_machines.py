@@ -163,9 +163,9 @@ def fan(name, pos, direction_deg, speed, size, housing, blade, **kw):
 def turntable(pos, gem, stand, **kw):
     """A gem on a stand turning slowly: the shop's showpiece."""
     return node("Turntable", pos, None, None, None, [
-        node("Stand", [0, -0.35, 0], None, [0.5, 0.08, 0.5], [look(stand, "Cylinder")]),
+        node("Stand", [0, -0.3, 0], None, [0.8, 0.08, 0.8], [look(stand, "Cylinder")]),
         node("Table", [0, 0, 0], None, None, [{"type": "Quillfen.Rotate"}], [
-            node("Gem", [0, 0, 0], None, [0.75, 0.75, 0.75], [look(gem, "Gem", emission=[c * 0.2 for c in gem])])]),
+            node("Gem", [0, 0, 0], None, [2.2, 2.2, 2.2], [look(gem, "Gem", emission=[c * 0.25 for c in gem])])]),
     ], **kw)
 
 
@@ -255,6 +255,12 @@ def snake_garden(name, pos, ground, fence, head, **kw):
         node("Fence_B", [0, 0.25, 0.62], None, [3.2, 0.3, 0.06], [look(fence), solid(0.0)]),
         node("Fence_L", [-1.57, 0.25, 0], None, [0.06, 0.3, 1.3], [look(fence), solid(0.0)]),
         node("Fence_R", [1.57, 0.25, 0], None, [0.06, 0.3, 1.3], [look(fence), solid(0.0)]),
+        # Unseen walls, thick and tall, behind the low rails: the head moves by its transform each frame, and
+        # on a slow frame a thin rail would let it step through and fall off the plinth.
+        node("Pen_F", [0, 0.6, -0.8], None, [3.6, 1.2, 0.3], [solid(0.0)]),
+        node("Pen_B", [0, 0.6, 0.8], None, [3.6, 1.2, 0.3], [solid(0.0)]),
+        node("Pen_L", [-1.75, 0.6, 0], None, [0.3, 1.2, 1.9], [solid(0.0)]),
+        node("Pen_R", [1.75, 0.6, 0], None, [0.3, 1.2, 1.9], [solid(0.0)]),
         node("Snake", [0, 0.4, 0], None, None,
              [{"type": "SnakeMovement", "BodyParts": [{"ref": "snake_head"}], "beginsize": 6, "speed": 0.55,
                "mindistance": 0.22, "bodyprefab": "Prefab/Snake_Body"}], [
@@ -262,7 +268,7 @@ def snake_garden(name, pos, ground, fence, head, **kw):
                      look(head, "Sphere"), {"type": "SphereCollider", "radius": 0.5, "friction": 0.0},
                      {"type": "Rigidbody", "mass": 1, "angularDrag": 5, "maxAngularVelocity": 0.1},
                      {"type": "SnakeHead", "JumpPower": 2.6},
-                     {"type": "RotObj", "Rot_Speed": 7.5, "_Dir": 1}], id="snake_head"),
+                     {"type": "RotObj", "Rot_Speed": 9, "_Dir": 1}], id="snake_head"),
              ]),
     ], **kw)
 
@@ -320,24 +326,35 @@ def cabinet(theme):
     return node("Cabinet", children=kids)
 
 
-def kettle(theme):
-    """A popcorn kettle hanging from the roof on a rod, its lid ajar, breathing with each burst."""
+PIECE_MESHES = {0: "Popcorn", 1: "Gem", 2: "Coin", 3: "Ball"}
+
+
+def kettle(theme, piece):
+    """A popcorn kettle hanging from the roof on a rod, its lid ajar, a heap of the stage's pieces brimming
+    over and a dump handle at its side; pot, lid and heap squash with each burst."""
     pot, lid, rod = theme["kettle"], theme["kettle_lid"], [0.8, 0.82, 0.86]
+    mesh, colour = PIECE_MESHES[piece["obj"]], piece["mats"][0]
+    heap = [node("Heap", [x, 0.3 + h, z], [a, a * 2, a * 3], [2.0, 2.0, 2.0], [look(colour, mesh)])
+            for (x, h, z, a) in ((-0.35, 0.02, -0.3, 10), (0.05, 0.08, -0.4, 70), (0.4, 0.02, -0.25, 130),
+                                 (-0.15, 0.14, -0.05, 200), (0.25, 0.1, 0.05, 260), (-0.45, 0.04, 0.15, 320),
+                                 (0.1, 0.2, -0.2, 40))]
     y = 10.55
     return node("Kettle", [0, y, 0.2], None, None, None, [
         node("Rod", [0, 1.0, 0], None, [0.1, 1.5, 0.1], [look(rod, "Cylinder")]),
-        node("Body", [0, 0, 0], None, None, [{"type": "TweenMove", "_state": 3, "Add_Sacle": 0.06,
-                                              "Scale_time": 0.5, "_ease": 6}], [
+        node("Body", [0, 0, 0], None, None, [{"type": "KettleSquash", "_spawner": {"ref": "spawner"}}], [
             node("Pot", [0, -0.1, 0], None, [1.5, 0.55, 1.5], [look(pot, "Cylinder")]),
             node("Band", [0, -0.1, 0], None, [1.56, 0.12, 1.56], [look(theme["kettle_band"], "Cylinder")]),
             node("Bottom", [0, -0.42, 0], None, [1.2, 0.3, 1.2], [look(pot, "Sphere")]),
             node("Rim", [0, 0.2, 0], None, [1.62, 0.06, 1.62], [look(rod, "Cylinder")]),
             node("Inside", [0, 0.24, 0], None, [1.4, 0.04, 1.4],
                  [look([1.0, 0.9, 0.6], "Cylinder", emission=[0.45, 0.3, 0.08])]),
-        ]),
-        node("Lid", [0.55, 0.58, 0], [0, 0, -38], None, None, [
-            node("Cap", [0, 0, 0], None, [1.45, 0.16, 1.45], [look(lid, "Sphere")]),
-            node("Knob", [0, 0.12, 0], None, [0.18, 0.16, 0.18], [look(rod, "Sphere")]),
+            node("Handle", [-0.98, 0.02, -0.2], [0, 0, 65], [0.07, 0.25, 0.07], [look(rod, "Cylinder")]),
+            node("Grip", [-1.22, 0.13, -0.2], None, [0.16, 0.16, 0.16], [look([0.15, 0.12, 0.12], "Sphere")]),
+        ] + heap + [
+            node("Lid", [0.55, 0.58, 0], [0, 0, -38], None, None, [
+                node("Cap", [0, 0, 0], None, [1.45, 0.16, 1.45], [look(lid, "Sphere")]),
+                node("Knob", [0, 0.12, 0], None, [0.18, 0.16, 0.18], [look(rod, "Sphere")]),
+            ]),
         ]),
     ])
 
@@ -460,8 +477,21 @@ PIECES = {
     5: dict(obj=0, power=8, mats=[[0.93, 0.62, 0.28], [1.0, 0.78, 0.12]]),
 }
 
-DYES_A = [[1.0, 0.35, 0.55], [0.35, 0.6, 1.0], [0.45, 0.9, 0.35]]
-DYES_B = [[0.7, 0.35, 0.95], [1.0, 0.55, 0.15], [0.2, 0.85, 0.8]]
+# Each dye station has one colour, in three shades so a dyed stream does not look flat; its curtain shows the
+# first. Two stations on one stage never share a colour, and none matches the stage's plain piece.
+PINK = [[1.0, 0.3, 0.56], [1.0, 0.45, 0.7], [0.9, 0.2, 0.45]]
+BLUE = [[0.25, 0.5, 1.0], [0.4, 0.64, 1.0], [0.18, 0.38, 0.88]]
+GREEN = [[0.3, 0.85, 0.3], [0.5, 0.95, 0.4], [0.2, 0.7, 0.25]]
+PURPLE = [[0.65, 0.32, 0.95], [0.78, 0.5, 1.0], [0.52, 0.22, 0.8]]
+ORANGE = [[1.0, 0.52, 0.12], [1.0, 0.65, 0.3], [0.92, 0.4, 0.08]]
+TEAL = [[0.1, 0.78, 0.72], [0.3, 0.9, 0.82], [0.05, 0.62, 0.6]]
+# The press flattens a coin into a long copper oval.
+PRESSED_COPPER = [0.86, 0.5, 0.3]
+
+
+# Down the upper ramp of the machines that roll left on it; their fans blow along it, in the middle of the
+# screen, since the HUD's order panel and ad board cover the machine's lower left.
+DOWN_R1 = math.degrees(math.atan2(3.8 - 5.9, -3.4 - 4.6)) + 360
 
 
 def machine_0(t):
@@ -474,13 +504,13 @@ def machine_0(t):
         belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, red, cream),
         wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, wheel_c, cream),
         ramp("Ramp_1", *r1, brown),
-        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 1, DYES_A, cream),
+        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
         ramp("Ramp_2", *r2, red),
     ]
     extra = [
         bumper("Bumper", [-1.6, on(r1, -1.6) + 0.75, 0], (0.9, 0.14), [0.2, 0.55, 0.85], 0.4, 0.6),
-        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
-        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, DYES_A, cream),
+        fan("Fan", [2.4, on(r1, 2.4) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
+        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, BLUE, cream),
         wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
         turntable([-3.3, 10.9, -0.4], [1, 0.85, 0.2], [0.98, 0.84, 0.45]),
     ]
@@ -501,14 +531,14 @@ def machine_1(t):
         belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, navy, gold),
         wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [0.85, 0.3, 0.35], gold, reverse=True),
         ramp("Ramp_1", *r1, steel),
-        dye("Dye_0", [-0.2, on(r1, -0.2) + 0.73, 0], (1.2, 1.3), 2, DYES_B, gold),
+        dye("Dye_0", [-0.2, on(r1, -0.2) + 0.73, 0], (1.2, 1.3), 2, PURPLE, gold),
         thrower("Catapult", [3.95, on(r1, 3.95) - 1.05, 0], 165, gold, [0, 0.6, 0]),
         ramp("Ramp_2", *r2, navy),
     ]
     extra = [
         mesh_changer("Polisher", [-1.8, on(r1, -1.8) + 0.7, 0], (1.0, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
         bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.85, 0.3, 0.35], 0.4, 0.55),
-        dye("Dye_1", [-1.0, on(r2, -1.0) + 0.68, 0], (1.0, 1.2), 2, DYES_B, gold),
+        dye("Dye_1", [-1.0, on(r2, -1.0) + 0.68, 0], (1.0, 1.2), 2, ORANGE, gold),
         wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, cyan, gold),
         turntable([3.3, 10.9, -0.4], [0.3, 0.85, 1.0], gold),
     ]
@@ -526,7 +556,7 @@ def machine_2(t):
         wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, [0.9, 0.35, 0.3], gold),
         ramp("Ramp_1", *r1, dark),
         slider("Pusher", [-0.6, on(r1, -0.6) + 0.62, 0], (0.5, 0.3), [0.9, 0.35, 0.3], 1.4, 0.9),
-        dye("Dye_0", [1.8, on(r1, 1.8) + 0.73, 0], (1.2, 1.3), 1, DYES_A, gold),
+        dye("Dye_0", [1.8, on(r1, 1.8) + 0.73, 0], (1.2, 1.3), 1, BLUE, gold),
         ramp("Ramp_2", *r2, green),
         node("Gallery", children=[
             cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], [0.9, 0.35, 0.3]),
@@ -540,9 +570,9 @@ def machine_2(t):
         ]),
     ]
     extra = [
-        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), [0.9, 0.35, 0.3], [0.95, 0.95, 0.95]),
+        fan("Fan", [3.0, on(r1, 3.0) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), [0.9, 0.35, 0.3], [0.95, 0.95, 0.95]),
         mesh_changer("Minter", [-2.4, on(r1, -2.4) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
-        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, DYES_A, gold),
+        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, PURPLE, gold),
         wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [1.0, 0.82, 0.3], green, reverse=True),
         turntable([-3.3, 10.9, -0.4], [1.0, 0.8, 0.2], gold),
     ]
@@ -559,14 +589,14 @@ def machine_3(t):
         belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, purple, cream),
         wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [1.0, 0.6, 0.2], cream, reverse=True),
         ramp("Ramp_1", *r1, blue),
-        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 2, DYES_B, cream),
+        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 2, GREEN, cream),
         ramp("Ramp_2", *r2, purple),
         snake_garden("Garden", [1.6, 1.05, -2.3], [0.45, 0.75, 0.35], [0.95, 0.9, 0.75], [0.95, 0.3, 0.25]),
     ]
     extra = [
         fan("Fan", [4.4, 3.45, 0], 180, 0.2, (2.6, 0.9), [1.0, 0.6, 0.2], [0.95, 0.95, 0.95]),
         bumper("Bumper", [1.8, on(r1, 1.8) + 0.75, 0], (0.9, 0.14), [1.0, 0.6, 0.2], 0.4, 0.6),
-        dye("Dye_1", [-0.6, on(r2, -0.6) + 0.68, 0], (1.0, 1.2), 2, DYES_B, cream),
+        dye("Dye_1", [-0.6, on(r2, -0.6) + 0.68, 0], (1.0, 1.2), 2, BLUE, cream),
         wheel("Spinner", [-2.4, on(r2, -2.4) + 0.85, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
         turntable([3.3, 10.9, -0.4], [0.9, 0.4, 1.0], cream),
     ]
@@ -583,13 +613,14 @@ def machine_4(t):
         belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, steel, gold),
         wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, gold, steel),
         ramp("Ramp_1", *r1, steel),
-        # Pressed hard enough, a coin comes out a gem.
-        press("Press", (0.4, on(r1, 0.4)), 1.45, 0.55, "Gem", [0.7, 0.92, 1.0], [0.55, 0.55, 0.6], gold),
+        # The press flattens coins into long copper ovals; the station below dyes the plain ones green.
+        press("Press", (0.4, on(r1, 0.4)), 1.45, 0.55, "Coin_Pressed", PRESSED_COPPER, [0.55, 0.55, 0.6], gold),
         ramp("Ramp_2", *r2, dark),
+        dye("Dye_0", [-1.4, on(r2, -1.4) + 0.68, 0], (1.0, 1.2), 2, GREEN, gold),
     ]
     extra = [
         bumper("Lift", [-2.4, on(r1, -2.4) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
-        fan("Fan", [-4.4, 3.45, 0], 0, 0.2, (2.6, 0.9), gold, [0.25, 0.25, 0.3]),
+        fan("Fan", [2.4, on(r1, 2.4) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), gold, [0.25, 0.25, 0.3]),
         mesh_changer("Roller", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), "Ball", gold, [0.8, 0.85, 1.0]),
         wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
         turntable([-3.3, 10.9, -0.4], [0.85, 0.88, 0.95], gold),
@@ -607,19 +638,21 @@ def machine_5(t):
         belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, brown, cream),
         wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [0.95, 0.45, 0.2], cream, reverse=True),
         ramp("Ramp_1", *r1, teal),
-        dye("Dye_0", [-1.4, on(r1, -1.4) + 0.73, 0], (1.2, 1.3), 1, DYES_A, cream),
-        dye("Dye_1", [1.6, on(r1, 1.6) + 0.73, 0], (1.2, 1.3), 2, DYES_B, cream),
+        dye("Dye_0", [-1.4, on(r1, -1.4) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
+        dye("Dye_1", [1.6, on(r1, 1.6) + 0.73, 0], (1.2, 1.3), 2, TEAL, cream),
         thrower("Catapult", [3.95, on(r1, 3.95) - 1.05, 0], 165, cream, [0, 0.6, 0]),
         ramp("Ramp_2", *r2, brown),
     ]
     extra = [
         slider("Pusher", [0.3, on(r1, 0.3) + 0.62, 0], (0.5, 0.3), [0.95, 0.45, 0.2], 1.2, 1.0, restart=True),
         bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.95, 0.45, 0.2], 0.4, 0.55),
-        fan("Fan", [-4.4, 1.9, 0], 0, 0.15, (2.2, 0.9), teal, [0.95, 0.95, 0.95]),
+        # On the right, where the lower ramp starts: the HUD covers the machine's lower left corner.
+        fan("Fan", [4.4, 3.45, 0], 180, 0.2, (2.6, 0.9), teal, [0.95, 0.95, 0.95]),
         wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
         turntable([3.3, 10.9, -0.4], [0.95, 0.6, 0.25], cream),
     ]
-    return core, extra, cover([-1.0, on(r2, -1.0) + 0.68], (1.4, 1.4), t)
+    # The cover stands where the fan (the third part) comes in, at the head of the lower ramp.
+    return core, extra, cover([3.85, 3.5], (1.3, 1.3), t)
 
 
 MACHINES = {0: machine_0, 1: machine_1, 2: machine_2, 3: machine_3, 4: machine_4, 5: machine_5}
@@ -631,7 +664,7 @@ def build(n):
     old = json.loads(text)
     theme = THEMES[n]
     core, extra, hoarding = MACHINES[n](theme)
-    children = [room(theme), spawner(PIECES[n]), kettle(theme), cabinet(theme)] + hopper_and_door(theme) + [
+    children = [room(theme), spawner(PIECES[n]), kettle(theme, PIECES[n]), cabinet(theme)] + hopper_and_door(theme) + [
         node("Machine", children=core), extras(extra), hoarding, lamp(theme),
         goal(theme, mat=PIECES[n]["mats"][0])] + sign_and_ads(old, theme)
     # The StageManager block stays as the file has it, byte for byte; only the children are rebuilt.

@@ -69,6 +69,8 @@ const char* CommandLine::Usage() {
            "  --stages LIST         with --flow-check: the stages, e.g. 0,3 or 0-5 (default all)\n"
            "  --levels LIST         with --flow-check: the object levels, e.g. 0,5 (default 0-5)\n"
            "  --jobs N              with --flow-check: runs at a time (default half the cores)\n"
+           "  --flow-popcorn-level N  with --flow-check: every run at popcorn level N (default 0)\n"
+           "  --flow-fever          with --flow-check: every run keeps the fever going from start to end\n"
            "  --events [DIR]        print the stage funnel, boosts and ads of the event store in DIR\n"
            "                        (else --data-dir, else the default data folder) instead of playing\n"
            "  --events-html FILE    with --events, also write them as a page with charts\n"
@@ -211,6 +213,17 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 error = "--jobs needs a whole number from 1 to 64, got \"" + *v + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--flow-popcorn-level") {
+            auto v = value("a popcorn level");
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, c.flowPopcornLevel) || c.flowPopcornLevel < 0 ||
+                c.flowPopcornLevel > MAX_FLOW_POPCORN_LEVEL) {
+                error = "--flow-popcorn-level needs a whole number from 0 to " +
+                        std::to_string(MAX_FLOW_POPCORN_LEVEL) + ", got \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--flow-fever") {
+            c.flowFever = true;
         } else if (a == "--flow-probe") {
             auto v = value("a file for the row");
             if (!v) return std::nullopt;
@@ -227,8 +240,13 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 " needs --balance DIR";
         return std::nullopt;
     }
-    if ((!c.flowStages.empty() || !c.flowLevels.empty() || c.flowJobs) && !c.flowCheck) {
-        error = "--stages, --levels and --jobs go with --flow-check";
+    if ((!c.flowStages.empty() || !c.flowLevels.empty() || c.flowJobs || c.flowPopcornLevel) && !c.flowCheck) {
+        error = "--stages, --levels, --jobs and --flow-popcorn-level go with --flow-check";
+        return std::nullopt;
+    }
+    // The check hands --flow-fever on to each of its runs, whose probe keeps the fever going.
+    if (c.flowFever && !c.flowCheck && c.flowProbe.empty()) {
+        error = "--flow-fever goes with --flow-check";
         return std::nullopt;
     }
     if (c.flowCheck && !c.headless) {

@@ -7,6 +7,7 @@
 namespace kw {
 
 struct CommandLine {
+    static constexpr int MAX_FLOW_POPCORN_LEVEL = 20; // the stages' highest popcorn level
     bool headless = false;
     bool help = false;
     std::optional<double> seconds;
@@ -30,6 +31,10 @@ struct CommandLine {
     std::vector<int> flowStages, flowLevels;
     int flowJobs = 0;
     std::string flowProbe;
+    // Heavier flow: every run starts at this popcorn level (more pieces a tap and a second) and/or keeps
+    // the fever running from start to end, the fever button pressed each time the gauge offers it.
+    int flowPopcornLevel = 0;
+    bool flowFever = false;
     // The event browser instead of a run: the events of DIR (else --data-dir, else the default folder).
     bool events = false;
     std::string eventsDir;

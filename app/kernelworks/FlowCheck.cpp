@@ -36,7 +36,7 @@ namespace {
 constexpr const char* GAME_SCENE = "Game";
 
 struct Job {
-    int stage = 0, level = 0;
+    int stage = 0, level = 0, popcornLevel = 0;
     fs::path dir;
     pid_t pid = -1;
     int status = -1;
@@ -55,6 +55,7 @@ bool WriteSave(const Job& job, std::string& error) {
     record.Max_Stage_Level = job.stage;
     record.Stage_Level = job.stage;
     record.Object_Level[size_t(job.stage)] = job.level;
+    record.Popcorn_Level[size_t(job.stage)] = job.popcornLevel;
     kw::SaveSerializer save((job.dir / game::DataManager::SAVE_FILE).string());
     if (!save.Save(game::DataManager::SAVE_KEY, record)) {
         error = (job.dir / game::DataManager::SAVE_FILE).string() + ": could not be written";
@@ -96,6 +97,7 @@ bool Spawn(Job& job, const std::string& exe, const CommandLine& opt, double seco
                                      job.dir.string(),
                                      "--flow-probe",
                                      (job.dir / "row.json").string()};
+    if (opt.flowFever) args.push_back("--flow-fever");
     if (const int game = GameSceneIndex(); game >= 0) {
         args.push_back("--scene");
         args.push_back(std::to_string(game));
@@ -124,16 +126,17 @@ bool Passes(const nlohmann::json& row) {
 }
 
 void PrintTable(const std::vector<nlohmann::json>& rows) {
-    std::printf("%5s %5s %9s %8s %6s %8s %9s %5s %8s  %s\n", "stage", "level", "released", "paid", "kept",
-                "returned", "in_flight", "stuck", "in_20s", "");
+    std::printf("%5s %5s %7s %6s %9s %8s %6s %8s %9s %5s %8s  %s\n", "stage", "level", "popcorn", "fever",
+                "released", "paid", "kept", "returned", "in_flight", "stuck", "in_20s", "");
     for (const auto& r : rows) {
         if (r.contains("error")) {
             std::printf("%5d %5d  %s\n", r.value("stage", -1), r.value("object_level", -1),
                         r.value("error", std::string()).c_str());
             continue;
         }
-        std::printf("%5d %5d %9lld %8lld %6lld %8lld %9lld %5lld %7.1f%%  %s\n", r.value("stage", -1),
-                    r.value("object_level", -1), r.value("released", 0LL), r.value("paid_at_goal", 0LL),
+        std::printf("%5d %5d %7d %5.0fs %9lld %8lld %6lld %8lld %9lld %5lld %7.1f%%  %s\n", r.value("stage", -1),
+                    r.value("object_level", -1), r.value("popcorn_level", 0), r.value("fever_seconds", 0.0),
+                    r.value("released", 0LL), r.value("paid_at_goal", 0LL),
                     r.value("kept_by_full_goals", 0LL), r.value("returned_by_floor", 0LL),
                     r.value("in_flight", 0LL), r.value("stuck", 0LL), 100 * r.value("share_in_20s", 0.0),
                     Passes(r) ? "ok" : "FAIL");
@@ -162,12 +165,14 @@ int FlowCheck::Run(const CommandLine& opt) {
     std::vector<Job> jobs;
     for (int s : stages)
         for (int l : levels)
-            jobs.push_back({s, l, work / ("stage" + std::to_string(s) + "_level" + std::to_string(l))});
+            jobs.push_back({s, l, opt.flowPopcornLevel,
+                            work / ("stage" + std::to_string(s) + "_level" + std::to_string(l))});
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
     const size_t parallel = opt.flowJobs > 0 ? size_t(opt.flowJobs) : std::max<size_t>(1, hw / 2);
 
-    std::printf("flow check: %zu runs of %g s at %g taps a second, %zu at a time\n", jobs.size(), seconds,
-                TAPS_PER_SECOND, parallel);
+    std::printf("flow check: %zu runs of %g s at %g taps a second, popcorn level %d%s, %zu at a time\n",
+                jobs.size(), seconds, TAPS_PER_SECOND, opt.flowPopcornLevel,
+                opt.flowFever ? ", fever all along" : "", parallel);
     std::fflush(stdout);
     size_t next = 0, running = 0, done = 0;
     bool startFailed = false;
@@ -214,6 +219,8 @@ int FlowCheck::Run(const CommandLine& opt) {
         nlohmann::json report = {{"flow_check",
                                   {{"seconds", seconds},
                                    {"taps_per_second", TAPS_PER_SECOND},
+                                   {"popcorn_level", opt.flowPopcornLevel},
+                                   {"fever", opt.flowFever},
                                    {"min_share_in_20s", MIN_SHARE},
                                    {"passed", all},
                                    {"rows", rows}}}};

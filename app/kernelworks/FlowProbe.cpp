@@ -7,6 +7,8 @@
 #include "game/core/GameManager.h"
 #include "game/machine/Goal.h"
 #include "game/machine/Spawner.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Button.h"
 #define KERNELWORKS_FLOW_GAME 1
 #endif
 
@@ -74,6 +76,15 @@ void FlowProbe::AfterFrame() {
         _seenKept = spawner->Stats.Kept;
         _seenReturned = spawner->Stats.Returned;
     }
+    if (spawner->isFever) _feverSeconds += Time::deltaTime;
+    if (_fever && !spawner->isFever)
+        if (game::GameManager* gm = game::GameManager::instance.Get()) {
+            gm->Fever_time = gm->Max_Fever_time;
+            // The button shows once the controller has seen the full gauge; pressing it is the player's part.
+            kw::UI::Button* button = gm->Auto_Button.Get();
+            if (button && button->gameObject()->activeInHierarchy() && button->IsInteractable())
+                button->onClick.Invoke();
+        }
     const double now = Time::time;
     for (Transform* t : spawner->Using_Pool->Children()) {
         const Vector3 p = t->position();
@@ -123,6 +134,8 @@ nlohmann::json FlowProbe::Row() const {
     const double share = eligible > 0 ? double(_reachedInTime) / double(eligible) : 1.0;
     return {{"stage", gm->Current_Stage_Level},
             {"object_level", gm->Current_Object_Level},
+            {"popcorn_level", gm->Current_Popcorn_Level},
+            {"fever_seconds", std::round(_feverSeconds * 10) / 10},
             {"released", _released},
             {"paid_at_goal", _paid},
             {"kept_by_full_goals", _kept},

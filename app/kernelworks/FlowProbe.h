@@ -19,6 +19,10 @@ class FlowProbe {
     static constexpr float MOVE_DISTANCE = 0.05f;
     static constexpr size_t MAX_PLACES = 12; // late pieces whose place a row lists
 
+    // fever: keep the fever going all run long, as a player who presses the fever button each time the
+    // gauge offers it and whose gauge is always full.
+    explicit FlowProbe(bool fever = false) : _fever(fever) {}
+
     // After each physics step: the goals and the floor take pieces only in contact events.
     void AfterPhysicsStep();
     // After each frame: the spawner releases pieces in its routine, after the steps.
@@ -38,6 +42,8 @@ class FlowProbe {
     long long _released = 0, _paid = 0, _kept = 0, _returned = 0, _reachedInTime = 0, _stuckEver = 0;
     long long _seenPaid = 0, _seenKept = 0, _seenReturned = 0;
     bool _started = false;
+    bool _fever = false;
+    double _feverSeconds = 0;
 };
 
 } // namespace kw

@@ -219,7 +219,7 @@ int RunGame(const CommandLine& opt) {
     // contact events) and after each frame.
     std::unique_ptr<FlowProbe> probe;
     if (!opt.flowProbe.empty()) {
-        probe = std::make_unique<FlowProbe>();
+        probe = std::make_unique<FlowProbe>(opt.flowFever);
         loop.Add(FramePhase::FixedStep, [&probe](float) { probe->AfterPhysicsStep(); });
     }
     int drawW = SCREEN_W, drawH = SCREEN_H;

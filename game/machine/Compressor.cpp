@@ -1,7 +1,10 @@
 #include "game/machine/Compressor.h"
 
+#include "game/machine/Popcorn.h"
+
 #include "game/core/GameManager.h"
 #include "game/machine/PieceBody.h"
+#include "game/machine/Popcorn.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -100,8 +103,12 @@ void Compressor::Squeeze() {
 }
 
 void Compressor::OnTriggerExit(kw::Collider* other) {
-    if (kw::GameObject* go = PieceBody::Piece(other))
-        kw::Tweens::DOScale(go->transform(), 1.0f, RESTORE_TIME);
+    kw::GameObject* go = PieceBody::Piece(other);
+    if (!go) return;
+    // Back to the piece's own size: a template made at another scale than 1 (thick coins) would otherwise
+    // shrink for good at its first press, collider and all.
+    const auto* piece = go->GetComponent<Popcorn>();
+    kw::Tweens::DOScale(go->transform(), piece ? piece->RestScale() : kw::Vector3::One(), RESTORE_TIME);
 }
 
 void Compressor::ReportOnce(unsigned bit, const std::string& message) {

@@ -10,6 +10,7 @@
 #include "game/machine/Entrance_Force.h"
 #include "game/machine/Fan.h"
 #include "game/machine/Goal.h"
+#include "game/machine/KettleSquash.h"
 #include "game/machine/Limit_Floor.h"
 #include "game/machine/MeshChanger.h"
 #include "game/machine/Popcorn.h"
@@ -183,6 +184,11 @@ static void RegisterMachinePartTypes() {
         .Field("rotationspeed", &M::rotationspeed)
         .Field("bodyprefab", &M::bodyprefab);
     kw::ComponentRegistry::Register<SnakeHead>("SnakeHead").Field("JumpPower", &SnakeHead::JumpPower);
+    kw::ComponentRegistry::Register<KettleSquash>("KettleSquash")
+        .Field("Squash", &KettleSquash::Squash)
+        .Field("Down_Time", &KettleSquash::Down_Time)
+        .Field("Up_Time", &KettleSquash::Up_Time)
+        .Field("_spawner", &KettleSquash::_spawner);
 }
 
 } // namespace game

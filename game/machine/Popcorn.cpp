@@ -1,8 +1,13 @@
 #include "game/machine/Popcorn.h"
 
+#include "platform/engine/Transform.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace game {
+
+void Popcorn::Awake() {
+    _restScale = transform()->localScale();
+}
 
 kw::MeshRenderer* Popcorn::Renderer() const {
     return GetComponent<kw::MeshRenderer>();

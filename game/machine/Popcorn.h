@@ -4,6 +4,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Vector3.h"
 
 #include <cstdint>
 #include <string>
@@ -31,12 +32,19 @@ class Popcorn : public kw::Component {
 
     const char* TypeName() const override { return "Popcorn"; }
 
+    // The scale the piece was made with (its template's); what the press gives back to a piece leaving it.
+    void Awake() override;
+    kw::Vector3 RestScale() const { return _restScale; }
+
     // The piece's look lives on its mesh renderer; without one these read empty and change nothing.
     kw::MeshRenderer* Renderer() const;
     kw::Color Mat() const;
     void SetMat(kw::Color mat);
     std::string Mesh() const;
     void SetMesh(const std::string& mesh);
+
+  private:
+    kw::Vector3 _restScale{1, 1, 1};
 };
 
 } // namespace game

@@ -34,7 +34,7 @@ class Spawner : public kw::Component {
     static constexpr int TAPS_PER_SECOND_ESTIMATE = 4;
     static constexpr int DIRECTION_COUNT = 10; // launch directions around the vertical
 
-    // Per-stage figures for the run report; nothing in play reads them.
+    // Per-stage figures for the run report; in play only the kettle reads Released, to squash on a burst.
     struct RunStats {
         long long Released = 0;      // pieces launched
         long long Paid = 0;          // pieces paid by a goal (those kept by a full goal included)

@@ -354,4 +354,29 @@ MeshData MeshFactory::Ball() {
     return m;
 }
 
+MeshData MeshFactory::Pressed(MeshData piece, Vector3 squash) {
+    for (Vector3& p : piece.positions)
+        p = Vector3{p.x * squash.x, p.y * squash.y, p.z * squash.z};
+    // A normal follows a stretched surface by the inverse of the stretch.
+    for (Vector3& n : piece.normals)
+        n = Vector3{n.x / squash.x, n.y / squash.y, n.z / squash.z}.Normalized();
+    return piece;
+}
+
+bool MeshFactory::PressedPiece(const std::string& piece, MeshData& out) {
+    // Flattened to under half its height and spread wide; a coin comes out a long oval, like a pressed
+    // souvenir penny, so it still reads as pressed although it was flat already.
+    if (piece == "Popcorn")
+        out = Pressed(Popcorn(7), {1.35f, 0.42f, 1.3f});
+    else if (piece == "Gem")
+        out = Pressed(Gem(), {1.3f, 0.45f, 1.3f});
+    else if (piece == "Coin")
+        out = Pressed(Coin(), {1.55f, 0.55f, 0.9f});
+    else if (piece == "Ball")
+        out = Pressed(Ball(), {1.35f, 0.42f, 1.35f});
+    else
+        return false;
+    return true;
+}
+
 } // namespace kw

@@ -3,6 +3,7 @@
 #include "platform/render/MeshData.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kw {
 
@@ -31,6 +32,10 @@ class MeshFactory {
     static MeshData Coin(int segments = 32);
     // A smooth sphere.
     static MeshData Ball();
+    // A piece after the press: piece squashed by squash per axis (normals follow the new shape).
+    static MeshData Pressed(MeshData piece, Vector3 squash);
+    // The pressed look of a piece mesh by name ("Popcorn", "Gem", "Coin", "Ball"); false for another name.
+    static bool PressedPiece(const std::string& piece, MeshData& out);
 };
 
 } // namespace kw

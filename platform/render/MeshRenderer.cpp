@@ -1,6 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace kw {
 
@@ -14,7 +15,9 @@ struct Shine {
 
 // Metal coins and cut gems glint, balls have a plastic gloss, popcorn a soft sheen; glass spreads the sun
 // into a broad sheen across the pane; painted boards and parts stay nearly matt.
-Shine DefaultShine(const std::string& mesh, bool transparent) {
+Shine DefaultShine(std::string_view mesh, bool transparent) {
+    // A pressed piece keeps the shine of what it was pressed from.
+    if (mesh.ends_with("_Pressed")) mesh.remove_suffix(8);
     if (transparent) return {0.4f, 0.35f};
     if (mesh == "Coin") return {0.9f, 0.7f};
     if (mesh == "Gem") return {1.0f, 0.8f};

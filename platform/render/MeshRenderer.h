@@ -14,7 +14,8 @@ class MeshRenderer : public Component {
     ~MeshRenderer() override;
     const char* TypeName() const override { return "MeshRenderer"; }
 
-    // A built-in mesh: Box, Sphere, Cylinder, Capsule, Plane, Quad, Popcorn, Gem, Coin, Ball.
+    // A built-in mesh: Box, Sphere, Cylinder, Capsule, Plane, Quad, Popcorn, Gem, Coin, Ball, and each
+    // piece's pressed look (Popcorn_Pressed, Gem_Pressed, Coin_Pressed, Ball_Pressed).
     std::string mesh = "Box";
     Color color = Color::White();
     bool lit = true;

@@ -36,6 +36,8 @@ bool BuildMesh(const std::string& name, MeshData& out) {
         out = MeshFactory::Coin();
     else if (name == "Ball")
         out = MeshFactory::Ball();
+    else if (name.size() > 8 && name.ends_with("_Pressed"))
+        return MeshFactory::PressedPiece(name.substr(0, name.size() - 8), out);
     else
         return false;
     return true;

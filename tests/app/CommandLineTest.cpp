@@ -91,3 +91,37 @@ TEST(CommandLine, FlowCheckTakesListsOfStagesAndLevels) {
         }
     }
 }
+
+TEST(CommandLine, FlowCheckTakesAPopcornLevelAndTheFeverForHeavierFlow) {
+    struct Case {
+        std::vector<std::string> args;
+        int popcornLevel;
+        bool fever;
+        std::string error; // empty when the flags are good
+    };
+    const Case cases[] = {
+        {{"--headless", "--flow-check"}, 0, false, ""},
+        {{"--headless", "--flow-check", "--flow-popcorn-level", "10", "--flow-fever"}, 10, true, ""},
+        {{"--headless", "--flow-check", "--flow-popcorn-level", "20"}, 20, false, ""},
+        // A run of the check gets the fever through the probe's flags.
+        {{"--headless", "--flow-probe", "row.json", "--flow-fever"}, 0, true, ""},
+        {{"--headless", "--flow-check", "--flow-popcorn-level", "21"}, 0, false, "from 0 to 20"},
+        {{"--headless", "--flow-check", "--flow-popcorn-level", "-1"}, 0, false, "from 0 to 20"},
+        {{"--headless", "--flow-check", "--flow-popcorn-level", "x"}, 0, false, "got \"x\""},
+        {{"--headless", "--flow-popcorn-level", "3"}, 0, false, "go with --flow-check"},
+        {{"--headless", "--flow-fever"}, 0, false, "--flow-fever goes with --flow-check"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto parsed = CommandLine::Parse(c.args, err);
+        if (c.error.empty()) {
+            ASSERT_TRUE(parsed) << err;
+            EXPECT_EQ(parsed->flowPopcornLevel, c.popcornLevel);
+            EXPECT_EQ(parsed->flowFever, c.fever);
+        } else {
+            EXPECT_FALSE(parsed) << c.args.back();
+            EXPECT_NE(err.find(c.error), std::string::npos)
+                << "\"" << err << "\" lacks \"" << c.error << "\"";
+        }
+    }
+}

@@ -1,10 +1,17 @@
 // The templates the game ships: what the controller and the machine rely on, and a machine that works.
 #include "tests/game/core/GameSceneFixture.h"
 
+#include "game/machine/ColorChanger.h"
+#include "game/machine/Compressor.h"
 #include "game/machine/Goal.h"
+#include "game/machine/KettleSquash.h"
+#include "game/machine/MeshChanger.h"
 #include "game/machine/Spawner.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 
+#include <array>
+#include <cmath>
 #include <set>
 
 using game::GameData;
@@ -22,6 +29,17 @@ class StageTemplatesTest : public GameSceneTest {
         GameSceneTest::SetUp();
         UseShippedAssets();
     }
+    // A fresh object of stage template i, or null (with the reason as a failure).
+    static StageManager* MakeStage(int i) {
+        kw::GameObject* root = kw::Resources::Instantiate("Prefab/Stage/Stage_" + std::to_string(i));
+        if (!root) {
+            ADD_FAILURE() << kw::Resources::LastError();
+            return nullptr;
+        }
+        auto* stage = root->GetComponent<StageManager>();
+        EXPECT_NE(stage, nullptr) << "no StageManager on the root";
+        return stage;
+    }
 };
 
 TEST_F(StageTemplatesTest, EveryStageHasTheSpawnerDoorsGoalsAndPricesTheGameReliesOn) {
@@ -32,10 +50,9 @@ TEST_F(StageTemplatesTest, EveryStageHasTheSpawnerDoorsGoalsAndPricesTheGameReli
     double lastPrice = 0;
     for (int i = 0; i < GameManager::STAGE_COUNT; ++i) {
         SCOPED_TRACE("stage " + std::to_string(i));
-        kw::GameObject* root = kw::Resources::Instantiate("Prefab/Stage/Stage_" + std::to_string(i));
-        ASSERT_NE(root, nullptr) << kw::Resources::LastError();
-        auto* stage = root->GetComponent<StageManager>();
+        StageManager* stage = MakeStage(i);
         ASSERT_NE(stage, nullptr);
+        kw::GameObject* root = stage->gameObject();
         Spawner* spawner = stage->_spawner.Get();
         ASSERT_NE(spawner, nullptr);
         EXPECT_TRUE(spawner->Spawn_Pos && spawner->Waiting_Pool && spawner->Using_Pool);
@@ -81,6 +98,60 @@ TEST_F(StageTemplatesTest, EveryStageHasTheSpawnerDoorsGoalsAndPricesTheGameReli
     const auto lines = log.Lines();
     for (std::size_t k = linesBefore; k < lines.size(); ++k)
         EXPECT_LT(lines[k].level, kw::LogLevel::Warning) << lines[k].message;
+}
+
+// The parts that change pieces have looks to give them, the kettle answers its own spawner, and the cover
+// stands in front of the part that replaces it.
+TEST_F(StageTemplatesTest, DyesPressesKettlesAndCoversAreWiredToWhatTheyShow) {
+    Launch();
+    std::set<int> typeNums;
+    int stagesWithDye = 0, presses = 0;
+    auto meshExists = [](const std::string& name) {
+        std::vector<kw::Vector3> vertices;
+        std::vector<uint32_t> indices;
+        return kw::RenderSystem::MeshGeometry(name, vertices, indices);
+    };
+    for (int i = 0; i < GameManager::STAGE_COUNT; ++i) {
+        SCOPED_TRACE("stage " + std::to_string(i));
+        StageManager* stage = MakeStage(i);
+        ASSERT_NE(stage, nullptr);
+        kw::GameObject* root = stage->gameObject();
+
+        const auto dyes = root->GetComponentsInChildren<game::ColorChanger>(true);
+        stagesWithDye += !dyes.empty();
+        std::set<std::array<float, 3>> stationColours;
+        for (game::ColorChanger* dye : dyes) {
+            typeNums.insert(dye->TypeNum);
+            ASSERT_FALSE(dye->_ChangeMat.empty()) << dye->Path();
+            // A station dyes in its own colour: two stations of a stage never share their first shade.
+            const kw::Color c = dye->_ChangeMat[0];
+            EXPECT_TRUE(stationColours.insert({c.r, c.g, c.b}).second) << dye->Path();
+        }
+        for (game::Compressor* press : root->GetComponentsInChildren<game::Compressor>(true)) {
+            ++presses;
+            EXPECT_TRUE(meshExists(press->Change_Mesh)) << press->Path() << ": " << press->Change_Mesh;
+            EXPECT_TRUE(press->Change_Mesh.ends_with("_Pressed")) << press->Path();
+        }
+        for (game::MeshChanger* shaper : root->GetComponentsInChildren<game::MeshChanger>(true))
+            EXPECT_TRUE(meshExists(shaper->Change_Mesh)) << shaper->Path() << ": " << shaper->Change_Mesh;
+
+        const auto kettles = root->GetComponentsInChildren<game::KettleSquash>(true);
+        ASSERT_EQ(kettles.size(), 1u);
+        EXPECT_EQ(kettles[0]->_spawner.Get(), stage->_spawner.Get());
+
+        ASSERT_GE(stage->Off_Num, 1);
+        ASSERT_LE(stage->Off_Num, int(stage->Add_Object.size()));
+        const kw::Vector3 cover = stage->Off_Object[0]->transform()->position();
+        const kw::Vector3 part = stage->Add_Object[size_t(stage->Off_Num - 1)]->transform()->position();
+        EXPECT_LT(std::hypot(cover.x - part.x, cover.y - part.y), 1.0f)
+            << "the cover at (" << cover.x << ", " << cover.y << ") hides nothing of the part at (" << part.x
+            << ", " << part.y << ")";
+        EXPECT_LT(cover.z, part.z) << "the cover stands in front";
+        root->SetActive(false);
+    }
+    EXPECT_GE(stagesWithDye, 3);
+    EXPECT_EQ(typeNums, (std::set<int>{1, 2})) << "both dyed kinds, so every store product is made";
+    EXPECT_GE(presses, 1);
 }
 
 // Each machine carries what it releases to a goal: of the pieces no longer in flight, at least nine in

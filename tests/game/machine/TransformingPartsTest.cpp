@@ -290,12 +290,27 @@ TEST_F(CompressorTest, SqueezeReshapesAndKicksThePiecesInItsBoxSidewaysAndKeepsT
     EXPECT_EQ(later->Mesh(), "Popcorn");
 }
 
-TEST_F(CompressorTest, APieceLeavingThePressGetsItsSizeBack) {
+TEST_F(CompressorTest, APieceLeavingThePressGetsItsOwnSizeBack) {
+    // A piece made at scale 1 comes back to 1; one made larger (the thick coins) to the size it was made
+    // with, not to 1, or it would shrink for good at its first press.
+    const kw::Vector3 rests[] = {{1, 1, 1}, {1.2f, 2.0f, 1.2f}};
     Compressor* press = Press({0, 0, 0});
     press->gameObject()->SetActive(true);
-    Popcorn* piece = Piece({0, 0, 0});
-    piece->transform()->SetLocalScale({1.2f, 1.2f, 1.2f});
-    press->OnTriggerExit(ColliderOf(piece));
-    Run(0.15f);
-    EXPECT_NEAR(piece->transform()->localScale().x, 1, 1e-4f);
+    for (kw::Vector3 rest : rests) {
+        SCOPED_TRACE("made at y scale " + std::to_string(rest.y));
+        kw::GameObject* go = Object("Piece", false);
+        go->SetTag("Popcorn");
+        go->transform()->SetLocalScale(rest);
+        go->AddComponent<kw::Rigidbody>()->SetUseGravity(false);
+        go->AddComponent<kw::SphereCollider>()->SetRadius(0.25f);
+        go->AddComponent<Popcorn>();
+        go->SetActive(true);
+        go->transform()->SetLocalScale({1.5f, 1.5f, 1.5f}); // disturbed while inside
+        press->OnTriggerExit(go->GetComponent<kw::Collider>());
+        Run(0.15f);
+        const kw::Vector3 now = go->transform()->localScale();
+        EXPECT_NEAR(now.x, rest.x, 1e-4f);
+        EXPECT_NEAR(now.y, rest.y, 1e-4f);
+        EXPECT_NEAR(now.z, rest.z, 1e-4f);
+    }
 }

@@ -45,6 +45,9 @@ TEST_F(MeshRendererShine, DocumentsSetShineAndOldOnesGetTheMeshDefault) {
         {R"({"type": "MeshRenderer", "mesh": "Coin"})", 0.9f, 0.7f},
         {R"({"type": "MeshRenderer", "mesh": "Gem"})", 1.0f, 0.8f},
         {R"({"type": "MeshRenderer", "mesh": "Popcorn"})", 0.3f, 0.35f},
+        // A pressed piece shines like the piece it was pressed from.
+        {R"({"type": "MeshRenderer", "mesh": "Coin_Pressed"})", 0.9f, 0.7f},
+        {R"({"type": "MeshRenderer", "mesh": "Popcorn_Pressed"})", 0.3f, 0.35f},
         {R"({"type": "MeshRenderer", "mesh": "Box", "color": [1, 1, 1, 0.2]})", 0.4f, 0.35f},
         // A value of its own wins, zero included; glossiness stops at a perfect mirror.
         {R"({"type": "MeshRenderer", "mesh": "Cylinder", "specular": 0.8, "glossiness": 0.6})", 0.8f, 0.6f},

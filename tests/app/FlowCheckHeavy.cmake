@@ -1,0 +1,41 @@
+# Runs the flow check on every stage at object level 5 under heavy flow: popcorn level 10 and the fever
+# kept going all along (its doors open). Every row must pass (at least 90 % at a goal within 20 s, none
+# stuck), show the popcorn level and the fever it ran under, and have released pieces at that rate.
+file(REMOVE_RECURSE ${WORK})
+set(seconds 40)
+execute_process(COMMAND ${EXE} --headless --flow-check --levels 5 --flow-popcorn-level 10 --flow-fever
+                        --seconds ${seconds} --jobs 3 --data-dir ${WORK} --report ${WORK}/flow.json
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the heavy flow check exited with ${rc}:\n${out}\n${err}")
+endif()
+file(READ ${WORK}/flow.json report)
+string(JSON passed GET "${report}" flow_check passed)
+string(JSON fever GET "${report}" flow_check fever)
+if(NOT passed OR NOT fever)
+  message(FATAL_ERROR "the report says passed ${passed}, fever ${fever}:\n${report}")
+endif()
+string(JSON rows LENGTH "${report}" flow_check rows)
+if(NOT rows EQUAL 6)
+  message(FATAL_ERROR "expected 6 rows, got ${rows}:\n${report}")
+endif()
+math(EXPR last "${rows} - 1")
+foreach(i RANGE ${last})
+  foreach(field stage popcorn_level fever_seconds released stuck)
+    string(JSON value_${field} GET "${report}" flow_check rows ${i} ${field})
+  endforeach()
+  if(NOT value_stage EQUAL i OR NOT value_popcorn_level EQUAL 10)
+    message(FATAL_ERROR "row ${i} is of stage ${value_stage} at popcorn level ${value_popcorn_level}")
+  endif()
+  # The fever button is pressed again a couple of frames after each fever ends.
+  if(value_fever_seconds LESS 36)
+    message(FATAL_ERROR "row ${i}: the fever ran only ${value_fever_seconds} s of ${seconds}")
+  endif()
+  # Fever alone pours 25 pieces a second; taps of 7 and the automatic 11 add 39 more.
+  if(value_released LESS 2000)
+    message(FATAL_ERROR "row ${i}: only ${value_released} pieces released")
+  endif()
+  if(NOT value_stuck EQUAL 0)
+    message(FATAL_ERROR "row ${i}: ${value_stuck} pieces stuck")
+  endif()
+endforeach()
