@@ -13,11 +13,11 @@ namespace kw {
 
 namespace {
 
-// Baking copies every vertex of a batch each time one of its instances changes. Glass and other blended
-// batches of at most this many triangles bake whether they move or not; opaque batches bake up to the
-// larger limit once their instances have held still for a frame (the machine), while a batch that keeps
-// moving (the pieces) keeps its instanced draw.
-constexpr uint32_t BAKE_MAX_TRIANGLES = 8192;
+// Baking copies the vertices of every instance that changes. Batches of at most this many triangles bake
+// whether they move or not; the items that held still since last frame (the machine) bake up to the
+// larger limit, while a big batch that keeps moving (the pieces) keeps its instanced draw.
+constexpr uint32_t BAKE_MAX_TRIANGLES = 32768;
+constexpr uint64_t STILL_KEY = 1ull << 63; // the batch key of items that held still since last frame
 constexpr uint32_t BAKE_MAX_STILL_TRIANGLES = 262144;
 
 uint64_t Triangles(const CompiledFrame::MeshBatch& b) {
@@ -94,7 +94,6 @@ template <class Key> void SortIndexes(std::vector<uint32_t>& order, Key key) {
 void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, const MeshLookup& meshes,
                             CompiledFrame& out) {
     out.Clear();
-    ++_frameNumber;
     out.width = width;
     out.height = height;
     out.light = frame.light;
@@ -158,10 +157,22 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
     ++_batchPass; // older entries of _batchOfKey read as absent, so the map keeps its nodes
     Refill(_itemBatch, items.size(), UINT32_MAX);
     const auto firstOpaque = static_cast<uint32_t>(out.meshBatches.size());
+    const auto camera = out.cameras.size();
+    if (camera >= _lastSums.size()) _lastSums.resize(camera + 1);
+    std::vector<uint64_t>& last = _lastSums[camera];
+    Refill(_sums, items.size(), uint64_t{0});
+    _rawStill.clear();
     for (size_t i = 0; i < items.size(); ++i) {
         const MeshDrawItem& item = items[i];
         if (item.material.transparent) continue;
-        auto [it, added] = _batchOfKey.try_emplace(BatchKey(item), BatchSlot{});
+        // An item that holds still goes into a batch apart from its moving like, so the machine can be
+        // baked once while the parts that turn and the pieces that fall stay out of its stream.
+        const uint64_t key = BatchKey(item);
+        const uint64_t sum = ItemSum(Mix(14695981039346656037ull, &key, sizeof key), item);
+        _sums[i] = sum;
+        // Looked up by value: the renderers' order shifts when pieces come and go.
+        const bool still = std::binary_search(last.begin(), last.end(), sum);
+        auto [it, added] = _batchOfKey.try_emplace(key | (still ? STILL_KEY : 0), BatchSlot{});
         BatchSlot& slot = it->second;
         if (added || slot.pass != _batchPass) {
             slot = {UINT32_MAX, _batchPass};
@@ -174,6 +185,7 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
                 b.lit = item.material.lit;
                 b.trianglesPerInstance = *tris;
                 out.meshBatches.push_back(b);
+                _rawStill.push_back(still);
             }
         }
         if (slot.batch == UINT32_MAX) {
@@ -182,22 +194,9 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
         }
         _itemBatch[i] = slot.batch;
         ++out.meshBatches[slot.batch].instanceCount;
-        const uint32_t r = slot.batch - firstOpaque;
-        if (r >= _rawSum.size()) _rawSum.resize(r + 1);
-        if (out.meshBatches[slot.batch].instanceCount == 1) _rawSum[r] = 14695981039346656037ull;
-        _rawSum[r] = ItemSum(_rawSum[r], item);
     }
-    // A batch is still when its sum matches the one of the same key and camera last frame.
-    const auto camera = static_cast<uint64_t>(out.cameras.size());
-    Refill(_rawStill, out.meshBatches.size() - firstOpaque, uint8_t{0});
-    for (size_t r = 0; r < _rawStill.size(); ++r) {
-        const auto& b = out.meshBatches[firstOpaque + r];
-        const uint64_t key = ((static_cast<uint64_t>(b.texture.id) << 33) |
-                              (static_cast<uint64_t>(b.lit ? 1 : 0) << 32) | b.mesh.id) * 31 + camera;
-        Stillness& st = _stillness[key];
-        _rawStill[r] = st.sum == _rawSum[r] && st.frame + 1 == _frameNumber;
-        st = {_rawSum[r], _frameNumber};
-    }
+    last.swap(_sums); // this camera's sums are the next frame's last ones
+    std::sort(last.begin(), last.end());
     PlaceOpaque(firstOpaque, out);
     for (size_t i = 0; i < items.size(); ++i) {
         if (_itemBatch[i] == UINT32_MAX) continue;
@@ -254,6 +253,9 @@ void FrameCompiler::PlaceOpaque(uint32_t first, CompiledFrame& out) {
     _raw.assign(out.meshBatches.begin() + first, out.meshBatches.end());
     out.meshBatches.resize(first);
     const size_t n = _raw.size();
+    auto sameBatch = [](const CompiledFrame::MeshBatch& a, const CompiledFrame::MeshBatch& b) {
+        return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit;
+    };
     auto small = [&](size_t r) {
         return _baking && (Bakeable(_raw[r]) || (_rawStill[r] && Triangles(_raw[r]) <= BAKE_MAX_STILL_TRIANGLES));
     };
@@ -281,6 +283,10 @@ void FrameCompiler::PlaceOpaque(uint32_t first, CompiledFrame& out) {
                 continue;
             }
         }
+        // Still and moving items of a mesh that are not baked share their instanced draw again.
+        for (size_t e = 0; e < r && _rawTarget[r] == UINT32_MAX; ++e)
+            if (!small(e) && sameBatch(_raw[e], _raw[r])) _rawTarget[r] = _rawTarget[e];
+        if (_rawTarget[r] != UINT32_MAX) continue;
         _rawTarget[r] = static_cast<uint32_t>(out.meshBatches.size());
         out.meshBatches.push_back(_raw[r]);
     }
@@ -294,8 +300,10 @@ void FrameCompiler::PlaceOpaque(uint32_t first, CompiledFrame& out) {
         batch.instanceCount = 0;
         const bool baked = !batch.mesh;
         if (baked) batch.parts.first = static_cast<uint32_t>(out.meshParts.size());
-        for (size_t r = 0; r < n; ++r) {
-            if (_rawTarget[r] != b) continue;
+        // Still parts first, so the instances that change every frame are one span at the end.
+        for (size_t k = 0; k < 2 * n; ++k) {
+            const size_t r = k % n;
+            if (_rawTarget[r] != b || (k < n) != (_rawStill[r] != 0)) continue;
             _rawFirst[r] = next;
             batch.lit = batch.lit || _raw[r].lit;
             if (baked)

@@ -55,15 +55,10 @@ class FrameCompiler {
     std::unordered_map<uint64_t, BatchSlot> _batchOfKey;
     uint64_t _batchPass = 0;
     bool _baking = true;
-    // Per counted opaque batch of the camera being compiled: the sum of its items, and whether the same
-    // batch had that sum last frame.
-    std::vector<uint64_t> _rawSum;
-    std::vector<uint8_t> _rawStill;
-    struct Stillness {
-        uint64_t sum = 0, frame = 0;
-    };
-    std::unordered_map<uint64_t, Stillness> _stillness; // by batch key and camera; never shrinks
-    uint64_t _frameNumber = 0;
+    // What each item of a camera put into its instance last frame, to tell the items that held still.
+    std::vector<std::vector<uint64_t>> _lastSums;
+    std::vector<uint64_t> _sums;
+    std::vector<uint8_t> _rawStill; // per counted opaque batch of the camera being compiled
 };
 
 } // namespace kw

@@ -407,11 +407,34 @@ void GlRenderer::UpdateBaked() {
         Baked& b = _baked[slot++];
         const auto* parts = &_frame.meshParts[batch.parts.first];
         const auto* inst = &_frame.instances[batch.firstInstance];
-        bool same = b.parts.size() == batch.parts.count && b.instances.size() == batch.instanceCount &&
-                    std::memcmp(b.instances.data(), inst, batch.instanceCount * sizeof(Instance)) == 0;
-        for (uint32_t p = 0; same && p < batch.parts.count; ++p)
-            same = b.parts[p].mesh == parts[p].mesh && b.parts[p].instanceCount == parts[p].instanceCount;
-        if (same) continue;
+        bool sameParts = b.parts.size() == batch.parts.count && b.instances.size() == batch.instanceCount;
+        for (uint32_t p = 0; sameParts && p < batch.parts.count; ++p)
+            sameParts = b.parts[p].mesh == parts[p].mesh && b.parts[p].instanceCount == parts[p].instanceCount;
+        if (sameParts) {
+            // The same meshes in the same order: rewrite the attributes of the instances that changed (the
+            // parts that turn) and send the span between the first and the last of them.
+            size_t lo = SIZE_MAX, hi = 0, vertex = 0;
+            uint32_t k = 0;
+            for (const auto& part : b.parts) {
+                const size_t meshVertices = _meshes.at(part.mesh.id).vertices.size() / MESH_FLOATS;
+                for (uint32_t n = 0; n < part.instanceCount; ++n, ++k, vertex += meshVertices) {
+                    if (std::memcmp(&b.instances[k], &inst[k], sizeof(Instance)) == 0) continue;
+                    b.instances[k] = inst[k];
+                    const auto* attributes = reinterpret_cast<const float*>(&inst[k]);
+                    for (size_t v = vertex; v < vertex + meshVertices; ++v)
+                        std::memcpy(&b.vertices[v * BAKED_FLOATS + MESH_FLOATS], attributes, sizeof(Instance));
+                    lo = std::min(lo, vertex);
+                    hi = vertex + meshVertices;
+                }
+            }
+            if (lo < hi) {
+                _gl.BindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+                _gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lo * BAKED_FLOATS * sizeof(float)),
+                                  static_cast<GLsizeiptr>((hi - lo) * BAKED_FLOATS * sizeof(float)),
+                                  &b.vertices[lo * BAKED_FLOATS]);
+            }
+            continue;
+        }
         b.parts.assign(parts, parts + batch.parts.count);
         b.instances.assign(inst, inst + batch.instanceCount);
         b.vertices.clear();

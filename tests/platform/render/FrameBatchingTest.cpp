@@ -140,22 +140,37 @@ TEST_F(FrameBatching, AMachineAndAThousandPiecesStayWithinTheBudget) {
     EXPECT_EQ(out.stats.instances, Items().size());
 }
 
-TEST_F(FrameBatching, AMovingPartTakesItsMeshOutOfTheBakeUntilItStops) {
+TEST_F(FrameBatching, ManyMovingPartsKeepTheirOwnDrawUntilTheyStop) {
     AddMachine(1000);
     Compile();
     Compile();
     ASSERT_EQ(out.cameras[0].opaque.count, 2u);
-    auto& capsule = Items()[141 / 3 + 36 / 3 + 9 / 3]; // the first capsule
-    ASSERT_EQ(capsule.mesh.id, CAPSULE);
-    capsule.model.m[14] += 0.5f;
-    Compile();
-    EXPECT_EQ(out.cameras[0].opaque.count, 3u);
-    bool capsulesOnTheirOwn = false;
-    for (uint32_t b = 0; b < out.meshBatches.size(); ++b)
-        capsulesOnTheirOwn |= out.meshBatches[b].mesh.id == CAPSULE && out.meshBatches[b].instanceCount == 105;
-    EXPECT_TRUE(capsulesOnTheirOwn);
-    Compile();
-    EXPECT_EQ(out.cameras[0].opaque.count, 2u);
+    auto capsules = [&] {
+        uint32_t instanced = 0, baked = 0;
+        for (const auto& b : out.meshBatches)
+            if (b.mesh.id == CAPSULE) instanced += b.instanceCount;
+        for (const auto& p : out.meshParts)
+            if (p.mesh.id == CAPSULE) baked += p.instanceCount;
+        return std::pair{instanced, baked};
+    };
+    auto move = [&](size_t count) {
+        size_t moved = 0;
+        for (auto& item : Items())
+            if (item.mesh.id == CAPSULE && moved++ < count) item.model.m[14] += 0.5f;
+    };
+    // One turning part joins the machine's stream; all of them turning are too many triangles to copy
+    // each frame; once they stop they bake again.
+    const struct {
+        size_t moved;
+        uint32_t opaque;
+        std::pair<uint32_t, uint32_t> capsules; // instanced, baked
+    } steps[] = {{1, 2, {0, 105}}, {105, 3, {105, 0}}, {105, 3, {105, 0}}, {0, 2, {0, 105}}};
+    for (const auto& step : steps) {
+        move(step.moved);
+        Compile();
+        EXPECT_EQ(out.cameras[0].opaque.count, step.opaque) << step.moved << " moved";
+        EXPECT_EQ(capsules(), step.capsules) << step.moved << " moved";
+    }
 }
 
 TEST_F(FrameBatching, WhatMayNotShareADrawKeepsItsOwn) {
