@@ -473,9 +473,15 @@ void SpheresVsBareBulletWithParked(benchmark::State& state) {
 // and the piece's own state.
 constexpr int POOL = 1000;
 
-// Apart from each other, so no pairs form.
+// 0.4 m apart on a grid: the widest piece's bounds, with Bullet's contact margin, span 0.34 m, so no pairs
+// form (Bullet's pair cache stays empty, in our world and in bare Bullet).
 kw::Vector3 PiecePosition(int i) {
     return {float(i % 40) * 0.4f, 1.0f + float(i / 1600) * 0.4f, float(i / 40 % 40) * 0.4f};
+}
+
+// Where a pooled piece ended its play and went to wait (as at a goal), away from where it comes back.
+kw::Vector3 WaitingPosition(int i) {
+    return PiecePosition(i) + kw::Vector3{0, -3, 30};
 }
 
 kw::GameObject* MakePiece(kw::Scene& scene, kw::Transform* parent, int i) {
@@ -562,11 +568,13 @@ BareReturn BareReturnMicroseconds() {
 }
 
 // Making 1000 pieces with their bodies, from the template as the game's pool grows and built in code,
-// against bringing the same 1000 back from the pool after they have played.
+// against bringing the same 1000 back from the pool after they have played and waited a step, each placed
+// with the same call creation places it with.
 void PoolReactivateVsCreate(benchmark::State& state) {
     auto& physics = kw::PhysicsSystem::Instance();
     auto doc = PieceTemplate();
-    double codeUs = 0, templateUs = 0, reactivateUs = 0, activateUs = 0, bareUs = 0, bareReinsertUs = 0;
+    double codeUs = 0, templateUs = 0, reactivateUs = 0, activateUs = 0, movedUs = 0, bareUs = 0,
+           bareReinsertUs = 0;
     for (auto _ : state) {
         const BareReturn bare = BareReturnMicroseconds();
         bareUs += bare.readdUs;
@@ -596,20 +604,31 @@ void PoolReactivateVsCreate(benchmark::State& state) {
         const auto t3 = Clock::now();
 
         scene->RunStarts(); // pooled pieces have played before they wait in the pool
-        for (kw::GameObject* go : pieces)
-            go->SetActive(false);
-        physics.FlushChanges();
-
-        const auto t4 = Clock::now();
-        for (kw::GameObject* go : pieces)
-            go->SetActive(true);
-        const auto t4b = Clock::now();
-        physics.FlushChanges();
-        const auto t5 = Clock::now();
-        activateUs += Microseconds(t4, t4b);
+        const auto returnFrom = [&](bool waitedElsewhere) {
+            if (waitedElsewhere)
+                for (int i = 0; i < POOL; ++i)
+                    pieces[size_t(i)]->transform()->SetPosition(WaitingPosition(i));
+            physics.Step(DT);
+            for (kw::GameObject* go : pieces)
+                go->SetActive(false);
+            physics.Step(DT); // they wait a while
+            // Placed as creation places them, then back in play.
+            const auto from = Clock::now();
+            for (int i = 0; i < POOL; ++i) {
+                kw::GameObject* go = pieces[size_t(i)];
+                go->transform()->SetPosition(PiecePosition(i));
+                go->SetActive(true);
+            }
+            const auto placed = Clock::now();
+            physics.FlushChanges();
+            return std::make_pair(Microseconds(from, placed), Microseconds(from, Clock::now()));
+        };
+        const auto [placedUs, backUs] = returnFrom(false);
+        movedUs += returnFrom(true).second;
+        activateUs += placedUs;
         codeUs += Microseconds(t0, t1);
         templateUs += Microseconds(t2, t3);
-        reactivateUs += Microseconds(t4, t5);
+        reactivateUs += backUs;
         benchmark::DoNotOptimize(physics.BodyCount());
     }
     ResetEngine();
@@ -619,9 +638,14 @@ void PoolReactivateVsCreate(benchmark::State& state) {
     state.counters["reactivate_us"] = reactivateUs / n;
     state.counters["ratio"] = reactivateUs / templateUs;
     state.counters["ratio_code"] = reactivateUs / codeUs;
+    // The same return after the pieces waited 30 m away: Bullet also moves each one's broadphase bounds
+    // across its tree, which costs more than the rest of the return.
+    state.counters["reactivate_moved_us"] = movedUs / n;
+    state.counters["ratio_moved"] = movedUs / templateUs;
     state.counters["bare_readd_us"] = bareUs / n;
     state.counters["bare_reinsert_us"] = bareReinsertUs / n;
-    // Of reactivate_us, the part spent in SetActive before the physics system catches up.
+    // Of reactivate_us, the part spent placing the pieces and in SetActive, before the physics system
+    // catches up.
     state.counters["reactivate_objects_us"] = activateUs / n;
 }
 

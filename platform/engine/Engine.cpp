@@ -1,5 +1,6 @@
 #include "platform/engine/Engine.h"
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/StartupHooks.h"
@@ -10,6 +11,10 @@ namespace kw {
 Engine& Engine::Get() {
     static Engine engine;
     return engine;
+}
+
+Engine::Engine() : _logger(std::make_shared<Logger>(Log::DefaultHandler())) {
+    Log::AdoptEngineLogger(_logger);
 }
 
 Engine::~Engine() {
@@ -41,13 +46,19 @@ void Engine::DropSubsystems() {
 }
 
 void Engine::Reset() {
+    for (const auto& hook : _resetHooks)
+        hook();
     SceneManager::UnloadAll();
     DropSubsystems();
     _loop.Reset();
-    StartupHooks::Clear();
+    StartupHooks::Rearm();
     SceneManager::onSceneLoaded = nullptr;
     Resources::ClearCache();
     Time::Reset();
+    // A gate the SDK swapped in, or a switch a test turned, must not outlive the run that set it.
+    Log::SetLogger(_logger);
+    _logger->SetLogEnabled(true);
+    _logger->SetFilterLogType(LogLevel::Message);
 }
 
 } // namespace kw

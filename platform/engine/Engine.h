@@ -6,11 +6,14 @@
 // A reference to a subsystem (or a handle into one, such as a tween handle) does not survive a Reset.
 #include "platform/engine/FrameLoop.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace kw {
+
+class Logger;
 
 class Engine {
   public:
@@ -34,13 +37,23 @@ class Engine {
     }
     size_t SubsystemCount() const { return _owned.size(); }
 
+    // The engine's own logger, the global one unless another is swapped in (Log::SetLogger).
+    const std::shared_ptr<Logger>& DefaultLogger() const { return _logger; }
+
     // Unloads every scene while the subsystems still exist (OnDisable and OnDestroy run as in a quit), then
-    // drops the subsystems, newest first, with the frame callbacks, the scene build list and its load hook,
-    // the start-up hooks not yet run and the cached templates, and sets the clocks back to zero.
+    // drops the subsystems, newest first, with the frame callbacks, the scene build list and its load hook
+    // and the cached templates, re-arms the start-up hooks so the next start runs them again, puts the
+    // engine's own logger back in place, enabled and unfiltered (its handler stays: see the README), and
+    // sets the clocks back to zero.
     void Reset();
 
+    // For a layer that keeps process-wide state of its own (the SDK's static facades): the hook runs at the
+    // start of every Reset, while the scenes still exist, in the order registered. Registered once for the
+    // life of the program, as start-up hooks are.
+    void AddResetHook(std::function<void()> hook) { _resetHooks.push_back(std::move(hook)); }
+
   private:
-    Engine() = default;
+    Engine();
     struct OwnerBase {
         virtual ~OwnerBase() = default;
     };
@@ -56,6 +69,8 @@ class Engine {
     void Keep(size_t slot, void* raw, std::unique_ptr<OwnerBase> owner);
     void DropSubsystems();
 
+    std::shared_ptr<Logger> _logger;
+    std::vector<std::function<void()>> _resetHooks;
     FrameLoop _loop;
     std::vector<void*> _bySlot;                     // subsystem by type slot, for a lookup without a search
     std::vector<std::unique_ptr<OwnerBase>> _owned; // in the order they were made

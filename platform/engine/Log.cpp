@@ -1,5 +1,6 @@
 #include "platform/engine/Log.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/StderrLogHandler.h"
 
 #include <cstdio>
@@ -11,10 +12,11 @@ namespace kw {
 namespace {
 struct Globals {
     std::shared_ptr<StderrLogHandler> defaultHandler = std::make_shared<StderrLogHandler>();
-    std::shared_ptr<ILogger> defaultLogger = std::make_shared<Logger>(defaultHandler);
-    std::atomic<ILogger*> current{defaultLogger.get()};
+    // The engine's own logger, made by the engine; null until the engine exists.
+    std::shared_ptr<ILogger> engineLogger;
+    std::atomic<ILogger*> current{nullptr};
     std::mutex swapMutex;
-    std::vector<std::shared_ptr<ILogger>> installed{defaultLogger}; // kept alive; see SetLogger
+    std::vector<std::shared_ptr<ILogger>> installed; // kept alive; see SetLogger
 };
 // Built on first use, so logging from another file's static initialiser works; never destroyed, so
 // logging from a static destructor or a late worker thread does too.
@@ -125,11 +127,30 @@ void Logger::LogFormatV(LogLevel level, LogContext context, const char* format, 
 }
 
 ILogger& Log::GlobalLogger() {
+    ILogger* current = G().current.load(std::memory_order_acquire);
+    if (current) [[likely]]
+        return *current;
+    Engine::Get(); // a line logged before anything else made the engine: it brings its logger
     return *G().current.load(std::memory_order_acquire);
 }
 
 std::shared_ptr<ILogger> Log::DefaultLogger() {
-    return G().defaultLogger;
+    Globals& g = G();
+    if (!g.current.load(std::memory_order_acquire)) Engine::Get(); // it brings its logger
+    std::lock_guard lock(g.swapMutex);
+    return g.engineLogger;
+}
+
+std::shared_ptr<LogHandler> Log::DefaultHandler() {
+    return G().defaultHandler;
+}
+
+void Log::AdoptEngineLogger(std::shared_ptr<ILogger> logger) {
+    Globals& g = G();
+    std::lock_guard lock(g.swapMutex);
+    g.engineLogger = logger;
+    g.installed.push_back(logger);
+    g.current.store(logger.get(), std::memory_order_release);
 }
 
 namespace {
@@ -138,20 +159,22 @@ std::shared_ptr<ILogger> CurrentLocked(Globals& g) {
     ILogger* current = g.current.load();
     for (auto& l : g.installed)
         if (l.get() == current) return l;
-    return g.defaultLogger;
+    return g.engineLogger;
 }
 } // namespace
 
 std::shared_ptr<ILogger> Log::CurrentLogger() {
     Globals& g = G();
+    if (!g.current.load(std::memory_order_acquire)) Engine::Get(); // it brings its logger
     std::lock_guard lock(g.swapMutex);
     return CurrentLocked(g);
 }
 
 std::shared_ptr<ILogger> Log::SetLogger(std::shared_ptr<ILogger> logger) {
     Globals& g = G();
-    if (!logger) logger = g.defaultLogger;
+    if (!g.current.load(std::memory_order_acquire)) Engine::Get(); // it brings its logger
     std::lock_guard lock(g.swapMutex);
+    if (!logger) logger = g.engineLogger;
     std::shared_ptr<ILogger> previous = CurrentLocked(g);
     bool known = false;
     for (auto& l : g.installed)
@@ -179,14 +202,14 @@ void Log::Exception(std::string_view t, std::string_view m, std::string_view c) 
 }
 
 std::shared_ptr<LogHandler> Log::SetHandler(std::shared_ptr<LogHandler> handler) {
-    ILogger& logger = GlobalLogger();
-    auto old = logger.logHandler();
-    logger.SetLogHandler(handler ? std::move(handler) : G().defaultHandler);
+    std::shared_ptr<ILogger> logger = DefaultLogger();
+    auto old = logger->logHandler();
+    logger->SetLogHandler(handler ? std::move(handler) : G().defaultHandler);
     return old;
 }
 
 std::shared_ptr<LogHandler> Log::Handler() {
-    return GlobalLogger().logHandler();
+    return DefaultLogger()->logHandler();
 }
 
 void Log::SetMinimumLevel(LogLevel level) {

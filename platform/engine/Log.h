@@ -100,16 +100,22 @@ class Log {
     // The global logger every line goes through.
     static ILogger& GlobalLogger();
     // Puts another logger in place at once and returns the one it replaces (so it can be wrapped or put
-    // back); nullptr puts the default logger back. Every logger ever installed is kept alive until the
-    // process ends, so a thread still inside the old one when the swap happens finishes safely.
+    // back); nullptr puts the engine's own logger back, as Engine::Reset does. Every logger ever installed
+    // is kept alive until the process ends, so a thread still inside the old one when the swap happens
+    // finishes safely.
     static std::shared_ptr<ILogger> SetLogger(std::shared_ptr<ILogger> logger);
     // The global logger, shared: what a wrapping logger keeps as the one it writes into.
     static std::shared_ptr<ILogger> CurrentLogger();
-    // The logger the program starts with, over the standard error and log file handler.
+    // The engine's own logger (Engine owns it), over the standard error and log file handler. A logger
+    // swapped in writes into it in the end, so its handler sees every line that passes.
     static std::shared_ptr<ILogger> DefaultLogger();
+    static std::shared_ptr<LogHandler> DefaultHandler();
+    // For the engine only: its logger becomes the default and the current one.
+    static void AdoptEngineLogger(std::shared_ptr<ILogger> logger);
 
-    // Replaces the global logger's handler; returns the previous one so tests can restore it. nullptr
-    // restores the default handler.
+    // Replaces the handler under the engine's own logger, whatever logger is swapped in over it, and
+    // returns the previous one so tests can restore it; nullptr restores the default handler. The handler
+    // survives Engine::Reset, so a test's capture installed before the reset still sees the lines after it.
     static std::shared_ptr<LogHandler> SetHandler(std::shared_ptr<LogHandler> handler);
     static std::shared_ptr<LogHandler> Handler();
     // Lines below this level are dropped before they reach the handler (the global logger's filter).

@@ -187,18 +187,20 @@ std::vector<std::string> Resources::FindDocuments(const std::string& resourcePat
 }
 
 const std::string& Resources::LastError() { return g_lastError; }
-void Resources::ClearCache() {
-    Cache().clear();
-    RecordCache().clear();
-    g_unloadRequested = false;
-}
-
 namespace {
 std::vector<std::function<size_t()>>& Unloaders() {
     static std::vector<std::function<size_t()>> u;
     return u;
 }
 } // namespace
+
+void Resources::ClearCache() {
+    Cache().clear();
+    RecordCache().clear();
+    // A clip kept from before would still point into the folder it was read from.
+    for (auto& unload : Unloaders()) unload();
+    g_unloadRequested = false;
+}
 
 void Resources::AddUnusedAssetsUnloader(std::function<size_t()> unloader) { Unloaders().push_back(std::move(unloader)); }
 

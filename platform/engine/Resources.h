@@ -63,6 +63,8 @@ public:
     static GameObject* Instantiate(const std::string& resourcePath, Transform* parent = nullptr);
 
     static const std::string& LastError();
+    // Forgets every cached document and record, and every asset of the other kinds (clips, ...) that
+    // nothing outside its cache holds: an asset folder swapped since (a test's, an update's) is read anew.
     static void ClearCache();
     // Drops every cached document and record that nothing outside the cache holds any more, and asks each
     // other kind of cached asset (clips, ...) to do the same; the next load reads them again. Returns how

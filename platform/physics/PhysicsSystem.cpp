@@ -49,6 +49,10 @@ void PhysicsSystem::Reset() {
 }
 
 void PhysicsSystem::MarkDirty(GameObject* go) {
+    // An object's collider and rigidbody report one after the other: the second needs no lookup.
+    if (go == _lastMarked && _lastMarkedSlot < _entries.size() && _entries[_lastMarkedSlot].owner == go &&
+        _entries[_lastMarkedSlot].pending)
+        return;
     auto it = _slotOf.find(go);
     if (it == _slotOf.end()) {
         if (_pendingNew.insert(go).second) _dirty.push_back({go, NO_SLOT});
@@ -59,6 +63,8 @@ void PhysicsSystem::MarkDirty(GameObject* go) {
         e.pending = true;
         _dirty.push_back({go, it->second});
     }
+    _lastMarked = go;
+    _lastMarkedSlot = it->second;
 }
 
 bool PhysicsSystem::TakePending(const Dirty& d) {
@@ -186,8 +192,7 @@ void PhysicsSystem::Reuse(Entry& e, Vector3 scale) {
         e.shapesStale = false;
     }
     if (!_world->IsEnabled(e.body)) {
-        _world->SetPose(e.body, t->position(), t->rotation());
-        _world->SetEnabled(e.body, true);
+        _world->EnableAt(e.body, t->position(), t->rotation());
         e.syncedVersion = t->version();
     }
 }

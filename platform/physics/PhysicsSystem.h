@@ -123,6 +123,9 @@ class PhysicsSystem {
     // In the order they changed, so bodies are made in a repeatable order; the entry's flag or the set says
     // which still wait.
     std::vector<Dirty> _dirty;
+    // The entry MarkDirty found last; checked against its owner and pending flag before it is trusted.
+    const GameObject* _lastMarked = nullptr;
+    uint32_t _lastMarkedSlot = NO_SLOT;
     std::unordered_set<const GameObject*> _pendingNew;
     std::vector<Collider*> _colliders;
     std::vector<Part> _parts; // for an object without an entry yet

@@ -351,6 +351,22 @@ struct PhysicsWorld::Impl {
         Readd(s, [] {});
     }
 
+    // A parked body back in the simulation, with its pairs found where it is now.
+    void Return(Slot& s) {
+        btRigidBody& b = *s.body;
+        // Whatever pose was set while away is a teleport, not a sweep, even for a kinematic body.
+        b.setInterpolationWorldTransform(b.getWorldTransform());
+        b.setInterpolationLinearVelocity(b.getLinearVelocity());
+        b.setInterpolationAngularVelocity(b.getAngularVelocity());
+        // Back before a step took its old pairs away: they go now, so none outlives the move.
+        if (s.parkedAtStep == steps)
+            world->getPairCache()->removeOverlappingPairsContainingProxy(b.getBroadphaseHandle(),
+                                                                         dispatcher.get());
+        Unpark(s);
+        Reinsert(b);
+        if (s.trigger) ++enabledTriggers;
+    }
+
     // Its bounds where it is now, found against everything at once: a parked body's proxy kept its old
     // bounds, and Bullet's ordinary update skips a move that stays inside them.
     void Reinsert(btRigidBody& b) {
@@ -507,20 +523,27 @@ bool PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
         b.clearForces();
         s->enabled = false;
         _impl->Park(*s);
+        if (s->trigger) --_impl->enabledTriggers;
     } else {
-        // Whatever pose was set while away is a teleport, not a sweep, even for a kinematic body.
-        b.setInterpolationWorldTransform(b.getWorldTransform());
-        b.setInterpolationLinearVelocity(b.getLinearVelocity());
-        b.setInterpolationAngularVelocity(b.getAngularVelocity());
-        // Back before a step took its old pairs away: they go now, so none outlives the move.
-        if (s->parkedAtStep == _impl->steps)
-            _impl->world->getPairCache()->removeOverlappingPairsContainingProxy(b.getBroadphaseHandle(),
-                                                                                _impl->dispatcher.get());
-        _impl->Unpark(*s);
-        _impl->Reinsert(b);
+        _impl->Return(*s);
     }
-    if (s->trigger) enabled ? ++_impl->enabledTriggers : --_impl->enabledTriggers;
     return true;
+}
+
+bool PhysicsWorld::EnableAt(BodyId id, Vector3 position, Quaternion rotation) {
+    Impl::Slot* s = _impl->Find(id, "EnableAt");
+    if (!s) return false;
+    if (s->enabled) return SetPose(id, position, rotation);
+    btQuaternion q;
+    const bool valid = Finite(position) && ToRotation(rotation, q);
+    // Parked, so static to Bullet: the new pose is the interpolation pose as well, and nothing around it
+    // needs waking for the move.
+    if (valid)
+        s->body->setCenterOfMassTransform(btTransform(q, ToBt(position)));
+    else // as SetPose then SetEnabled: it comes back where it waited
+        Log::Error(TAG, "EnableAt: position or rotation is not finite, or the rotation is zero", IdText(id));
+    _impl->Return(*s);
+    return valid;
 }
 
 bool PhysicsWorld::IsEnabled(BodyId id) const {

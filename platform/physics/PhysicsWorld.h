@@ -41,6 +41,9 @@ class PhysicsWorld {
     // A disabled body is out of the world: no contacts, no events, and at rest when it comes back.
     bool SetEnabled(BodyId id, bool enabled);
     bool IsEnabled(BodyId id) const;
+    // Back in the world at this pose: SetPose then SetEnabled(true), in one call (a pooled piece's return).
+    // A pose that is not finite is logged and the body comes back where it waited.
+    bool EnableAt(BodyId id, Vector3 position, Quaternion rotation);
 
     // Teleports a dynamic or static body; a kinematic body moves there over the next step and pushes what it
     // meets.

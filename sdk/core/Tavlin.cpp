@@ -1,6 +1,7 @@
 #include "sdk/core/Tavlin.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -62,6 +63,12 @@ bool Tavlin::RegisterStartupHooks() {
         kw::StartupHooks::Register(kw::StartupPhase::BeforeSceneLoad, &Tavlin::AfterAssembliesLoaded);
         kw::StartupHooks::Register(kw::StartupPhase::BeforeSceneLoad, &SkipOffsetWorkaround::SetOffset);
         kw::StartupHooks::Register(kw::StartupPhase::AfterSceneLoad, &Tavlin::AfterSceneLoad);
+        // The facades' statics go with the engine's state, so the next start (a second run in the same
+        // process) begins as the first did.
+        kw::Engine::Get().AddResetHook([] {
+            AdsManager::ResetState();
+            Tavlin::ResetState();
+        });
         return true;
     }();
     return registered;

@@ -84,8 +84,6 @@ TEST_F(EngineTest, ResetUnloadsScenesAndClearsEverythingARunLeaves) {
                              [](Scene& s) { s.CreateGameObject("thing")->AddComponent<Listener>(); });
     ASSERT_TRUE(SceneManager::LoadSceneImmediate(0));
     SceneManager::DontDestroyOnLoad(SceneManager::GetActiveScene()->CreateGameObject("kept"));
-    bool hookRan = false;
-    StartupHooks::Register(StartupPhase::AfterSceneLoad, [&] { hookRan = true; });
     int ticks = 0;
     loop.Add(FramePhase::EndOfFrame, [&](float) { ++ticks; });
     Time::timeScale = 0.5f;
@@ -101,10 +99,45 @@ TEST_F(EngineTest, ResetUnloadsScenesAndClearsEverythingARunLeaves) {
     EXPECT_EQ(Time::time, 0.0);
     EXPECT_EQ(Time::timeScale, 1.0f);
     EXPECT_EQ(loop.fixedAccumulator(), 0.0);
-    StartupHooks::Run(StartupPhase::AfterSceneLoad);
-    EXPECT_FALSE(hookRan);
     Engine::Get().RunFrame(0.1f);
     EXPECT_EQ(ticks, 1);
+}
+
+// The SDK registers its hooks once, when the program starts; every start of the engine (the next test, a
+// second run in the same process) runs them again, each once.
+TEST_F(EngineTest, StartupHooksRunOncePerStartAndAgainAfterAReset) {
+    static std::vector<std::string> ran;
+    static const bool registered = [] {
+        StartupHooks::Register(StartupPhase::BeforeSceneLoad, [] { ran.push_back("before"); });
+        StartupHooks::Register(StartupPhase::AfterSceneLoad, [] { ran.push_back("after"); });
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ran.clear();
+        StartupHooks::Run(StartupPhase::BeforeSceneLoad);
+        StartupHooks::Run(StartupPhase::AfterSceneLoad);
+        StartupHooks::Run(StartupPhase::BeforeSceneLoad); // already run in this start
+        EXPECT_EQ(ran, (std::vector<std::string>{"before", "after"}));
+        Engine::Get().Reset();
+    }
+}
+
+// A layer with statics of its own resets them from a hook, before the scenes go, so its objects still exist.
+TEST_F(EngineTest, ResetHooksRunFirstWhileTheScenesStillExist) {
+    static std::vector<size_t> seen;
+    static const bool registered = [] {
+        Engine::Get().AddResetHook([] { seen.push_back(SceneManager::GetActiveScene()->ObjectCount()); });
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    seen.clear();
+    SceneManager::GetActiveScene()->CreateGameObject("thing")->AddComponent<Listener>();
+    Engine::Get().Reset();
+    Engine::Get().Reset();
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 0}));
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"OnDisable", "OnDestroy"}));
 }
 
 TEST_F(EngineTest, FrameCallbacksAddedOrRemovedWhileTheirPhaseRuns) {

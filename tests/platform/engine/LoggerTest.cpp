@@ -1,3 +1,4 @@
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 #include "support/LogCapture.h"
@@ -177,6 +178,37 @@ TEST(Logger, AGateInstalledOverThePreviousLoggerDropsEverythingUntilOpened) {
     EXPECT_EQ(&Log::GlobalLogger(), Log::DefaultLogger().get());
     Log::Message("T", "after");
     EXPECT_EQ(capture.Lines().size(), 4u);
+}
+
+// Each start of the SDK swaps a gate in over a logger that writes into the global logger of that moment.
+// A reset puts the engine's own logger back, switched on and unfiltered, so the next start wraps that one
+// (not the last gate, which would loop), while a capture installed before the reset keeps hearing.
+TEST(Logger, EngineResetPutsItsOwnLoggerBackAndKeepsTheHandlerUnderIt) {
+    Engine::Get().Reset();
+    LogCapture capture;
+    ASSERT_EQ(Log::DefaultLogger().get(), static_cast<ILogger*>(Engine::Get().DefaultLogger().get()));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto gate = std::make_shared<Gate>(std::make_shared<Logger>(Log::CurrentLogger()));
+        Log::SetLogger(gate);
+        gate->open = true;
+        Log::Message("T", "through the gate");
+        // A run that turns the switches off, through the gate, into the logger under it.
+        Log::SetMinimumLevel(LogLevel::Error);
+        Log::DefaultLogger()->SetLogEnabled(false);
+        Log::Error("T", "dropped");
+
+        Engine::Get().Reset();
+        EXPECT_EQ(&Log::GlobalLogger(), Log::DefaultLogger().get());
+        EXPECT_TRUE(Log::GlobalLogger().logEnabled());
+        EXPECT_EQ(Log::GlobalLogger().filterLogType(), LogLevel::Message);
+        Log::Message("T", "after the reset");
+    }
+    std::vector<std::string> messages;
+    for (const auto& l : capture.Lines())
+        messages.push_back(l.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"through the gate", "after the reset", "through the gate",
+                                                  "after the reset"}));
 }
 
 TEST(Logger, SetHandlerNullRestoresTheDefaultHandler) {

@@ -108,6 +108,7 @@ TEST(PhysicsBadInput, StaleAndNullIdsAreRejectedAndTouchNothing) {
     const std::pair<const char*, std::function<bool(BodyId)>> calls[] = {
         {"DestroyBody", [&](BodyId id) { return world.DestroyBody(id); }},
         {"SetEnabled", [&](BodyId id) { return world.SetEnabled(id, false); }},
+        {"EnableAt", [&](BodyId id) { return world.EnableAt(id, {9, 9, 9}, {}); }},
         {"SetPose",
          [&](BodyId id) {
              return world.SetPose(id, {9, 9, 9}, {});

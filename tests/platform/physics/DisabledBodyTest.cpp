@@ -6,6 +6,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
+#include "LogCapture.h"
 #include "PhysicsSceneTest.h"
 #include "PhysicsTestBodies.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace kw;
@@ -76,6 +78,42 @@ TEST(PhysicsDisabledBody, ItIsNothingWhereItWaitsAndSolidAgainWhereItComesBack) 
         world.Step(DT);
     const Vector3 gap = world.GetPose(waiting).position - world.GetPose(faller).position;
     EXPECT_GT(gap.Magnitude(), 0.45f);
+}
+
+// A pooled piece's return: parked by the floor's far end, it comes back where it is told and lands there; a
+// pose that is not finite is refused with an error and the body comes back where it waited.
+TEST(PhysicsDisabledBody, EnableAtBringsItBackWhereItIsTold) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vector3 to;
+        bool valid;
+        Vector3 landsAt;
+    };
+    const Case cases[] = {
+        {"told", {0, 2, 0}, true, {0, 0.25f, 0}},
+        {"not finite", {nan, 2, 0}, false, {3, 0.25f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        BodyId floor = world.CreateBody(FloorBody());
+        BodyId ball = world.CreateBody(SphereBody({3, 0.25f, 0}));
+        world.Step(DT);
+        ASSERT_TRUE(world.SetEnabled(ball, false));
+        world.Step(DT);
+        kw::test::LogCapture log;
+        EXPECT_EQ(world.EnableAt(ball, c.to, {}), c.valid);
+        EXPECT_EQ(log.ErrorCount(), c.valid ? 0u : 1u);
+        EXPECT_TRUE(world.IsEnabled(ball));
+        bool landed = false;
+        for (int i = 0; i < 60; ++i) {
+            world.Step(DT);
+            landed = landed || PairEvent(world, ball, floor, ContactEvent::Kind::Enter);
+        }
+        EXPECT_TRUE(landed) << "it touches the floor again, with an Enter";
+        EXPECT_TRUE(VectorNear(world.GetPose(ball).position, c.landsAt, 0.02f));
+    }
 }
 
 TEST(PhysicsDisabledBody, WhatChangedWhileAwayHoldsWhenItComesBack) {

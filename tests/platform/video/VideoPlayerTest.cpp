@@ -33,6 +33,10 @@ class VideoPlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Engine::Get().Reset();
+        Attach();
+    }
+    // The backends and types a fresh engine needs again after a reset.
+    void Attach() {
         RenderSystem::Instance().SetRenderer(&renderer);
         Audio::SetBackend(&audio);
         RegisterUITypes();
@@ -41,7 +45,6 @@ class VideoPlayerTest : public ::testing::Test {
     void TearDown() override {
         Engine::Get().Reset();
         Application::SetAssetsPath(_assets);
-        VideoClip::ClearCache();
     }
     VideoPlayer* MakePlayer(const std::string& clip, bool playOnAwake = false) {
         GameObject* go = SceneManager::GetActiveScene()->CreateGameObject("Screen");
@@ -73,9 +76,7 @@ class VideoPlayerTest : public ::testing::Test {
     FrameLoop loop;
     TempFolder dir;
     UI::RawImage* image = nullptr;
-
-  private:
-    std::string _assets = Application::assetsPath();
+    const std::string _assets = Application::assetsPath();
 };
 
 } // namespace
@@ -214,6 +215,23 @@ TEST_F(VideoPlayerTest, AClipCutShortPlaysWhatItHas) {
     Run(300);
     EXPECT_LE(capture.AtLeast(LogLevel::Error).size(), 1u) << capture.Joined();
     EXPECT_FALSE(p->currentImage().IsEmpty());
+}
+
+// The next test in the same process has its own asset folder: after a reset, a clip read from the folder
+// before (now gone) is read again from the folder in use.
+TEST_F(VideoPlayerTest, AfterAResetAClipIsReadFromTheAssetFolderInUse) {
+    UseTempAssets();
+    WriteClip("PopPile", ShippedClipBytes());
+    ASSERT_TRUE(MakePlayer(CLIP)->Play());
+    Engine::Get().Reset();
+    fs::remove_all(dir.Path() / "Resources");
+    Application::SetAssetsPath(_assets);
+    Attach();
+    VideoPlayer* p = MakePlayer(CLIP);
+    LogCapture capture;
+    EXPECT_TRUE(p->Play()) << capture.Joined();
+    ASSERT_NE(p->loadedClip(), nullptr);
+    EXPECT_EQ(fs::path(p->loadedClip()->file()).parent_path().parent_path().parent_path(), fs::path(_assets));
 }
 
 TEST_F(VideoPlayerTest, ADocumentSetsUpAPlayerThatStartsOnItsOwn) {
