@@ -24,13 +24,15 @@ void CompiledFrame::Clear() {
 namespace {
 
 std::string MeshLine(const char* pass, const CompiledFrame& f, const CompiledFrame::MeshBatch& b) {
-    std::string s = std::string(pass) + " texture " + std::to_string(b.texture.id) + (b.lit ? " lit" : " unlit");
+    std::string s =
+        std::string(pass) + " texture " + std::to_string(b.texture.id) + (b.lit ? " lit" : " unlit");
     if (b.parts.count == 0)
         return s + " mesh " + std::to_string(b.mesh.id) + " x" + std::to_string(b.instanceCount) + " (" +
                std::to_string(b.trianglesPerInstance) + " triangles each)\n";
     s += " baked:";
     for (uint32_t p = b.parts.first; p < b.parts.first + b.parts.count; ++p)
-        s += " mesh " + std::to_string(f.meshParts[p].mesh.id) + " x" + std::to_string(f.meshParts[p].instanceCount);
+        s += " mesh " + std::to_string(f.meshParts[p].mesh.id) + " x" +
+             std::to_string(f.meshParts[p].instanceCount);
     return s + "\n";
 }
 

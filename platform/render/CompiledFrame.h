@@ -19,7 +19,7 @@ struct CompiledFrame {
         std::array<float, 16> model;
         std::array<float, 4> color;
         std::array<float, 4> emission; // rgb; a is 1 for an unlit instance
-        std::array<float, 2> shine; // specular strength, glossiness
+        std::array<float, 2> shine;    // specular strength, glossiness
     };
     // Vertex of lines, world quads and overlay quads; positions are world units or overlay units.
     struct Vertex {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace kw {
@@ -28,11 +29,16 @@ bool Bakeable(const CompiledFrame::MeshBatch& b) {
     return b.mesh && Triangles(b) <= BAKE_MAX_TRIANGLES;
 }
 
-// FNV-1a over what an item puts into its instance; equal frames give equal sums.
+// A sum over what an item puts into its instance, eight bytes a step; equal frames give equal sums. A
+// collision only costs a baked stream's rewrite, which compares the bytes itself.
 uint64_t Mix(uint64_t h, const void* data, size_t bytes) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
     return h;
 }
 
@@ -40,7 +46,7 @@ uint64_t ItemSum(uint64_t h, const MeshDrawItem& item) {
     const Material& m = item.material;
     h = Mix(h, item.model.m.data(), sizeof item.model.m);
     const float look[10] = {m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a, m.emission.r,
-                            m.emission.g,  m.emission.b,  m.specular,    m.glossiness, 0};
+                            m.emission.g,  m.emission.b,  m.specular,    m.glossiness,  0};
     return Mix(h, look, sizeof look);
 }
 
@@ -257,7 +263,8 @@ void FrameCompiler::PlaceOpaque(uint32_t first, CompiledFrame& out) {
         return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit;
     };
     auto small = [&](size_t r) {
-        return _baking && (Bakeable(_raw[r]) || (_rawStill[r] && Triangles(_raw[r]) <= BAKE_MAX_STILL_TRIANGLES));
+        return _baking &&
+               (Bakeable(_raw[r]) || (_rawStill[r] && Triangles(_raw[r]) <= BAKE_MAX_STILL_TRIANGLES));
     };
     // Lighting is per instance in a baked stream, so only the texture parts batches.
     auto sameLook = [](const CompiledFrame::MeshBatch& a, const CompiledFrame::MeshBatch& b) {
@@ -307,7 +314,8 @@ void FrameCompiler::PlaceOpaque(uint32_t first, CompiledFrame& out) {
             _rawFirst[r] = next;
             batch.lit = batch.lit || _raw[r].lit;
             if (baked)
-                out.meshParts.push_back({_raw[r].mesh, next, _raw[r].instanceCount, _raw[r].trianglesPerInstance});
+                out.meshParts.push_back(
+                    {_raw[r].mesh, next, _raw[r].instanceCount, _raw[r].trianglesPerInstance});
             next += _raw[r].instanceCount;
             batch.instanceCount += _raw[r].instanceCount;
         }
@@ -335,7 +343,8 @@ void FrameCompiler::BakeTransparentRuns(uint32_t first, CompiledFrame& out) {
             baked.parts.first = static_cast<uint32_t>(out.meshParts.size());
             for (auto k = b; k < end; ++k) {
                 const auto& raw = out.meshBatches[k];
-                out.meshParts.push_back({raw.mesh, raw.firstInstance, raw.instanceCount, raw.trianglesPerInstance});
+                out.meshParts.push_back(
+                    {raw.mesh, raw.firstInstance, raw.instanceCount, raw.trianglesPerInstance});
                 baked.instanceCount += raw.instanceCount;
                 baked.lit = baked.lit || raw.lit;
             }

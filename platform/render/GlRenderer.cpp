@@ -33,7 +33,8 @@ bool GlRenderer::Init(std::string& error) {
     _context = SDL_GL_GetCurrentContext();
     const char* logBatches = std::getenv("KERNELWORKS_LOG_BATCHES");
     _logBatches = logBatches && *logBatches && std::strcmp(logBatches, "0") != 0;
-    if (const char* noBaking = std::getenv("KERNELWORKS_NO_BAKING"); noBaking && *noBaking && std::strcmp(noBaking, "0") != 0)
+    if (const char* noBaking = std::getenv("KERNELWORKS_NO_BAKING");
+        noBaking && *noBaking && std::strcmp(noBaking, "0") != 0)
         SetBaking(false);
     if (_context == nullptr) {
         error = "no current OpenGL context: open an SdlWindow first, or run with --headless";
@@ -409,7 +410,8 @@ void GlRenderer::UpdateBaked() {
         const auto* inst = &_frame.instances[batch.firstInstance];
         bool sameParts = b.parts.size() == batch.parts.count && b.instances.size() == batch.instanceCount;
         for (uint32_t p = 0; sameParts && p < batch.parts.count; ++p)
-            sameParts = b.parts[p].mesh == parts[p].mesh && b.parts[p].instanceCount == parts[p].instanceCount;
+            sameParts =
+                b.parts[p].mesh == parts[p].mesh && b.parts[p].instanceCount == parts[p].instanceCount;
         if (sameParts) {
             // The same meshes in the same order: rewrite the attributes of the instances that changed (the
             // parts that turn) and send the span between the first and the last of them.
@@ -422,7 +424,8 @@ void GlRenderer::UpdateBaked() {
                     b.instances[k] = inst[k];
                     const auto* attributes = reinterpret_cast<const float*>(&inst[k]);
                     for (size_t v = vertex; v < vertex + meshVertices; ++v)
-                        std::memcpy(&b.vertices[v * BAKED_FLOATS + MESH_FLOATS], attributes, sizeof(Instance));
+                        std::memcpy(&b.vertices[v * BAKED_FLOATS + MESH_FLOATS], attributes,
+                                    sizeof(Instance));
                     lo = std::min(lo, vertex);
                     hi = vertex + meshVertices;
                 }
@@ -444,7 +447,8 @@ void GlRenderer::UpdateBaked() {
             const size_t meshVertices = mesh.vertices.size() / MESH_FLOATS;
             for (uint32_t k = 0; k < part.instanceCount; ++k) {
                 const auto base = static_cast<uint32_t>(b.vertices.size() / BAKED_FLOATS);
-                const auto* attributes = reinterpret_cast<const float*>(&_frame.instances[part.firstInstance + k]);
+                const auto* attributes =
+                    reinterpret_cast<const float*>(&_frame.instances[part.firstInstance + k]);
                 for (size_t v = 0; v < meshVertices; ++v) {
                     const float* mv = &mesh.vertices[v * MESH_FLOATS];
                     b.vertices.insert(b.vertices.end(), mv, mv + MESH_FLOATS);

@@ -37,8 +37,9 @@ class FrameBatching : public ::testing::Test {
     void Add(uint32_t mesh, Material m, float z = 0) {
         const auto n = static_cast<float>(Items().size());
         m.baseColor.g = n / 4096; // colour is per instance
-        Items().push_back({MeshHandle{mesh}, m, Matrix4x4::TRS({n, static_cast<float>(mesh), z},
-                                                               Quaternion::Identity(), Vector3::One())});
+        Items().push_back(
+            {MeshHandle{mesh}, m,
+             Matrix4x4::TRS({n, static_cast<float>(mesh), z}, Quaternion::Identity(), Vector3::One())});
     }
     // A machine: parts of four meshes, some unlit, and a thousand pieces.
     void AddMachine(int pieces) {
@@ -48,9 +49,12 @@ class FrameBatching : public ::testing::Test {
         const std::pair<uint32_t, int> parts[] = {{BOX, 141}, {CYLINDER, 36}, {SPHERE, 9}, {CAPSULE, 105}};
         for (int round = 0; round < 3; ++round) // interleaved, as a scene lists them
             for (auto [mesh, count] : parts)
-                for (int k = 0; k < count / 3; ++k) Add(mesh, lit);
-        for (int k = 0; k < 6; ++k) Add(k % 2 ? SPHERE : BOX, unlit);
-        for (int k = 0; k < pieces; ++k) Add(POPCORN, lit);
+                for (int k = 0; k < count / 3; ++k)
+                    Add(mesh, lit);
+        for (int k = 0; k < 6; ++k)
+            Add(k % 2 ? SPHERE : BOX, unlit);
+        for (int k = 0; k < pieces; ++k)
+            Add(POPCORN, lit);
     }
     void Compile() {
         compiler.Compile(
@@ -103,7 +107,8 @@ TEST_F(FrameBatching, AMachineAndAThousandPiecesStayWithinTheBudget) {
     Material glass, unlitGlass;
     glass.transparent = unlitGlass.transparent = true;
     unlitGlass.lit = false;
-    for (int k = 0; k < 6; ++k) Add(k % 2 ? QUAD : BOX, k % 3 ? glass : unlitGlass, static_cast<float>(k));
+    for (int k = 0; k < 6; ++k)
+        Add(k % 2 ? QUAD : BOX, k % 3 ? glass : unlitGlass, static_cast<float>(k));
     frame.light.shadows = true;
     Compile();
     EXPECT_EQ(out.cameras[0].opaque.count, 3u) << "the capsules bake only once they have held still";
@@ -199,13 +204,15 @@ TEST_F(FrameBatching, WhatMayNotShareADrawKeepsItsOwn) {
     };
     for (const Case& c : cases) {
         Items().clear();
-        for (const auto& [mesh, m, z] : c.items) Add(mesh, m, z);
+        for (const auto& [mesh, m, z] : c.items)
+            Add(mesh, m, z);
         Compile();
         const auto& cam = out.cameras.at(0);
         EXPECT_EQ(cam.opaque.count, c.opaque) << c.name;
         ASSERT_EQ(cam.transparent.count, c.transparent) << c.name;
         size_t drawn = 0;
-        for (const auto& b : out.meshBatches) drawn += Drawn(b).size();
+        for (const auto& b : out.meshBatches)
+            drawn += Drawn(b).size();
         EXPECT_EQ(drawn, c.items.size()) << c.name;
         if (c.transparent) {
             const auto& last = out.meshBatches[cam.transparent.first + cam.transparent.count - 1];

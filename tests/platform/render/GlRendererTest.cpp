@@ -300,7 +300,8 @@ TEST_F(GlShadowScene, BakedPartsDrawTheSamePixelsAsTheirOwnDraws) {
     green.emission = {0, 0.2f, 0};
     glass.baseColor = {0.6f, 0.8f, 1, 0.4f};
     glass.transparent = true;
-    meshes.push_back({sphere, red, Matrix4x4::TRS({1.2f, 1, -0.5f}, Quaternion::Euler(0, 30, 0), {1, 1.4f, 1})});
+    meshes.push_back(
+        {sphere, red, Matrix4x4::TRS({1.2f, 1, -0.5f}, Quaternion::Euler(0, 30, 0), {1, 1.4f, 1})});
     meshes.push_back({cylinder, green, At({1.5f, -1.5f, 0}, 0.8f)});
     meshes.push_back({box, Unlit({1, 1, 0}), At({-1.8f, 1.8f, -1.5f}, 0.6f)}); // casts nothing
     meshes.push_back({box, glass, At({0.5f, 0, -2}, 1.5f)});

@@ -137,8 +137,8 @@ TEST_F(NullRendererTest, TransparentItemsDrawBackToFrontAfterOpaque) {
     // Depths along the view: 30, 20, 15, 25. Sorted they are box, box, ball, box: the neighbouring boxes
     // share a draw, the last box cannot join them without breaking the order, nor be baked with the
     // textured ball.
-    Cam().meshes = {Item(box, clear, {0, 0, 20}), Item(ball, clearTextured, {0, 0, 10}), Item(box, {}, {0, 0, 0}),
-                    Item(box, clear, {3, 0, 5}), Item(box, clear, {0, 0, 15})};
+    Cam().meshes = {Item(box, clear, {0, 0, 20}), Item(ball, clearTextured, {0, 0, 10}),
+                    Item(box, {}, {0, 0, 0}), Item(box, clear, {3, 0, 5}), Item(box, clear, {0, 0, 15})};
     renderer.Render(frame);
     const auto& f = Compiled();
     ASSERT_EQ(f.cameras.size(), 1u);
