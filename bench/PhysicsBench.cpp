@@ -24,6 +24,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderTypes.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -314,6 +315,10 @@ class BareBin {
   public:
     explicit BareBin(const Layout& l) : _wallCount(l.bin.size()) {
         _world.setGravity(btVector3(0, -9.81f, 0));
+        // The same pair tests as PhysicsWorld, so the two sides differ only in what our layer adds.
+        _boxSphere.m_swapped = true;
+        _dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &_sphereBox);
+        _dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &_boxSphere);
         for (const Box& b : l.bin) {
             auto shape =
                 std::make_unique<btBoxShape>(btVector3(b.halfExtents.x, b.halfExtents.y, b.halfExtents.z));
@@ -381,6 +386,7 @@ class BareBin {
 
     size_t _wallCount;
     btDefaultCollisionConfiguration _config;
+    btSphereBoxCollisionAlgorithm::CreateFunc _sphereBox, _boxSphere;
     btCollisionDispatcher _dispatcher{&_config};
     btDbvtBroadphase _broadphase;
     btSequentialImpulseConstraintSolver _solver;

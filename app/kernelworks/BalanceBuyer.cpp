@@ -1,5 +1,6 @@
 #include "app/kernelworks/BalanceBuyer.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 
 #include <cerrno>
@@ -100,6 +101,10 @@ void BalanceBuyer::AfterFrame() {
     if (Time::time + 1e-9 >= _nextSample) {
         WriteRow(Time::time);
         _nextSample += 1.0;
+    }
+    if (gm->Current_Max_Stage_Level >= GameManager::LAST_STAGE) {
+        if (_lastStageAt < 0) _lastStageAt = Time::time;
+        if (Time::time + 1e-9 >= _lastStageAt + PLAY_AFTER_LAST_STAGE) Application::Quit();
     }
 }
 

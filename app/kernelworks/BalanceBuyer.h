@@ -1,7 +1,8 @@
 #pragma once
 // The balance report's player inside one headless run: after each frame it buys the cheapest upgrade or
 // stage the money affords, through the game controller's own handlers, and writes one CSV row of money,
-// income, stage and upgrade levels per second of game time.
+// income, stage and upgrade levels per second of game time. Once every stage is open it plays on for
+// PLAY_AFTER_LAST_STAGE seconds and ends the run: what the report asks is answered by then.
 #include "platform/engine/FrameLoop.h"
 
 #include <cstdio>
@@ -15,6 +16,8 @@ class BalanceBuyer {
     static constexpr const char* CSV_HEADER =
         "seconds,stages_unlocked,stage_on_screen,money,income_per_second,popcorn_level,income_level,"
         "object_level,upgrades_bought";
+    // Game seconds played after the last stage opens, so the curves show a little of it.
+    static constexpr double PLAY_AFTER_LAST_STAGE = 30;
 
     // Nothing, with error set, when the CSV cannot be written.
     static std::unique_ptr<BalanceBuyer> Attach(FrameLoop& loop, const std::string& csvFile, std::string& error);
@@ -37,6 +40,7 @@ class BalanceBuyer {
     double _lastSampleMoney = 0;
     double _spentSinceSample = 0;
     long long _bought = 0;
+    double _lastStageAt = -1; // game time the last stage opened, -1 before
 };
 
 } // namespace kw

@@ -9,15 +9,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace kw {
@@ -151,6 +153,22 @@ bool BalanceReport::ReadSamples(const std::string& file, Model& model, std::stri
     return true;
 }
 
+std::vector<size_t> BalanceReport::StartOrder(const std::vector<Model>& models) {
+    std::vector<size_t> order(models.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    // The model the first page answers for goes first, so the budget never leaves it out; then the other
+    // taps at one point, more taps first (more pieces in flight, dearer physics); random taps last: they
+    // press the HUD's buttons too and wander between stages, so they seldom finish within the budget anyway.
+    auto rank = [&](size_t i) {
+        const bool answer = models[i].autotap == "2";
+        const bool random = models[i].autotap.find('@') != std::string::npos;
+        return std::make_tuple(answer ? 1 : 0, random ? 0 : 1, RateOf(models[i].autotap));
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank(a) > rank(b); });
+    return order;
+}
+
 std::string BalanceReport::Answer(const std::vector<Model>& models, double seconds) {
     const Model* twice = nullptr;
     for (const Model& m : models)
@@ -161,8 +179,11 @@ std::string BalanceReport::Answer(const std::vector<Model>& models, double secon
     if (const auto& t = twice->unlockedAt[STAGE_COUNT - 1])
         return who + " reaches stage 6 after " + Duration(*t) + " of play.";
     const Sample& last = twice->samples.back();
-    return who + " does not reach stage 6 within " + Duration(seconds) + " of play: by then stage " +
-           std::to_string(last.stagesUnlocked) + " is open, with " + SvgChart::Short(last.money) + " money.";
+    const double played = twice->cutByBudget ? last.seconds : std::max(seconds, last.seconds);
+    return who + " does not reach stage 6 within " + Duration(played) + " of play" +
+           (twice->cutByBudget ? " (the report's time budget ended the run there)" : "") +
+           ": by then stage " + std::to_string(last.stagesUnlocked) + " is open, with " +
+           SvgChart::Short(last.money) + " money.";
 }
 
 std::string BalanceReport::Html(const std::vector<Model>& models, double seconds) {
@@ -173,10 +194,11 @@ std::string BalanceReport::Html(const std::vector<Model>& models, double seconds
          "12px 0}td,th{border:1px solid #ccc;padding:4px 10px;text-align:right}th:first-child,td:first-child"
          "{text-align:left}.answer{font-size:20px;font-weight:bold;max-width:720px}svg{display:block;margin:"
          "16px 0}</style></head><body>\n<h1>Balance</h1>\n<p class=\"answer\">"
-      << esc(Answer(models, seconds)) << "</p>\n<p>Each tap model plays " << esc(Duration(seconds))
-      << " of game time headless from a fresh save. After every frame the buyer buys whatever is cheapest of "
-         "what the money affords: a popcorn, income or object level of the stage on screen, or the next "
-         "stage.</p>\n";
+      << esc(Answer(models, seconds)) << "</p>\n<p>Each tap model plays headless from a fresh save until "
+      << esc(Duration(BalanceBuyer::PLAY_AFTER_LAST_STAGE)) << " after it opens stage 6, at most "
+      << esc(Duration(seconds))
+      << " of game time. After every frame the buyer buys whatever is cheapest of what the money affords: a "
+         "popcorn, income or object level of the stage on screen, or the next stage.</p>\n";
 
     std::vector<std::string> labels;
     for (int i = 2; i <= STAGE_COUNT; ++i) labels.push_back("stage " + std::to_string(i));
@@ -191,14 +213,18 @@ std::string BalanceReport::Html(const std::vector<Model>& models, double seconds
                         "min")
       << "\n<table><tr><th>model</th>";
     for (const std::string& l : labels) o << "<th>" << esc(l) << "</th>";
-    o << "</tr>\n";
+    o << "<th>played</th></tr>\n";
     for (const Model& m : models) {
         o << "<tr><td>" << esc(m.name) << "</td>";
         for (int i = 1; i < STAGE_COUNT; ++i)
             o << "<td>" << (m.unlockedAt[size_t(i)] ? esc(Duration(*m.unlockedAt[size_t(i)])) : "—") << "</td>";
-        o << "</tr>\n";
+        o << "<td>" << esc(Duration(m.samples.back().seconds)) << (m.cutByBudget ? " (time budget)" : "")
+          << "</td></tr>\n";
     }
     o << "</table>\n";
+    if (std::any_of(models.begin(), models.end(), [](const Model& m) { return m.cutByBudget; }))
+        o << "<p>A model marked “time budget” was still playing when the report's wall-time budget ran out; "
+             "its figures stop there.</p>\n";
 
     auto lines = [&](double (*value)(const Sample&), bool mean) {
         std::vector<SvgChart::Line> out;
@@ -256,16 +282,42 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
     if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) exe = self.string();
 
     const size_t jobs = std::max<size_t>(1, std::min<size_t>(models.size(), CoresOfThisProcess()));
-    std::fprintf(stderr, "kernelworks: %zu tap models, %s of game time each, %zu at a time\n", models.size(),
-                 Duration(seconds).c_str(), jobs);
+    const double budget = opt.balanceBudget.value_or(DEFAULT_BUDGET);
+    std::fprintf(stderr,
+                 "kernelworks: %zu tap models, up to %s of game time each, %zu at a time, within %s\n",
+                 models.size(), Duration(seconds).c_str(), jobs, Duration(budget).c_str());
+    const std::vector<size_t> order = StartOrder(models);
+    // Samples of an earlier report in the same folder must not count as progress.
+    for (const Model& m : models)
+        fs::remove(dir / SampleFile(m.autotap), ec);
     std::vector<Child> running;
+    std::vector<bool> finished(models.size(), false), started(models.size(), false);
     size_t next = 0;
     std::vector<std::string> failures;
     ProgressBar progress;
-    const auto started = std::chrono::steady_clock::now();
-    while (next < models.size() || !running.empty()) {
-        while (next < models.size() && running.size() < jobs) {
-            const Model& m = models[next];
+    const auto started_at = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at).count();
+    };
+    // Past the budget the runs still going are asked to quit, which ends them as a quit does (their last
+    // row written); one that does not within the grace is killed and counts as failed.
+    constexpr double GRACE_SECONDS = 20;
+    bool stopping = false;
+    while (next < order.size() || !running.empty()) {
+        if (!stopping && elapsed() >= budget) {
+            stopping = true;
+            for (const Child& c : running) {
+                kill(c.pid, SIGTERM);
+                models[c.model].cutByBudget = true;
+            }
+            next = order.size(); // what has not started is left out
+        }
+        if (stopping && elapsed() >= budget + GRACE_SECONDS)
+            for (const Child& c : running)
+                kill(c.pid, SIGKILL);
+        while (next < order.size() && running.size() < jobs) {
+            const size_t index = order[next++];
+            const Model& m = models[index];
             const fs::path data = dir / "runs" / Slug(m.autotap);
             // Each model starts from a fresh save of its own.
             fs::remove_all(data, ec);
@@ -279,13 +331,12 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
             }
             std::string err;
             args.insert(args.begin(), exe);
+            started[index] = true;
             const pid_t pid = StartLoggedChild(args, (data / "run.log").string(), err);
-            if (pid < 0) {
+            if (pid < 0)
                 failures.push_back(m.name + ": " + err);
-            } else {
-                running.push_back({next, pid});
-            }
-            ++next;
+            else
+                running.push_back({index, pid});
         }
         for (size_t i = 0; i < running.size();) {
             int status = 0;
@@ -299,17 +350,30 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
                 const fs::path log = dir / "runs" / Slug(m.autotap) / "run.log";
                 failures.push_back(m.name + ": the run failed (" + log.string() + ": " + Tail(log) + ")");
             }
+            finished[running[i].model] = true;
             running.erase(running.begin() + long(i));
         }
+        // A model that stops early at the last stage counts as done; the budget bounds the rest.
         double done = 0;
-        for (const Model& m : models)
-            done += std::min(1.0, double(RowsWritten(dir / SampleFile(m.autotap))) / std::max(1.0, seconds));
-        progress.Update(done / double(models.size()));
+        for (size_t i = 0; i < models.size(); ++i)
+            done += finished[i] ? 1.0
+                                : std::min(1.0, double(RowsWritten(dir / SampleFile(models[i].autotap))) /
+                                                    std::max(1.0, seconds));
+        progress.Update(std::max(done / double(models.size()), std::min(1.0, elapsed() / budget)));
         if (!running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     progress.Finish();
     for (const std::string& f : failures) std::fprintf(stderr, "kernelworks: balance model %s\n", f.c_str());
     if (!failures.empty()) return 1;
+    std::vector<Model> played;
+    for (size_t i = 0; i < models.size(); ++i) {
+        if (started[i])
+            played.push_back(std::move(models[i]));
+        else
+            std::fprintf(stderr, "kernelworks: balance model %s: not played, the time budget ran out first\n",
+                         models[i].name.c_str());
+    }
+    models = std::move(played);
 
     for (Model& m : models) {
         std::string err;
@@ -334,7 +398,7 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
             return 1;
         }
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double wall = elapsed();
     std::printf("%s\n%s written in %.1f s\n", Answer(models, seconds).c_str(), (dir / "index.html").string().c_str(),
                 wall);
     return 0;

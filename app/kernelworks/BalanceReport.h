@@ -1,6 +1,8 @@
 #pragma once
 // The balance report: every tap model played headless from a fresh save by the buyer (one process per
-// core), then DIR/index.html with charts and the same figures as CSV files beside it.
+// core, the model the answer is about first), then DIR/index.html with charts and the same figures as CSV
+// files beside it. A model plays until shortly after it opens the last stage, or the game-time cap, or the
+// wall-time budget of the whole report; one cut short by the budget is marked as such on the page.
 #include "app/kernelworks/CommandLine.h"
 
 #include <array>
@@ -12,7 +14,10 @@ namespace kw {
 
 class BalanceReport {
   public:
-    static constexpr double DEFAULT_SECONDS = 240;
+    // Enough for the slowest tapping model to open every stage.
+    static constexpr double DEFAULT_SECONDS = 1800;
+    // Leaves room under five minutes for starting, reading the samples and writing the page.
+    static constexpr double DEFAULT_BUDGET = 270;
     static constexpr int STAGE_COUNT = 6;
 
     struct Sample {
@@ -31,6 +36,8 @@ class BalanceReport {
         // Game seconds at which stage i+1 was first unlocked (the first row that shows it); none when not
         // within the run. Stage 1 is open from the start.
         std::array<std::optional<double>, STAGE_COUNT> unlockedAt{};
+        // Stopped by the report's wall-time budget before its own end.
+        bool cutByBudget = false;
     };
 
     // The whole report; returns the process exit code.
@@ -41,6 +48,9 @@ class BalanceReport {
     // One model's samples as the buyer wrote them; false, with error naming the file and line, when damaged.
     static bool ReadSamples(const std::string& file, Model& model, std::string& error);
     static std::string Html(const std::vector<Model>& models, double seconds);
+    // The order models are started in: the one the answer is about, then taps at one point, then random
+    // taps, each by rate, highest first.
+    static std::vector<size_t> StartOrder(const std::vector<Model>& models);
     // Sentence answering how long a player tapping twice a second at the centre needs to reach stage 6.
     static std::string Answer(const std::vector<Model>& models, double seconds);
 };

@@ -72,7 +72,10 @@ const char* CommandLine::Usage() {
            "  --events-html FILE    with --events, also write them as a page with charts\n"
            "  --balance DIR         play every tap model headless with a buyer of the cheapest affordable\n"
            "                        upgrade, in parallel, and write DIR/index.html with charts and CSV files\n"
-           "  --balance-seconds S   with --balance, game seconds each model plays (default 240)\n"
+           "  --balance-seconds S   with --balance, game seconds each model plays at most (default 1800);\n"
+           "                        a model stops sooner, 30 s after it opens the last stage\n"
+           "  --balance-budget S    with --balance, wall seconds for all models (default 270): models still\n"
+           "                        playing then stop where they are, and the page says so\n"
            "  --balance-model M     with --balance, play only tap model M (an --autotap value, 0 for no\n"
            "                        taps); may be given more than once\n"
            "  --balance-sample FILE one model of the report: buy as --balance does, samples to FILE (CSV)\n"
@@ -160,15 +163,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             auto v = value("a folder");
             if (!v) return std::nullopt;
             c.balanceDir = *v;
-        } else if (a == "--balance-seconds") {
+        } else if (a == "--balance-seconds" || a == "--balance-budget") {
             auto v = value("a number of seconds");
             double s = 0;
             if (!v) return std::nullopt;
             if (!ParseNumber(*v, s) || s <= 0) {
-                error = "--balance-seconds needs a number of seconds > 0, got \"" + *v + "\"";
+                error = a + " needs a number of seconds > 0, got \"" + *v + "\"";
                 return std::nullopt;
             }
-            c.balanceSeconds = s;
+            (a == "--balance-seconds" ? c.balanceSeconds : c.balanceBudget) = s;
         } else if (a == "--balance-model") {
             auto v = value("RATE, RATE@X,Y or RATE@random");
             if (!v) return std::nullopt;
@@ -211,8 +214,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             return std::nullopt;
         }
     }
-    if (c.balanceDir.empty() && (c.balanceSeconds || !c.balanceModels.empty())) {
-        error = std::string(c.balanceSeconds ? "--balance-seconds" : "--balance-model") + " needs --balance DIR";
+    if (c.balanceDir.empty() && (c.balanceSeconds || c.balanceBudget || !c.balanceModels.empty())) {
+        error = std::string(c.balanceSeconds  ? "--balance-seconds"
+                            : c.balanceBudget ? "--balance-budget"
+                                              : "--balance-model") +
+                " needs --balance DIR";
         return std::nullopt;
     }
     if ((!c.flowStages.empty() || !c.flowLevels.empty() || c.flowJobs) && !c.flowCheck) {

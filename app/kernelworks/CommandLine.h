@@ -32,7 +32,8 @@ struct CommandLine {
     std::string eventsHtml; // also write the summary as a page with charts
     // The balance report instead of a run: every tap model played headless, the page and CSV in DIR.
     std::string balanceDir;
-    std::optional<double> balanceSeconds; // game seconds per model
+    std::optional<double> balanceSeconds;   // game seconds per model, at most
+    std::optional<double> balanceBudget;    // wall seconds for the whole report
     std::vector<std::string> balanceModels; // autotap values, "0" for no taps; empty: the standard set
     // One model of the report: this run's buyer writes its samples here.
     std::string balanceSample;

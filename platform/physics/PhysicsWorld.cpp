@@ -4,6 +4,7 @@
 #include "platform/physics/BulletShape.h"
 #include "platform/physics/ContactTracker.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -146,6 +147,8 @@ struct PhysicsWorld::Impl {
     };
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
+    // Before the dispatcher, which points at them until it goes.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     std::unique_ptr<ParkingDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
@@ -244,6 +247,12 @@ struct PhysicsWorld::Impl {
     Impl() {
         config = std::make_unique<btDefaultCollisionConfiguration>();
         dispatcher = std::make_unique<ParkingDispatcher>(config.get());
+        // A full machine is mostly round pieces rolling on box parts. Bullet's default gives that pair to
+        // the general convex test (GJK, then EPA once the sphere sinks in); the exact sphere-box test finds
+        // the same contact on the same margin-rounded box at a fraction of the cost.
+        boxSphere.m_swapped = true;
+        dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),

@@ -37,6 +37,14 @@ TEST(BalanceReport, UnlockTimesAreTheFirstRowShowingEachStage) {
     EXPECT_EQ(m.unlockedAt[2], 2.0);
     EXPECT_FALSE(m.unlockedAt[3]);
     EXPECT_NE(BalanceReport::Answer({m}, 3).find("does not reach stage 6 within 3 s"), std::string::npos);
+    // Cut short by the report's budget: the answer gives the time actually played and says why, not the cap.
+    m.cutByBudget = true;
+    EXPECT_NE(
+        BalanceReport::Answer({m}, 1800).find("does not reach stage 6 within 3 s of play (the report's "
+                                              "time budget ended the run there): by then stage 3 is open"),
+        std::string::npos)
+        << BalanceReport::Answer({m}, 1800);
+    m.cutByBudget = false;
 
     ASSERT_TRUE(BalanceReport::ReadSamples(WriteFile("six.csv", HEADER + "0,1,1,0,0,0,0,0,0\n"
                                                                           "3725,6,6,0,0,0,0,0,9\n"),

@@ -43,6 +43,8 @@ TEST(CommandLine, WrongFlagsSayWhatWasExpected) {
         {{"--balance-seconds", "0", "--balance", "D"}, "--balance-seconds needs a number of seconds > 0"},
         {{"--balance-model", "2"}, "--balance-model needs --balance DIR"},
         {{"--balance-seconds", "60"}, "--balance-seconds needs --balance DIR"},
+        {{"--balance-budget", "-1", "--balance", "D"}, "--balance-budget needs a number of seconds > 0"},
+        {{"--balance-budget", "60"}, "--balance-budget needs --balance DIR"},
     };
     for (const auto& c : cases) {
         std::string err;
