@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kw {
@@ -17,8 +18,8 @@ struct CompiledFrame {
     struct Instance {
         std::array<float, 16> model;
         std::array<float, 4> color;
-        std::array<float, 4> emission;
-        std::array<float, 2> shine; // specular strength, glossiness
+        std::array<float, 4> emission; // rgb; a is 1 for an unlit instance
+        std::array<float, 2> shine;    // specular strength, glossiness
     };
     // Vertex of lines, world quads and overlay quads; positions are world units or overlay units.
     struct Vertex {
@@ -31,12 +32,24 @@ struct CompiledFrame {
         float size;
         std::array<float, 4> color;
     };
-    // One instanced draw call.
+    struct Range {
+        uint32_t first = 0, count = 0;
+    };
+    // One instanced draw call of a mesh; or, with parts, one plain draw of the parts' instances baked into
+    // a single vertex stream: a machine is many meshes of a few instances each, and one call each would
+    // cost more than drawing them all at once.
     struct MeshBatch {
-        MeshHandle mesh;
+        MeshHandle mesh; // none when baked
         TextureHandle texture;
-        bool lit = true;
+        bool lit = true; // baked: when any instance is; each instance says for itself
         bool transparent = false;
+        uint32_t firstInstance = 0, instanceCount = 0;
+        uint32_t trianglesPerInstance = 0; // 0 when baked: the parts say
+        Range parts;                       // into meshParts
+    };
+    // The instances of one mesh inside a baked batch, in drawing order.
+    struct MeshPart {
+        MeshHandle mesh;
         uint32_t firstInstance = 0, instanceCount = 0;
         uint32_t trianglesPerInstance = 0;
     };
@@ -47,9 +60,6 @@ struct CompiledFrame {
     };
     struct ParticleBatch {
         TextureHandle texture;
-        uint32_t first = 0, count = 0;
-    };
-    struct Range {
         uint32_t first = 0, count = 0;
     };
     struct Camera {
@@ -78,6 +88,7 @@ struct CompiledFrame {
     Shadow shadow;
     std::vector<Camera> cameras; // in drawing order
     std::vector<MeshBatch> meshBatches;
+    std::vector<MeshPart> meshParts;
     std::vector<Instance> instances;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
@@ -90,6 +101,9 @@ struct CompiledFrame {
 
     // Empties the arrays but keeps their memory for the next frame.
     void Clear();
+    // Every draw call of the frame, one a line, in drawing order: what made a batch, for finding the
+    // calls to save. A debugging aid; it allocates.
+    std::string Describe() const;
 };
 
 } // namespace kw

@@ -7,11 +7,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace kw {
 
 namespace {
+
+// Baking copies the vertices of every instance that changes. Batches of at most this many triangles bake
+// whether they move or not; the items that held still since last frame (the machine) bake up to the
+// larger limit, while a big batch that keeps moving (the pieces) keeps its instanced draw.
+constexpr uint32_t BAKE_MAX_TRIANGLES = 32768;
+constexpr uint64_t STILL_KEY = 1ull << 63; // the batch key of items that held still since last frame
+constexpr uint32_t BAKE_MAX_STILL_TRIANGLES = 262144;
+
+uint64_t Triangles(const CompiledFrame::MeshBatch& b) {
+    return static_cast<uint64_t>(b.instanceCount) * b.trianglesPerInstance;
+}
+
+bool Bakeable(const CompiledFrame::MeshBatch& b) {
+    return b.mesh && Triangles(b) <= BAKE_MAX_TRIANGLES;
+}
+
+// A sum over what an item puts into its instance, eight bytes a step; equal frames give equal sums. A
+// collision only costs a baked stream's rewrite, which compares the bytes itself.
+uint64_t Mix(uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+uint64_t ItemSum(uint64_t h, const MeshDrawItem& item) {
+    const Material& m = item.material;
+    h = Mix(h, item.model.m.data(), sizeof item.model.m);
+    const float look[10] = {m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a, m.emission.r,
+                            m.emission.g,  m.emission.b,  m.specular,    m.glossiness,  0};
+    return Mix(h, look, sizeof look);
+}
 
 uint64_t BatchKey(const MeshDrawItem& item) {
     return (static_cast<uint64_t>(item.material.texture.id) << 33) |
@@ -23,7 +60,7 @@ CompiledFrame::Instance MakeInstance(const MeshDrawItem& item) {
     const Color& e = item.material.emission;
     return {item.model.m,
             {c.r, c.g, c.b, c.a},
-            {e.r, e.g, e.b, 0},
+            {e.r, e.g, e.b, item.material.lit ? 0.0f : 1.0f}, // a baked batch may mix lit and unlit
             {item.material.specular, item.material.glossiness}};
 }
 
@@ -113,6 +150,8 @@ void FrameCompiler::Compile(const RenderFrame& frame, int width, int height, con
         s.instances += b.instanceCount;
         s.triangles += b.instanceCount * b.trianglesPerInstance;
     }
+    for (const auto& p : out.meshParts)
+        s.triangles += p.instanceCount * p.trianglesPerInstance;
     s.triangles += static_cast<uint32_t>(out.indices.size() / 3 + out.particles.size() * 2);
 }
 
@@ -124,10 +163,22 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
     ++_batchPass; // older entries of _batchOfKey read as absent, so the map keeps its nodes
     Refill(_itemBatch, items.size(), UINT32_MAX);
     const auto firstOpaque = static_cast<uint32_t>(out.meshBatches.size());
+    const auto camera = out.cameras.size();
+    if (camera >= _lastSums.size()) _lastSums.resize(camera + 1);
+    std::vector<uint64_t>& last = _lastSums[camera];
+    Refill(_sums, items.size(), uint64_t{0});
+    _rawStill.clear();
     for (size_t i = 0; i < items.size(); ++i) {
         const MeshDrawItem& item = items[i];
         if (item.material.transparent) continue;
-        auto [it, added] = _batchOfKey.try_emplace(BatchKey(item), BatchSlot{});
+        // An item that holds still goes into a batch apart from its moving like, so the machine can be
+        // baked once while the parts that turn and the pieces that fall stay out of its stream.
+        const uint64_t key = BatchKey(item);
+        const uint64_t sum = ItemSum(Mix(14695981039346656037ull, &key, sizeof key), item);
+        _sums[i] = sum;
+        // Looked up by value: the renderers' order shifts when pieces come and go.
+        const bool still = std::binary_search(last.begin(), last.end(), sum);
+        auto [it, added] = _batchOfKey.try_emplace(key | (still ? STILL_KEY : 0), BatchSlot{});
         BatchSlot& slot = it->second;
         if (added || slot.pass != _batchPass) {
             slot = {UINT32_MAX, _batchPass};
@@ -140,6 +191,7 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
                 b.lit = item.material.lit;
                 b.trianglesPerInstance = *tris;
                 out.meshBatches.push_back(b);
+                _rawStill.push_back(still);
             }
         }
         if (slot.batch == UINT32_MAX) {
@@ -149,17 +201,13 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
         _itemBatch[i] = slot.batch;
         ++out.meshBatches[slot.batch].instanceCount;
     }
-    auto next = static_cast<uint32_t>(out.instances.size());
-    for (size_t b = firstOpaque; b < out.meshBatches.size(); ++b) {
-        out.meshBatches[b].firstInstance = next;
-        next += out.meshBatches[b].instanceCount;
-        out.meshBatches[b].instanceCount = 0;
-    }
-    out.instances.resize(next);
+    last.swap(_sums); // this camera's sums are the next frame's last ones
+    std::sort(last.begin(), last.end());
+    PlaceOpaque(firstOpaque, out);
     for (size_t i = 0; i < items.size(); ++i) {
         if (_itemBatch[i] == UINT32_MAX) continue;
-        auto& b = out.meshBatches[_itemBatch[i]];
-        out.instances[b.firstInstance + b.instanceCount++] = MakeInstance(items[i]);
+        const uint32_t r = _itemBatch[i] - firstOpaque;
+        out.instances[_rawFirst[r] + _rawFill[r]++] = MakeInstance(items[i]);
     }
     cam.opaque = {firstOpaque, static_cast<uint32_t>(out.meshBatches.size()) - firstOpaque};
 
@@ -202,7 +250,110 @@ void FrameCompiler::CompileMeshes(const CameraView& view, const MeshLookup& mesh
         out.instances.push_back(MakeInstance(item));
         ++out.meshBatches.back().instanceCount;
     }
+    BakeTransparentRuns(firstTransparent, out);
     cam.transparent = {firstTransparent, static_cast<uint32_t>(out.meshBatches.size()) - firstTransparent};
+}
+
+void FrameCompiler::PlaceOpaque(uint32_t first, CompiledFrame& out) {
+    // The batches from first on are counted but not placed; take them out and put back the final ones.
+    _raw.assign(out.meshBatches.begin() + first, out.meshBatches.end());
+    out.meshBatches.resize(first);
+    const size_t n = _raw.size();
+    auto sameBatch = [](const CompiledFrame::MeshBatch& a, const CompiledFrame::MeshBatch& b) {
+        return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit;
+    };
+    auto small = [&](size_t r) {
+        return _baking &&
+               (Bakeable(_raw[r]) || (_rawStill[r] && Triangles(_raw[r]) <= BAKE_MAX_STILL_TRIANGLES));
+    };
+    // Lighting is per instance in a baked stream, so only the texture parts batches.
+    auto sameLook = [](const CompiledFrame::MeshBatch& a, const CompiledFrame::MeshBatch& b) {
+        return a.texture == b.texture;
+    };
+    // Final batch of each counted one: small batches of one look share a baked batch when there are two
+    // or more of them; the rest keep their instanced draw. There are a few dozen batches at most.
+    Refill(_rawTarget, n, UINT32_MAX);
+    for (size_t r = 0; r < n; ++r) {
+        if (small(r)) {
+            for (size_t e = 0; e < r && _rawTarget[r] == UINT32_MAX; ++e)
+                if (small(e) && sameLook(_raw[e], _raw[r])) _rawTarget[r] = _rawTarget[e];
+            if (_rawTarget[r] != UINT32_MAX) continue;
+            bool partner = false;
+            for (size_t l = r + 1; l < n && !partner; ++l)
+                partner = small(l) && sameLook(_raw[l], _raw[r]);
+            if (partner) {
+                _rawTarget[r] = static_cast<uint32_t>(out.meshBatches.size());
+                CompiledFrame::MeshBatch b;
+                b.texture = _raw[r].texture;
+                b.lit = false; // lit when any part is
+                out.meshBatches.push_back(b);
+                continue;
+            }
+        }
+        // Still and moving items of a mesh that are not baked share their instanced draw again.
+        for (size_t e = 0; e < r && _rawTarget[r] == UINT32_MAX; ++e)
+            if (!small(e) && sameBatch(_raw[e], _raw[r])) _rawTarget[r] = _rawTarget[e];
+        if (_rawTarget[r] != UINT32_MAX) continue;
+        _rawTarget[r] = static_cast<uint32_t>(out.meshBatches.size());
+        out.meshBatches.push_back(_raw[r]);
+    }
+    // Instances of a batch, and of each part in it, are contiguous.
+    Refill(_rawFirst, n, 0u);
+    Refill(_rawFill, n, 0u);
+    auto next = static_cast<uint32_t>(out.instances.size());
+    for (auto b = static_cast<uint32_t>(first); b < out.meshBatches.size(); ++b) {
+        auto& batch = out.meshBatches[b];
+        batch.firstInstance = next;
+        batch.instanceCount = 0;
+        const bool baked = !batch.mesh;
+        if (baked) batch.parts.first = static_cast<uint32_t>(out.meshParts.size());
+        // Still parts first, so the instances that change every frame are one span at the end.
+        for (size_t k = 0; k < 2 * n; ++k) {
+            const size_t r = k % n;
+            if (_rawTarget[r] != b || (k < n) != (_rawStill[r] != 0)) continue;
+            _rawFirst[r] = next;
+            batch.lit = batch.lit || _raw[r].lit;
+            if (baked)
+                out.meshParts.push_back(
+                    {_raw[r].mesh, next, _raw[r].instanceCount, _raw[r].trianglesPerInstance});
+            next += _raw[r].instanceCount;
+            batch.instanceCount += _raw[r].instanceCount;
+        }
+        if (baked) batch.parts.count = static_cast<uint32_t>(out.meshParts.size()) - batch.parts.first;
+    }
+    out.instances.resize(next);
+}
+
+void FrameCompiler::BakeTransparentRuns(uint32_t first, CompiledFrame& out) {
+    // Back to front the batches alternate between meshes; neighbours of one look that are small become
+    // one baked draw whose parts keep the order, so the blending comes out the same.
+    auto write = first;
+    for (auto b = first; b < out.meshBatches.size();) {
+        auto end = b + 1;
+        while (_baking && end < out.meshBatches.size() && Bakeable(out.meshBatches[b]) &&
+               Bakeable(out.meshBatches[end]) && out.meshBatches[end].texture == out.meshBatches[b].texture)
+            ++end;
+        if (end - b == 1) {
+            out.meshBatches[write++] = out.meshBatches[b];
+        } else {
+            CompiledFrame::MeshBatch baked = out.meshBatches[b];
+            baked.mesh = {};
+            baked.trianglesPerInstance = 0;
+            baked.instanceCount = 0;
+            baked.parts.first = static_cast<uint32_t>(out.meshParts.size());
+            for (auto k = b; k < end; ++k) {
+                const auto& raw = out.meshBatches[k];
+                out.meshParts.push_back(
+                    {raw.mesh, raw.firstInstance, raw.instanceCount, raw.trianglesPerInstance});
+                baked.instanceCount += raw.instanceCount;
+                baked.lit = baked.lit || raw.lit;
+            }
+            baked.parts.count = end - b;
+            out.meshBatches[write++] = baked;
+        }
+        b = end;
+    }
+    out.meshBatches.resize(write);
 }
 
 void FrameCompiler::CompileShadow(const DirectionalLight& light, const CameraView& view, float aspect,
@@ -247,6 +398,7 @@ void FrameCompiler::CompileShadow(const DirectionalLight& light, const CameraVie
         const auto& batch = out.meshBatches[b];
         if (!batch.lit) continue;
         for (uint32_t i = batch.firstInstance; i < batch.firstInstance + batch.instanceCount; ++i) {
+            if (out.instances[i].emission[3] != 0) continue; // unlit in a baked batch: casts nothing
             const auto& m = out.instances[i].model;
             // The primitives and pieces reach at most one unit from their centre along each local axis
             // (the 10-unit Plane is the exception: a tilted one high above the slice may lose its top).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kw {
@@ -30,6 +31,11 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
 
 bool GlRenderer::Init(std::string& error) {
     _context = SDL_GL_GetCurrentContext();
+    const char* logBatches = std::getenv("KERNELWORKS_LOG_BATCHES");
+    _logBatches = logBatches && *logBatches && std::strcmp(logBatches, "0") != 0;
+    if (const char* noBaking = std::getenv("KERNELWORKS_NO_BAKING");
+        noBaking && *noBaking && std::strcmp(noBaking, "0") != 0)
+        SetBaking(false);
     if (_context == nullptr) {
         error = "no current OpenGL context: open an SdlWindow first, or run with --headless";
         return false;
@@ -124,6 +130,11 @@ GlRenderer::~GlRenderer() {
         _gl.DeleteVertexArrays(1, &m.vao);
         _gl.DeleteBuffers(1, &m.vertexBuffer);
         _gl.DeleteBuffers(1, &m.indexBuffer);
+    }
+    for (auto& b : _baked) {
+        _gl.DeleteVertexArrays(1, &b.vao);
+        _gl.DeleteBuffers(1, &b.vertexBuffer);
+        _gl.DeleteBuffers(1, &b.indexBuffer);
     }
     for (auto& [id, t] : _textures)
         _gl.DeleteTextures(1, &t.id);
@@ -233,6 +244,8 @@ MeshHandle GlRenderer::CreateMesh(const MeshData& data) {
         interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
     }
     Mesh m;
+    m.vertices = interleaved;
+    m.indices = src->indices;
     m.indexCount = static_cast<GLsizei>(src->indices.size());
     m.triangles = static_cast<uint32_t>(src->TriangleCount());
     _gl.GenVertexArrays(1, &m.vao);
@@ -362,6 +375,115 @@ void GlRenderer::BindInstances(uint32_t firstInstance) {
                             Offset(base + offsetof(Instance, shine)));
 }
 
+void GlRenderer::UpdateBaked() {
+    using Instance = CompiledFrame::Instance;
+    static_assert(sizeof(Instance) == 26 * sizeof(float), "the baked stream copies instances as floats");
+    constexpr int INSTANCE_FLOATS = sizeof(Instance) / sizeof(float);
+    constexpr int BAKED_FLOATS = MESH_FLOATS + INSTANCE_FLOATS;
+    _bakedOfBatch.assign(_frame.meshBatches.size(), UINT32_MAX);
+    uint32_t slot = 0;
+    for (uint32_t bi = 0; bi < _frame.meshBatches.size(); ++bi) {
+        const auto& batch = _frame.meshBatches[bi];
+        if (batch.parts.count == 0) continue;
+        _bakedOfBatch[bi] = slot;
+        if (slot == _baked.size()) {
+            Baked b;
+            _gl.GenVertexArrays(1, &b.vao);
+            _gl.GenBuffers(1, &b.vertexBuffer);
+            _gl.GenBuffers(1, &b.indexBuffer);
+            _gl.BindVertexArray(b.vao);
+            _gl.BindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+            _gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
+            const GLsizei stride = BAKED_FLOATS * sizeof(float);
+            // The mesh's own attributes, then the instance's (the same locations as instanced, divisor 0).
+            const GLint sizes[11] = {3, 3, 2, 4, 4, 4, 4, 4, 4, 4, 2};
+            size_t offset = 0;
+            for (GLuint a = 0; a < 11; ++a) {
+                _gl.EnableVertexAttribArray(a);
+                _gl.VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, Offset(offset));
+                offset += sizes[a] * sizeof(float);
+            }
+            _baked.push_back(std::move(b));
+        }
+        Baked& b = _baked[slot++];
+        const auto* parts = &_frame.meshParts[batch.parts.first];
+        const auto* inst = &_frame.instances[batch.firstInstance];
+        bool sameParts = b.parts.size() == batch.parts.count && b.instances.size() == batch.instanceCount;
+        for (uint32_t p = 0; sameParts && p < batch.parts.count; ++p)
+            sameParts =
+                b.parts[p].mesh == parts[p].mesh && b.parts[p].instanceCount == parts[p].instanceCount;
+        if (sameParts) {
+            // The same meshes in the same order: rewrite the attributes of the instances that changed (the
+            // parts that turn) and send the span between the first and the last of them.
+            size_t lo = SIZE_MAX, hi = 0, vertex = 0;
+            uint32_t k = 0;
+            for (const auto& part : b.parts) {
+                const size_t meshVertices = _meshes.at(part.mesh.id).vertices.size() / MESH_FLOATS;
+                for (uint32_t n = 0; n < part.instanceCount; ++n, ++k, vertex += meshVertices) {
+                    if (std::memcmp(&b.instances[k], &inst[k], sizeof(Instance)) == 0) continue;
+                    b.instances[k] = inst[k];
+                    const auto* attributes = reinterpret_cast<const float*>(&inst[k]);
+                    for (size_t v = vertex; v < vertex + meshVertices; ++v)
+                        std::memcpy(&b.vertices[v * BAKED_FLOATS + MESH_FLOATS], attributes,
+                                    sizeof(Instance));
+                    lo = std::min(lo, vertex);
+                    hi = vertex + meshVertices;
+                }
+            }
+            if (lo < hi) {
+                _gl.BindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+                _gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lo * BAKED_FLOATS * sizeof(float)),
+                                  static_cast<GLsizeiptr>((hi - lo) * BAKED_FLOATS * sizeof(float)),
+                                  &b.vertices[lo * BAKED_FLOATS]);
+            }
+            continue;
+        }
+        b.parts.assign(parts, parts + batch.parts.count);
+        b.instances.assign(inst, inst + batch.instanceCount);
+        b.vertices.clear();
+        b.indices.clear();
+        for (const auto& part : b.parts) {
+            const Mesh& mesh = _meshes.at(part.mesh.id); // the compiler dropped unknown meshes
+            const size_t meshVertices = mesh.vertices.size() / MESH_FLOATS;
+            for (uint32_t k = 0; k < part.instanceCount; ++k) {
+                const auto base = static_cast<uint32_t>(b.vertices.size() / BAKED_FLOATS);
+                const auto* attributes =
+                    reinterpret_cast<const float*>(&_frame.instances[part.firstInstance + k]);
+                for (size_t v = 0; v < meshVertices; ++v) {
+                    const float* mv = &mesh.vertices[v * MESH_FLOATS];
+                    b.vertices.insert(b.vertices.end(), mv, mv + MESH_FLOATS);
+                    b.vertices.insert(b.vertices.end(), attributes, attributes + INSTANCE_FLOATS);
+                }
+                for (uint32_t i : mesh.indices)
+                    b.indices.push_back(base + i);
+            }
+        }
+        b.indexCount = static_cast<GLsizei>(b.indices.size());
+        _gl.BindVertexArray(b.vao);
+        _gl.BindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+        _gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(float)),
+                       b.vertices.data(), GL_DYNAMIC_DRAW);
+        _gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(uint32_t)),
+                       b.indices.data(), GL_DYNAMIC_DRAW);
+    }
+    _gl.BindVertexArray(0);
+}
+
+void GlRenderer::DrawBatch(uint32_t bi) {
+    const auto& batch = _frame.meshBatches[bi];
+    if (batch.parts.count) {
+        const Baked& b = _baked[_bakedOfBatch[bi]];
+        _gl.BindVertexArray(b.vao);
+        _gl.DrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr);
+        return;
+    }
+    const Mesh& mesh = _meshes.at(batch.mesh.id); // the compiler dropped unknown meshes
+    _gl.BindVertexArray(mesh.vao);
+    BindInstances(batch.firstInstance);
+    _gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(batch.instanceCount));
+}
+
 void GlRenderer::BindTexture(TextureHandle texture) {
     GLuint id = _white;
     if (texture) {
@@ -387,6 +509,13 @@ void GlRenderer::Render(const RenderFrame& frame) {
             return it->second.triangles;
         },
         _frame);
+    if (_logBatches) {
+        const uint32_t calls = _frame.stats.drawCalls + _frame.stats.shadowDrawCalls;
+        if (calls != _loggedCalls) {
+            _loggedCalls = calls;
+            Log::Message("render", std::to_string(calls) + " draw calls:\n" + _frame.Describe());
+        }
+    }
 
     Upload(_instanceBuffer, _frame.instances.size() * sizeof(CompiledFrame::Instance),
            _frame.instances.data(), _instanceCapacity);
@@ -406,6 +535,7 @@ void GlRenderer::Render(const RenderFrame& frame) {
         _gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _frame.indices.data());
     }
 
+    UpdateBaked();
     _shadowsDrawn = _frame.shadow.on && DrawShadowMap();
     _gl.Enable(GL_SCISSOR_TEST);
     for (const auto& cam : _frame.cameras)
@@ -457,13 +587,7 @@ bool GlRenderer::DrawShadowMap() {
     _gl.UseProgram(_shadowProgram.id);
     _gl.UniformMatrix4fv(_shadowProgram.viewProjection, 1, GL_FALSE, vp.m.data());
     for (uint32_t b = shadow.casters.first; b < shadow.casters.first + shadow.casters.count; ++b) {
-        const auto& batch = _frame.meshBatches[b];
-        if (!batch.lit) continue;
-        const Mesh& mesh = _meshes.at(batch.mesh.id);
-        _gl.BindVertexArray(mesh.vao);
-        BindInstances(batch.firstInstance);
-        _gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                                  static_cast<GLsizei>(batch.instanceCount));
+        if (_frame.meshBatches[b].lit) DrawBatch(b);
     }
     _gl.Disable(GL_POLYGON_OFFSET_FILL);
     _gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -539,14 +663,10 @@ void GlRenderer::DrawMeshBatches(const CompiledFrame::Camera& cam, CompiledFrame
     _gl.ActiveTexture(GL_TEXTURE0);
     for (uint32_t b = range.first; b < range.first + range.count; ++b) {
         const auto& batch = _frame.meshBatches[b];
-        const Mesh& mesh = _meshes.at(batch.mesh.id); // the compiler dropped unknown meshes
-        _gl.BindVertexArray(mesh.vao);
-        BindInstances(batch.firstInstance);
         BindTexture(batch.texture);
         _gl.Uniform1i(p.lit, batch.lit ? 1 : 0);
         _gl.Uniform1i(p.transparent, batch.transparent ? 1 : 0);
-        _gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                                  static_cast<GLsizei>(batch.instanceCount));
+        DrawBatch(b);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace kw {
 
@@ -35,6 +36,9 @@ class GlRenderer final : public IRenderer {
     bool ReadPixels(Image& out) override;
     const RenderStats& Stats() const override { return _frame.stats; }
 
+    // Off: no batch of several meshes, every mesh its own draw call; for comparing pictures.
+    void SetBaking(bool on) { _compiler.SetBaking(on); }
+
     // "OpenGL <version> (<renderer>)", for the log.
     std::string Description() const;
 
@@ -47,6 +51,19 @@ class GlRenderer final : public IRenderer {
         GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
         GLsizei indexCount = 0;
         uint32_t triangles = 0;
+        // Kept on the CPU for baking into batches of several meshes.
+        std::vector<float> vertices; // interleaved, MESH_FLOATS each
+        std::vector<uint32_t> indices;
+    };
+    // The vertex stream of one baked batch: every vertex carries its instance's attributes, so the mesh
+    // shaders draw it unchanged. Rebuilt only when its parts or instances differ from the last frame.
+    struct Baked {
+        GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+        GLsizei indexCount = 0;
+        std::vector<CompiledFrame::MeshPart> parts; // mesh and count; the instance ranges are not compared
+        std::vector<CompiledFrame::Instance> instances;
+        std::vector<float> vertices;
+        std::vector<uint32_t> indices;
     };
     struct Texture {
         GLuint id = 0;
@@ -66,6 +83,10 @@ class GlRenderer final : public IRenderer {
                       std::string& error);
     void Upload(GLuint buffer, size_t bytes, const void* data, size_t& capacity);
     void BindInstances(uint32_t firstInstance);
+    // Brings the stream of each baked batch of the frame up to date; _bakedOfBatch names its slot.
+    void UpdateBaked();
+    // Draws one mesh batch with the bound program: instanced, or its baked stream.
+    void DrawBatch(uint32_t batch);
     void BindTexture(TextureHandle texture);
     // The depth pass into the shadow map; false when the map cannot be made (then nothing is shadowed).
     bool DrawShadowMap();
@@ -81,6 +102,8 @@ class GlRenderer final : public IRenderer {
     uint32_t _nextId = 1;
     std::unordered_map<uint32_t, Mesh> _meshes;
     std::unordered_map<uint32_t, Texture> _textures;
+    std::vector<Baked> _baked;
+    std::vector<uint32_t> _bakedOfBatch;
     std::unordered_set<uint32_t> _warnedTextures;
     Program _meshProgram, _spriteProgram, _particleProgram, _shadowProgram;
     // The light's depth map: a 1 x 1 stand-in until the first frame with shadows sizes it, so the mesh
@@ -92,6 +115,10 @@ class GlRenderer final : public IRenderer {
     GLuint _particleVao = 0, _particleCorners = 0, _particleBuffer = 0;
     size_t _instanceCapacity = 0, _spriteVertexCapacity = 0, _spriteIndexCapacity = 0, _particleCapacity = 0;
     int _errorReports = 0;
+    // KERNELWORKS_LOG_BATCHES=1 logs the frame's draw calls whenever their number changes;
+    // KERNELWORKS_NO_BAKING=1 draws every mesh on its own, to compare pictures.
+    bool _logBatches = false;
+    uint32_t _loggedCalls = UINT32_MAX;
 
     FrameCompiler _compiler;
     CompiledFrame _frame;

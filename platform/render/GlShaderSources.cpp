@@ -27,6 +27,7 @@ out vec4 vColor;
 out vec3 vEmission;
 out vec2 vShine;
 out vec3 vShadow;
+out float vUnlit;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -39,6 +40,7 @@ void main() {
     vUv = aUv;
     vColor = aColor * iColor;
     vEmission = iEmission.rgb;
+    vUnlit = iEmission.a;
     vShine = iShine;
     // Looking the map up a little off the surface keeps a face from shadowing itself (acne) without the
     // depth bias that detaches shadows from their casters.
@@ -56,6 +58,7 @@ in vec4 vColor;
 in vec3 vEmission;
 in vec2 vShine;
 in vec3 vShadow;
+in float vUnlit; // 1 for unlit instances among lit ones in one draw
 uniform sampler2D uTexture;
 uniform highp sampler2DShadow uShadowMap;
 uniform int uLit;
@@ -94,7 +97,7 @@ void main() {
     vec4 base = vColor * texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
     vec3 rgb = base.rgb;
     float alpha = base.a;
-    if (uLit != 0) {
+    if (uLit != 0 && vUnlit < 0.5) {
         vec3 n = normalize(vNormal);
         vec3 toEye = normalize(uCamera - vWorld);
         float lambert = max(dot(n, uToLight), 0.0);
@@ -127,9 +130,12 @@ layout(location = 4) in vec4 iModel0;
 layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
+layout(location = 9) in vec4 iEmission;
 uniform mat4 uViewProjection;
 void main() {
     gl_Position = uViewProjection * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    // Unlit instances baked among lit ones cast no shadow: outside the clip volume, their triangles go.
+    if (iEmission.a > 0.5) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 }
 )";
 

@@ -153,7 +153,8 @@ TEST_F(GlRendererOnScreen, LitSurfacesFaceTheLight) {
 }
 
 TEST_F(GlRendererOnScreen, EachInstanceGetsItsOwnMatrixAndColour) {
-    // Two batches, so the second one reads the instance buffer from a non-zero offset.
+    // Instanced, two batches, so the second one reads the instance buffer from a non-zero offset; baked,
+    // one draw whose vertices carry their instance's matrix and colour.
     MeshHandle a = renderer->CreateMesh(MeshFactory::Box()), b = renderer->CreateMesh(MeshFactory::Box());
     auto& meshes = frame.cameras[0].meshes;
     struct Spot {
@@ -167,15 +168,19 @@ TEST_F(GlRendererOnScreen, EachInstanceGetsItsOwnMatrixAndColour) {
                           {b, {1.5f, -1.5f, 0}, {1, 1, 1}}};
     for (const Spot& s : spots)
         meshes.push_back({s.mesh, Unlit(s.color), At(s.pos, 0.8f)});
-    Image img = Draw();
-    EXPECT_EQ(renderer->Stats().drawCalls, 2u);
-    EXPECT_EQ(renderer->Stats().instances, 4u);
-    for (const Spot& s : spots) {
-        auto [x, y] = Find(img, static_cast<int>(s.color.r * 255), static_cast<int>(s.color.g * 255),
-                           static_cast<int>(s.color.b * 255), 10);
-        ASSERT_GE(x, 0) << "colour of instance at " << s.pos.x << "," << s.pos.y << " not drawn";
-        EXPECT_EQ(x > SIZE / 2.0f, s.pos.x > 0);
-        EXPECT_EQ(y<SIZE / 2.0f, s.pos.y> 0);
+    for (bool baking : {false, true}) {
+        renderer->SetBaking(baking);
+        Image img = Draw();
+        EXPECT_EQ(renderer->Stats().drawCalls, baking ? 1u : 2u);
+        EXPECT_EQ(renderer->Stats().instances, 4u);
+        for (const Spot& s : spots) {
+            auto [x, y] = Find(img, static_cast<int>(s.color.r * 255), static_cast<int>(s.color.g * 255),
+                               static_cast<int>(s.color.b * 255), 10);
+            ASSERT_GE(x, 0) << "colour of instance at " << s.pos.x << "," << s.pos.y << " not drawn, baking "
+                            << baking;
+            EXPECT_EQ(x > SIZE / 2.0f, s.pos.x > 0);
+            EXPECT_EQ(y<SIZE / 2.0f, s.pos.y> 0);
+        }
     }
 }
 
@@ -282,6 +287,57 @@ TEST_F(GlShadowScene, SofterShadowsFadeOverMorePixels) {
     };
     const int hard = fading(0), soft = fading(12);
     EXPECT_GE(soft, hard + 4) << "hard " << hard << ", soft " << soft;
+}
+
+TEST_F(GlShadowScene, BakedPartsDrawTheSamePixelsAsTheirOwnDraws) {
+    MeshHandle sphere = renderer->CreateMesh(MeshFactory::Sphere());
+    MeshHandle cylinder = renderer->CreateMesh(MeshFactory::Cylinder());
+    MeshHandle quad = renderer->CreateMesh(MeshFactory::Quad());
+    auto& meshes = frame.cameras[0].meshes;
+    Material red, green, glass;
+    red.baseColor = {1, 0.2f, 0.1f};
+    green.baseColor = {0.1f, 0.9f, 0.2f};
+    green.emission = {0, 0.2f, 0};
+    glass.baseColor = {0.6f, 0.8f, 1, 0.4f};
+    glass.transparent = true;
+    meshes.push_back(
+        {sphere, red, Matrix4x4::TRS({1.2f, 1, -0.5f}, Quaternion::Euler(0, 30, 0), {1, 1.4f, 1})});
+    meshes.push_back({cylinder, green, At({1.5f, -1.5f, 0}, 0.8f)});
+    meshes.push_back({box, Unlit({1, 1, 0}), At({-1.8f, 1.8f, -1.5f}, 0.6f)}); // casts nothing
+    meshes.push_back({box, glass, At({0.5f, 0, -2}, 1.5f)});
+    meshes.push_back({quad, glass, At({-0.5f, -0.5f, -2.5f}, 2)});
+    frame.light.shadows = true;
+    auto differing = [](const Image& a, const Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(a.Pixel(x, y)[c] - b.Pixel(x, y)[c]) > 2) {
+                        ++n;
+                        break;
+                    }
+        return n;
+    };
+    Image before;
+    for (int step = 0; step < 2; ++step) {
+        // The second time a part has moved: the baked stream must follow it.
+        if (step == 1) meshes[2].model = At({0.8f, 1.6f, -0.5f}, 0.9f);
+        if (step == 1) meshes[3].model = At({1.2f, -1.2f, 0}, 0.8f);
+        renderer->SetBaking(false);
+        Image own = Draw();
+        Draw(); // a batch bakes once it has held still for a frame
+        const uint32_t ownCalls = renderer->Stats().drawCalls + renderer->Stats().shadowDrawCalls;
+        renderer->SetBaking(true);
+        Image baked = Draw();
+        const uint32_t bakedCalls = renderer->Stats().drawCalls + renderer->Stats().shadowDrawCalls;
+        EXPECT_EQ(ownCalls, 4u + 2u + 3u) << "step " << step; // four batches, two glass, three casting
+        EXPECT_EQ(bakedCalls, 1u + 1u + 1u) << "step " << step;
+        EXPECT_EQ(differing(own, baked), 0) << "step " << step;
+        if (step == 1) {
+            EXPECT_GT(differing(before, baked), 50) << "the sphere did not move";
+        }
+        before = baked;
+    }
 }
 
 TEST_F(GlRendererOnScreen, ShineFollowsTheMaterial) {

@@ -102,7 +102,8 @@ TEST_F(NullRendererTest, AThousandPiecesOfTwoMaterialsAreTwoInstancedDraws) {
     }
 }
 
-TEST_F(NullRendererTest, TextureAndLightingSplitBatchesColourAndEmissionDoNot) {
+// Lighting splits instanced batches, but small batches lit and unlit bake into one draw.
+TEST_F(NullRendererTest, TextureSplitsBatchesColourEmissionAndLightingDoNot) {
     TextureHandle tex = renderer.CreateTexture(1, 1, std::vector<uint8_t>{255, 255, 255, 255}.data());
     struct Case {
         const char* name;
@@ -119,7 +120,7 @@ TEST_F(NullRendererTest, TextureAndLightingSplitBatchesColourAndEmissionDoNot) {
                           {"colour", red, 1},
                           {"emission", glow, 1},
                           {"texture", textured, 2},
-                          {"unlit", unlit, 2}};
+                          {"unlit", unlit, 1}};
     for (const Case& c : cases) {
         Cam().meshes = {Item(box, base, {}), Item(box, c.second, {}), Item(box, base, {})};
         renderer.Render(frame);
@@ -129,13 +130,15 @@ TEST_F(NullRendererTest, TextureAndLightingSplitBatchesColourAndEmissionDoNot) {
 }
 
 TEST_F(NullRendererTest, TransparentItemsDrawBackToFrontAfterOpaque) {
-    Material clear;
-    clear.transparent = true;
+    Material clear, clearTextured;
+    clear.transparent = clearTextured.transparent = true;
+    clearTextured.texture = renderer.CreateTexture(1, 1, std::vector<uint8_t>{255, 255, 255, 255}.data());
     Cam().position = {0, 0, -10};
     // Depths along the view: 30, 20, 15, 25. Sorted they are box, box, ball, box: the neighbouring boxes
-    // share a draw, the last box cannot join them without breaking the order.
-    Cam().meshes = {Item(box, clear, {0, 0, 20}), Item(ball, clear, {0, 0, 10}), Item(box, {}, {0, 0, 0}),
-                    Item(box, clear, {3, 0, 5}), Item(box, clear, {0, 0, 15})};
+    // share a draw, the last box cannot join them without breaking the order, nor be baked with the
+    // textured ball.
+    Cam().meshes = {Item(box, clear, {0, 0, 20}), Item(ball, clearTextured, {0, 0, 10}),
+                    Item(box, {}, {0, 0, 0}), Item(box, clear, {3, 0, 5}), Item(box, clear, {0, 0, 15})};
     renderer.Render(frame);
     const auto& f = Compiled();
     ASSERT_EQ(f.cameras.size(), 1u);

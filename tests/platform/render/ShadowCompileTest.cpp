@@ -82,10 +82,11 @@ TEST_F(ShadowCompile, OnlyLitOpaqueBatchesCastAndTheirDrawsAreCountedApart) {
          true,
          {Item(1, {}), Item(1, {1, 0, 0}), Item(2, {}, false), Item(3, {}, true, true)},
          true,
-         3,
+         2, // lit and unlit baked together, the glass
          1},
-        {"two lit meshes", true, {Item(1, {}), Item(2, {})}, true, 2, 2},
-        {"shadows off", false, {Item(1, {}), Item(2, {})}, false, 2, 0},
+        // Small batches of one look bake into one draw, in the depth pass too.
+        {"two lit meshes", true, {Item(1, {}), Item(2, {})}, true, 1, 1},
+        {"shadows off", false, {Item(1, {}), Item(2, {})}, false, 1, 0},
         {"nothing lit", true, {Item(2, {}, false), Item(3, {}, true, true)}, false, 2, 0},
     };
     for (const Case& c : cases) {
