@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace game {
 
@@ -37,9 +38,11 @@ std::string Fixed(double v, int decimals) {
     // on the digit string is exact.
     char buf[512];
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 60);
-    std::string exact(buf, res.ptr);
+    // A view, not a string: the 60-decimal text is too long to be kept without an allocation.
+    const std::string_view exact(buf, std::size_t(res.ptr - buf));
     const std::size_t point = exact.find('.');
-    std::string digits = exact.substr(0, point) + exact.substr(point + 1, decimals);
+    std::string digits(exact.substr(0, point));
+    digits.append(exact.substr(point + 1, std::size_t(decimals)));
     const bool up = exact[point + 1 + decimals] >= '5';
     if (up) {
         int k = int(digits.size()) - 1;

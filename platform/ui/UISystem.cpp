@@ -60,6 +60,25 @@ void UISystem::SetRenderer(IRenderer* renderer) {
         s.ownTexture = 0;
     }
     _texts.clear();
+    _sharedTexts.clear();
+}
+
+UISystem::SharedText* UISystem::FindSharedText(const void* bitmap) {
+    for (auto& t : _sharedTexts)
+        if (t.bitmap == bitmap && t.users > 0) return &t;
+    return nullptr;
+}
+
+void UISystem::ReleaseTextEntry(int atlasId) {
+    if (atlasId < 0) return;
+    for (auto& t : _sharedTexts)
+        if (t.atlasId == atlasId && t.users > 0) {
+            if (--t.users == 0) {
+                if (_atlas) _atlas->Remove(atlasId);
+                t = SharedText{};
+            }
+            return;
+        }
 }
 
 size_t UISystem::TexturesOutsideAtlas() const {
@@ -352,7 +371,10 @@ UISystem::Sprite* UISystem::FindSprite(const std::string& path) {
 }
 
 void UISystem::EnsureAtlas() {
-    if (!_atlas && _renderer) _atlas = std::make_unique<TextureAtlas>(*_renderer);
+    if (!_atlas && _renderer) {
+        _atlas = std::make_unique<TextureAtlas>(*_renderer);
+        _sharedTexts.reserve(128); // more pictures than a screen shows at once
+    }
 }
 
 UISystem::Source UISystem::Solid() const {
@@ -412,10 +434,35 @@ bool UISystem::TextSource(UI::Text& text, int boxW, int boxH, float scale, Sourc
     if (slot.bitmap != bmp.get() || (!inAtlas && !slot.ownTexture)) {
         // Only a changed string (a cache miss or another cached one) goes to the GPU again.
         const uint8_t* px = bmp->pixels.data();
+        SharedText* mine = nullptr;
         if (inAtlas)
+            for (auto& t : _sharedTexts)
+                if (t.atlasId == slot.atlasId && t.users > 0) mine = &t;
+        if (SharedText* same = FindSharedText(bmp.get()); same && _atlas && _atlas->Contains(same->atlasId)) {
+            if (mine != same) {
+                ReleaseTextEntry(slot.atlasId);
+                ++same->users;
+                slot.atlasId = same->atlasId;
+            }
+            inAtlas = true;
+        } else if (mine && mine->users == 1) {
+            // Held by this text alone: new pixels in place, as a text that changes every frame needs.
             inAtlas = _atlas->Update(slot.atlasId, bmp->width, bmp->height, px);
-        else if (_atlas)
+            if (inAtlas)
+                mine->bitmap = bmp.get();
+            else
+                *mine = SharedText{}; // the atlas dropped the entry
+        } else if (_atlas) {
+            ReleaseTextEntry(slot.atlasId);
             inAtlas = (slot.atlasId = _atlas->Add(bmp->width, bmp->height, px)) >= 0;
+            if (inAtlas) {
+                SharedText* record = nullptr;
+                for (auto& t : _sharedTexts)
+                    if (t.users == 0) record = &t;
+                if (!record) record = &_sharedTexts.emplace_back();
+                *record = SharedText{bmp.get(), slot.atlasId, 1};
+            }
+        }
         if (inAtlas && slot.ownTexture) {
             _renderer->DestroyTexture(TextureHandle{slot.ownTexture});
             slot.ownTexture = 0;
@@ -614,13 +661,13 @@ void UISystem::Emit(RenderFrame& frame) {
         std::erase_if(_texts, [&](auto& kv) {
             if (!kv.second.life.expired()) return false;
             if (kv.second.ownTexture) _renderer->DestroyTexture(TextureHandle{kv.second.ownTexture});
-            if (_atlas) _atlas->Remove(kv.second.atlasId);
+            ReleaseTextEntry(kv.second.atlasId);
             return true;
         });
     if (_atlas && _frame % 30 == 0)
         for (auto& [id, slot] : _texts)
             if (slot.atlasId >= 0 && _frame - slot.lastDrawn > IDLE_TEXT_FRAMES) {
-                _atlas->Remove(slot.atlasId);
+                ReleaseTextEntry(slot.atlasId);
                 slot.atlasId = -1;
             }
     const size_t overlayStart = frame.overlay.size();

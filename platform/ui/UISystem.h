@@ -151,6 +151,15 @@ class UISystem {
         long long lastDrawn = 0;
     };
     std::map<int, TextSlot> _texts;
+    // Texts that show the same picture (ten floating "+1"s) share one place in the atlas.
+    struct SharedText {
+        const void* bitmap = nullptr; // null: a free record
+        int atlasId = -1;
+        int users = 0;
+    };
+    std::vector<SharedText> _sharedTexts;
+    SharedText* FindSharedText(const void* bitmap);
+    void ReleaseTextEntry(int atlasId);
     std::map<int, Ref<Component>> _pressed; // pointer id -> element that took the press
     Ref<Canvas> _topLayer;
     mutable std::vector<Visit> _scratch;

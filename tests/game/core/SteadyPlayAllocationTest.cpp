@@ -109,4 +109,23 @@ TEST_F(SteadyPlayAllocations, TwentyTapsASecondWithPiecesPayingAllocateNothingOn
     EXPECT_GE(spawner->Stats.FloatingTexts - texts, 5);
 }
 
+// Later stages count in thousands and beyond, and the HUD writes its counters every frame: the sums'
+// texts are short, so making them must not allocate.
+TEST(MoneyTextAllocations, SumsOfEverySizeFormatWithoutAllocating) {
+    struct Case {
+        double sum;
+        int style;
+        const char* text;
+    };
+    const Case cases[] = {{950, 0, "950"}, {12345, 0, "12.3K"}, {9.87e8, 1, "987M"}, {4.25e15, 0, "4.3"}, {-2.5e6, 0, "-2.5M"}};
+    for (const auto& c : cases) {
+        std::string text;
+        const unsigned long long before = kw::test::AllocationsOnThisThread();
+        for (int i = 0; i < 100; ++i)
+            text = game::GameManager::ToCurrencyString(c.sum, c.style);
+        EXPECT_EQ(kw::test::AllocationsOnThisThread() - before, 0u) << c.sum;
+        EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.sum << " reads " << text;
+    }
+}
+
 } // namespace

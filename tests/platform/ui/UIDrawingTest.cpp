@@ -94,6 +94,43 @@ TEST_F(UIDrawing, APoolOfTextsShownInTurnNeverOverflowsTheAtlas) {
     EXPECT_EQ(UISystem::Instance().TextLayouts(), layouts);
 }
 
+TEST_F(UIDrawing, ManyTextsShowingTheSameStringShareOnePlaceInTheAtlas) {
+    // A burst of floating "+1"s: sixty large texts on screen at once would be many times the atlas if
+    // each took its own place, and every one left out costs a draw call of its own.
+    const int liveBefore = [&] {
+        Frame();
+        return UISystem::Instance().Atlas()->LiveEntries();
+    }();
+    std::vector<UI::Text*> texts;
+    for (int i = 0; i < 60; ++i) {
+        GameObject* go = Element("Floating_Money", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                 {float(i % 6) * 10, float(i / 6) * 10}, {1000, 600});
+        texts.push_back(go->AddComponent<UI::Text>());
+        texts.back()->text = "+1";
+    }
+    struct Step {
+        const char* what;
+        int everyNth; // texts i % everyNth == 0 show "+2"; 0: none
+        int pictures; // distinct pictures in the atlas for the texts
+    };
+    const Step steps[] = {{"all the same", 0, 1}, {"every third changes", 3, 2}, {"back again", 0, 1}};
+    for (const auto& step : steps) {
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i]->text = step.everyNth && i % size_t(step.everyNth) == 0 ? "+2" : "+1";
+        RenderFrame frame = Frame();
+        EXPECT_EQ(frame.overlay.size(), texts.size()) << step.what;
+        EXPECT_EQ(DrawCalls(frame), 1u) << step.what;
+        EXPECT_EQ(UISystem::Instance().TexturesOutsideAtlas(), 0u) << step.what;
+        EXPECT_EQ(UISystem::Instance().Atlas()->LiveEntries(), liveBefore + step.pictures) << step.what;
+    }
+    // Out of sight long enough, the shared place is given back once, not once per text.
+    for (auto* t : texts)
+        t->gameObject()->SetActive(false);
+    for (int f = 0; f < UISystem::IDLE_TEXT_FRAMES + 40; ++f)
+        Frame();
+    EXPECT_EQ(UISystem::Instance().Atlas()->LiveEntries(), liveBefore);
+}
+
 TEST_F(UIDrawing, SlicedImagesKeepTheirCornersAtAnySize) {
     GameObject* go = Element("panel", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
     auto* img = go->AddComponent<UI::Image>();
