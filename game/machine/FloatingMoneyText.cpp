@@ -4,7 +4,10 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/tween/Tweens.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -14,6 +17,7 @@ FloatingMoneyText::Result FloatingMoneyText::Show(GameManager& gm, kw::Vector3 a
     kw::Transform* using_ = gm.Floating_Using_Pool.Get();
     if (!waiting || !using_) return Result::NoPools;
     if (waiting->childCount() == 0) return Result::PoolEmpty; // the controller could not make more
+    at = KeepOnScreen(at);
     kw::Transform* text = waiting->GetChild(0);
     text->SetParent(using_);
     text->SetPosition(at);
@@ -27,6 +31,16 @@ FloatingMoneyText::Result FloatingMoneyText::Show(GameManager& gm, kw::Vector3 a
         Return(text);
     });
     return label ? Result::Shown : Result::NoLabel;
+}
+
+kw::Vector3 FloatingMoneyText::KeepOnScreen(kw::Vector3 at) {
+    kw::Camera* cam = kw::Camera::main();
+    if (!cam) return at;
+    kw::Vector3 s = cam->WorldToScreenPoint(at);
+    const float w = float(kw::Camera::ScreenWidth()), margin = w * EDGE_MARGIN;
+    if (w <= 0 || s.z <= 0 || (s.x >= margin && s.x <= w - margin)) return at;
+    s.x = std::clamp(s.x, margin, w - margin);
+    return cam->ScreenToWorldPoint(s);
 }
 
 void FloatingMoneyText::Return(kw::Transform* text) {

@@ -119,7 +119,7 @@ bool Goal::ShowFloatingText(GameManager& gm, Popcorn& piece, double amount) {
     if (waiting->childCount() == 0) return false; // the controller could not make more texts
     kw::Transform* text = waiting->GetChild(0);
     text->SetParent(using_);
-    text->SetPosition(piece.transform()->position() + FLOATING_TEXT_OFFSET);
+    text->SetPosition(FloatingMoneyText::KeepOnScreen(piece.transform()->position() + FLOATING_TEXT_OFFSET));
     text->gameObject()->SetActive(true);
 
     kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;

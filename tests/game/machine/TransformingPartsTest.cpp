@@ -1,7 +1,9 @@
 #include "game/machine/ColorChanger.h"
 #include "game/machine/Compressor.h"
+#include "game/machine/FloatingMoneyText.h"
 #include "game/machine/MeshChanger.h"
 #include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
 #include "tests/game/machine/MachinePartsFixture.h"
 #include "tests/support/LogCapture.h"
@@ -171,6 +173,33 @@ TEST_F(TransformingPartsTest, APieceFallingThroughAStationIsDyedAndPaidOnce) {
     EXPECT_LT(piece->transform()->position().y, -2);
     EXPECT_EQ(piece->PopcornState, State::Type1);
     EXPECT_DOUBLE_EQ(gm->Money, 10);
+}
+
+TEST_F(TransformingPartsTest, FloatingTextsOfPartsAtTheSidesStayOnScreen) {
+    kw::Camera::SetScreenSize(540, 960);
+    kw::GameObject* eye = Object("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<kw::Camera>();
+    eye->transform()->SetPosition({0, 0, -20}); // looking along +z at the machine
+    kw::Camera* cam = kw::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const float w = 540, margin = w * game::FloatingMoneyText::EDGE_MARGIN;
+    struct Case {
+        kw::Vector3 at;
+        bool moved;
+    };
+    const Case cases[] = {{{0, 2, 0}, false}, {{40, 2, 0}, true}, {{-40, -3, 0}, true}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(game::FloatingMoneyText::Show(*gm, c.at, {0, 0, 0}, 10), game::FloatingMoneyText::Result::Shown);
+        kw::Transform* text = gm->Floating_Using_Pool->GetChild(gm->Floating_Using_Pool->childCount() - 1);
+        const kw::Vector3 shown = text->position();
+        const kw::Vector3 screen = cam->WorldToScreenPoint(shown);
+        EXPECT_GE(screen.x, margin - 0.5f) << c.at.x;
+        EXPECT_LE(screen.x, w - margin + 0.5f) << c.at.x;
+        EXPECT_NEAR(screen.z, cam->WorldToScreenPoint(c.at).z, 1e-3) << "same depth: " << c.at.x;
+        EXPECT_NEAR(screen.y, cam->WorldToScreenPoint(c.at).y, 0.5f) << "same height: " << c.at.x;
+        EXPECT_EQ((shown - c.at).Magnitude() > 1e-3f, c.moved) << c.at.x;
+    }
 }
 
 TEST_F(TransformingPartsTest, MeshChangerSwapsTheMeshOnly) {
