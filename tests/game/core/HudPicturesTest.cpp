@@ -1,6 +1,6 @@
 // Pictures of the HUD under a virtual display: the start, a boost button in view, fever running, an order
 // done, the settings open and the rating sheet, written as PNGs into hud_pictures/ for a person to look at.
-#include "tests/game/core/HudSceneFixture.h"
+#include "tests/game/core/HudPicturesFixture.h"
 
 #include "game/core/HudSprites.h"
 #include "tests/support/OnScreen.h"
@@ -16,35 +16,9 @@ using game_test::HudSceneTest;
 
 namespace {
 
-constexpr int W = 540, H = 960;
-
-class HudPictures : public HudSceneTest {
+class HudPictures : public game_test::HudPicturesTest {
   protected:
-    void SetUp() override {
-        HudSceneTest::SetUp();
-        if (std::string why = screen.Open(W, H); !why.empty()) GTEST_SKIP() << why;
-        UseShippedAssets();
-        kw::UISystem::Instance().SetRenderer(screen.Renderer());
-        kw::Camera::SetScreenSize(W, H);
-        kw::Canvas::SetScreenSize(W, H);
-        input.SetScreenSize(W, H);
-        game::HudSprites::Register();
-        std::filesystem::create_directories(DIR);
-    }
-    void TearDown() override {
-        HudSceneTest::TearDown();
-        kw::UISystem::Instance().SetRenderer(nullptr);
-        screen.Close();
-    }
-    // Draws the scene as it is now and writes it; returns the picture.
-    kw::Image Picture(const std::string& name) {
-        std::string error;
-        kw::Image img = screen.Shot(DIR + "/" + name + ".png", error);
-        EXPECT_FALSE(img.IsEmpty()) << error;
-        EXPECT_EQ(img.width, W);
-        EXPECT_EQ(img.height, H);
-        return img;
-    }
+    HudPictures() : HudPicturesTest("hud_pictures") {}
     // Share of pixels that differ clearly between two pictures.
     static double Changed(const kw::Image& a, const kw::Image& b) {
         if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 0;
@@ -56,8 +30,6 @@ class HudPictures : public HudSceneTest {
         return double(n) / double(a.rgba.size() / 4);
     }
 
-    inline static const std::string DIR = "hud_pictures";
-    kw::test::OnScreen screen;
 };
 
 TEST_F(HudPictures, StartBoostFeverOrderSettingsAndRatingSheet) {

@@ -1,6 +1,6 @@
 // Pictures of the store view under a virtual display: an order open with a buzzer held, the payout, and
 // the second stage's panel, written as PNGs into store_pictures/ for a person to look at.
-#include "tests/game/core/HudSceneFixture.h"
+#include "tests/game/core/HudPicturesFixture.h"
 
 #include "game/core/HudSprites.h"
 #include "game/store/StoreManager.h"
@@ -21,32 +21,9 @@ using game_test::HudSceneTest;
 
 namespace {
 
-constexpr int W = 540, H = 960;
-
-class StorePictures : public HudSceneTest {
+class StorePictures : public game_test::HudPicturesTest {
   protected:
-    void SetUp() override {
-        HudSceneTest::SetUp();
-        if (std::string why = screen.Open(W, H); !why.empty()) GTEST_SKIP() << why;
-        UseShippedAssets();
-        kw::UISystem::Instance().SetRenderer(screen.Renderer());
-        kw::Camera::SetScreenSize(W, H);
-        kw::Canvas::SetScreenSize(W, H);
-        input.SetScreenSize(W, H);
-        game::HudSprites::Register();
-        std::filesystem::create_directories(DIR);
-    }
-    void TearDown() override {
-        HudSceneTest::TearDown();
-        kw::UISystem::Instance().SetRenderer(nullptr);
-        screen.Close();
-    }
-    kw::Image Picture(const std::string& name) {
-        std::string error;
-        kw::Image img = screen.Shot(DIR + "/" + name + ".png", error);
-        EXPECT_FALSE(img.IsEmpty()) << error;
-        return img;
-    }
+    StorePictures() : HudPicturesTest("store_pictures") {}
     // Mean colour of a square of the picture around (x, y), y from the bottom.
     static kw::Color At(const kw::Image& img, int x, int y, int r = 4) {
         float c[3] = {0, 0, 0};
@@ -74,8 +51,6 @@ class StorePictures : public HudSceneTest {
             Store().AddCount(2);
     }
 
-    inline static const std::string DIR = "store_pictures";
-    kw::test::OnScreen screen;
 };
 
 TEST_F(StorePictures, AnOrderOpenThePayoutAndTheSecondStagesPanel) {
