@@ -528,8 +528,9 @@ std::shared_ptr<kw::TemplateDocument> PieceTemplate() {
     return doc;
 }
 
-// What a way back into the world costs at the least in bare Bullet: adding the same 1000 bodies again, and,
-// for bodies kept in the world, putting each one's bounds back in the broadphase, which finds its neighbours.
+// What a way back into the world costs in bare Bullet by its own calls: adding the same 1000 bodies again,
+// or, for bodies kept in the world, putting each one's bounds back in the broadphase one by one, each moved
+// through the tree and queried for its neighbours.
 struct BareReturn {
     double readdUs = 0, reinsertUs = 0;
 };

@@ -321,6 +321,7 @@ void PhysicsSystem::FlushChanges() {
     dirty.swap(_dirty);
     for (const Dirty& d : dirty)
         if (TakePending(d)) Rebuild(d.go);
+    _world->PairReturnedBodies();
     // Handed back so its memory serves the next step.
     dirty.clear();
     if (_dirty.empty()) _dirty.swap(dirty);

@@ -4,6 +4,7 @@
 #include "platform/physics/BulletShape.h"
 #include "platform/physics/ContactTracker.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -142,6 +143,8 @@ struct PhysicsWorld::Impl {
         int restState = ACTIVE_TAG;
         int restFlags = 0;
         uint64_t parkedAtStep = 0;
+        // Back from parking and still to be paired with what is around it.
+        bool pairsPending = false;
 
         bool Dynamic() const { return !kinematic && mass > 0; }
     };
@@ -159,6 +162,8 @@ struct PhysicsWorld::Impl {
     std::vector<Slot> slots;
     std::vector<ContactTracker::BodyInfo> info; // parallel to slots, read by the tracker
     std::vector<uint32_t> freeSlots;
+    // Slots of bodies brought back since pairs were last found; PairReturned finds theirs.
+    std::vector<uint32_t> returned;
     ContactTracker tracker;
     std::vector<ContactEvent> events;
     std::vector<MovedBody> moved;
@@ -372,19 +377,96 @@ struct PhysicsWorld::Impl {
             world->getPairCache()->removeOverlappingPairsContainingProxy(b.getBroadphaseHandle(),
                                                                          dispatcher.get());
         Unpark(s);
-        Reinsert(b);
+        Refile(b);
         if (s.trigger) ++enabledTriggers;
+        if (!s.pairsPending) {
+            s.pairsPending = true;
+            returned.push_back(uint32_t(b.getUserIndex()));
+        }
     }
 
-    // Its bounds where it is now, found against everything at once: a parked body's proxy kept its old
-    // bounds, and Bullet's ordinary update skips a move that stays inside them.
-    void Reinsert(btRigidBody& b) {
+    // Its bounds where it is now, exactly, as a fresh proxy would have them; its pairs come later, from
+    // PairReturned. Back inside the bounds its proxy kept (a pool piece placed where it waited, a stage
+    // brought back), the leaf shrinks in place: every parent still bounds it, which is all the tree needs,
+    // and the walk out and back in that Bullet's update makes is saved. Otherwise Bullet moves the leaf.
+    void Refile(btRigidBody& b) {
+        auto* proxy = static_cast<btDbvtProxy*>(b.getBroadphaseHandle());
         btVector3 lo, hi;
         b.getCollisionShape()->getAabb(b.getWorldTransform(), lo, hi);
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                                   gContactBreakingThreshold);
-        broadphase->setAabbForceUpdate(b.getBroadphaseHandle(), lo - threshold, hi + threshold,
-                                       dispatcher.get());
+        lo -= threshold;
+        hi += threshold;
+        const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+        // A body in the moving set (as every body is while all bounds are updated each step) and not too
+        // large for Bullet's own check.
+        if (proxy->stage != btDbvtBroadphase::STAGECOUNT && (hi - lo).length2() < btScalar(1e12) &&
+            proxy->leaf->volume.Contain(volume)) {
+            proxy->leaf->volume = volume;
+            proxy->m_aabbMin = lo;
+            proxy->m_aabbMax = hi;
+            return;
+        }
+        broadphase->m_deferedcollide = true;
+        broadphase->setAabbForceUpdate(proxy, lo, hi, dispatcher.get());
+        broadphase->m_deferedcollide = false;
+    }
+
+    // What Bullet's broadphase does with two leaves that overlap; with onlyReturned, only for pairs with a
+    // returned body.
+    struct Pairer : btDbvt::ICollide {
+        btDbvtBroadphase* broadphase = nullptr;
+        const Impl* world = nullptr;
+        bool onlyReturned = false;
+
+        bool Returned(const btDbvtProxy* p) const {
+            const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+            return o->getUserIndex3() == BODY_TAG && world->slots[size_t(o->getUserIndex())].pairsPending;
+        }
+        void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+            if (a == b) return;
+            auto* pa = static_cast<btDbvtProxy*>(a->data);
+            auto* pb = static_cast<btDbvtProxy*>(b->data);
+            if (onlyReturned && !Returned(pa) && !Returned(pb)) return;
+            if (pa->m_uniqueId > pb->m_uniqueId) std::swap(pa, pb);
+            broadphase->m_paircache->addOverlappingPair(pa, pb);
+        }
+    };
+
+    // Pairs for the bodies brought back since the last call. A few are queried one by one, as Bullet does;
+    // many at once (a pool refilled, a stage brought back) are cheaper in one walk of the tree against
+    // itself, which costs about as much as a quarter of its leaves queried one by one.
+    void PairReturned() {
+        if (returned.empty()) return;
+        size_t kept = 0;
+        for (uint32_t index : returned) {
+            Slot& s = slots[index];
+            if (!s.pairsPending) continue;
+            if (s.live && s.enabled)
+                returned[kept++] = index;
+            else
+                s.pairsPending = false;
+        }
+        returned.resize(kept);
+        btDbvt* sets = broadphase->m_sets;
+        Pairer pairer;
+        pairer.broadphase = broadphase.get();
+        pairer.world = this;
+        if (4 * returned.size() >= size_t(sets[0].m_leaves + sets[1].m_leaves)) {
+            // Every returned proxy is in the moving set: Bullet's update puts it there.
+            pairer.onlyReturned = true;
+            sets[0].collideTTpersistentStack(sets[0].m_root, sets[0].m_root, pairer);
+            sets[0].collideTTpersistentStack(sets[0].m_root, sets[1].m_root, pairer);
+        } else {
+            for (uint32_t index : returned) {
+                const btDbvtNode* leaf = static_cast<btDbvtProxy*>(slots[index].body->getBroadphaseHandle())->leaf;
+                sets[1].collideTTpersistentStack(sets[1].m_root, leaf, pairer);
+                sets[0].collideTTpersistentStack(sets[0].m_root, leaf, pairer);
+            }
+        }
+        for (uint32_t index : returned)
+            slots[index].pairsPending = false;
+        returned.clear();
     }
 
     // Bullet does not wake a sleeping body when what it rests on leaves or moves; without this it would
@@ -503,6 +585,7 @@ void PhysicsWorld::ReserveBodies(size_t n) {
     w.slots.reserve(room);
     w.info.reserve(room);
     w.freeSlots.reserve(room);
+    w.returned.reserve(room);
     w.moved.reserve(room);
 }
 
@@ -557,9 +640,14 @@ bool PhysicsWorld::EnableAt(BodyId id, Vector3 position, Quaternion rotation) {
     const bool valid = Finite(position) && ToRotation(rotation, q);
     // Parked, so static to Bullet: the new pose is the interpolation pose as well, and nothing around it
     // needs waking for the move.
-    if (valid)
-        s->body->setCenterOfMassTransform(btTransform(q, ToBt(position)));
-    else // as SetPose then SetEnabled: it comes back where it waited
+    if (valid) {
+        btRigidBody& b = *s->body;
+        const btTransform pose(q, ToBt(position));
+        // Its inertia in world axes changes only with its turn, and a piece mostly comes back as it left.
+        const bool turned = !(pose.getBasis() == b.getWorldTransform().getBasis());
+        b.setWorldTransform(pose);
+        if (turned) b.updateInertiaTensor();
+    } else // as SetPose then SetEnabled: it comes back where it waited
         Log::Error(TAG, "EnableAt: position or rotation is not finite, or the rotation is zero", IdText(id));
     _impl->Return(*s);
     return valid;
@@ -945,6 +1033,10 @@ bool PhysicsWorld::GetLayerCollision(int layerA, int layerB) const {
     return (_impl->layerMasks[layerA] >> layerB) & 1u;
 }
 
+void PhysicsWorld::PairReturnedBodies() {
+    _impl->PairReturned();
+}
+
 void PhysicsWorld::Step(float dt) {
     if (!(std::isfinite(dt) && dt > 0)) {
         Log::Error(TAG, "Step: dt must be positive", std::to_string(dt));
@@ -965,6 +1057,7 @@ void PhysicsWorld::Step(float dt) {
                 m->clearManifold();
         }
     }
+    w.PairReturned();
     ++w.steps;
     w.world->stepSimulation(dt, 0);
 

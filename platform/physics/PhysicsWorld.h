@@ -95,6 +95,10 @@ class PhysicsWorld {
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool GetLayerCollision(int layerA, int layerB) const;
 
+    // Bodies brought back (SetEnabled, EnableAt) find what they overlap here, all at once, or else at the
+    // next Step: many at a time cost less together than one by one.
+    void PairReturnedBodies();
+
     // One step of dt seconds, no substeps. Afterwards ContactEvents and MovedBodies describe this step.
     void Step(float dt);
     const std::vector<ContactEvent>& ContactEvents() const;

@@ -222,3 +222,64 @@ TEST_F(DisabledObjectTest, PartsAddedOrRemovedWhileItWaitsDecideItsBodyOnReturn)
     EXPECT_LT(gains->transform()->position().y, 4.0f) << "its new rigidbody did not count";
     EXPECT_FALSE(physics.World().IsDynamic(physics.BodyOf(loses))) << "the rigidbody it lost still counts";
 }
+
+// Bodies coming back find what they touch at the first step, whether a few come back (each is looked up on
+// its own) or most of the world at once (found together): the floor they rest on, a body that took their
+// place while they waited, a body beside the place they are sent to. One sent away again and one destroyed
+// before that step have no part in it.
+TEST(PhysicsDisabledBody, BodiesComingBackTouchWhatIsThereAtTheFirstStep) {
+    constexpr int BALLS = 24, TAKERS = 4, MOVED = 23, SENT_AWAY = 5, DESTROYED = 6;
+    const auto place = [](int i) { return Vector3{float(i) * 0.6f - 7, 0.25f, 0}; };
+    struct Case {
+        const char* name;
+        bool all;
+    };
+    for (const Case& c : {Case{"a few", false}, Case{"all at once", true}}) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        BodyId floor = world.CreateBody(FloorBody());
+        std::vector<BodyId> balls;
+        for (int i = 0; i < BALLS; ++i)
+            balls.push_back(world.CreateBody(SphereBody(place(i))));
+        for (int i = 0; i < 20; ++i)
+            world.Step(DT);
+        for (BodyId b : balls)
+            ASSERT_TRUE(world.SetEnabled(b, false));
+        world.Step(DT);
+        std::vector<BodyId> takers;
+        for (int i = 0; i < TAKERS; ++i)
+            takers.push_back(world.CreateBody(SphereBody(place(i))));
+        for (int i = 0; i < 5; ++i)
+            world.Step(DT);
+
+        std::vector<int> back = {0, MOVED, SENT_AWAY, DESTROYED};
+        if (c.all) {
+            back.clear();
+            for (int i = 0; i < BALLS; ++i)
+                back.push_back(i);
+        }
+        for (int i : back) {
+            if (i == MOVED)
+                ASSERT_TRUE(world.EnableAt(balls[size_t(i)], place(1) + Vector3{0, 0, 0.49f}, {}));
+            else
+                ASSERT_TRUE(world.SetEnabled(balls[size_t(i)], true));
+        }
+        ASSERT_TRUE(world.SetEnabled(balls[SENT_AWAY], false));
+        ASSERT_TRUE(world.DestroyBody(balls[DESTROYED]));
+        world.Step(DT);
+
+        for (int i : back) {
+            if (i == SENT_AWAY || i == DESTROYED) continue;
+            EXPECT_TRUE(PairEvent(world, balls[size_t(i)], floor, ContactEvent::Kind::Enter)) << "ball " << i;
+        }
+        EXPECT_TRUE(PairEvent(world, balls[0], takers[0], ContactEvent::Kind::Enter));
+        EXPECT_TRUE(PairEvent(world, balls[MOVED], takers[1], ContactEvent::Kind::Enter));
+        if (c.all) {
+            for (int i = 1; i < TAKERS; ++i)
+                EXPECT_TRUE(PairEvent(world, balls[size_t(i)], takers[size_t(i)], ContactEvent::Kind::Enter))
+                    << "ball " << i;
+        }
+        EXPECT_FALSE(Involves(world, balls[SENT_AWAY]));
+        EXPECT_FALSE(Involves(world, balls[DESTROYED]));
+    }
+}
