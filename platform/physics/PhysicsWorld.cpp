@@ -434,8 +434,8 @@ struct PhysicsWorld::Impl {
     };
 
     // Pairs for the bodies brought back since the last call. A few are queried one by one, as Bullet does;
-    // many at once (a pool refilled, a stage brought back) are cheaper in one walk of the tree against
-    // itself, which costs about as much as a quarter of its leaves queried one by one.
+    // half the world or more at once (a pool refilled) are cheaper in one walk of the tree against itself,
+    // which in a crowded world costs about as much as half its leaves queried one by one.
     void PairReturned() {
         if (returned.empty()) return;
         size_t kept = 0;
@@ -452,14 +452,15 @@ struct PhysicsWorld::Impl {
         Pairer pairer;
         pairer.broadphase = broadphase.get();
         pairer.world = this;
-        if (4 * returned.size() >= size_t(sets[0].m_leaves + sets[1].m_leaves)) {
+        if (2 * returned.size() >= size_t(sets[0].m_leaves + sets[1].m_leaves)) {
             // Every returned proxy is in the moving set: Bullet's update puts it there.
             pairer.onlyReturned = true;
             sets[0].collideTTpersistentStack(sets[0].m_root, sets[0].m_root, pairer);
             sets[0].collideTTpersistentStack(sets[0].m_root, sets[1].m_root, pairer);
         } else {
             for (uint32_t index : returned) {
-                const btDbvtNode* leaf = static_cast<btDbvtProxy*>(slots[index].body->getBroadphaseHandle())->leaf;
+                const btDbvtNode* leaf =
+                    static_cast<btDbvtProxy*>(slots[index].body->getBroadphaseHandle())->leaf;
                 sets[1].collideTTpersistentStack(sets[1].m_root, leaf, pairer);
                 sets[0].collideTTpersistentStack(sets[0].m_root, leaf, pairer);
             }
