@@ -8,11 +8,9 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TemplateDocument.h"
-#include "platform/engine/tween/Tweens.h"
 #include "platform/input/AutoTapperSettings.h"
 #include "platform/input/InputState.h"
 #include "platform/input/ScriptInputBackend.h"
-#include "platform/physics/PhysicsSystem.h"
 #include "platform/save/SaveSerializer.h"
 #include "platform/services/AdNetworkSimulation.h"
 #include "sdk/core/TavlinSettings.h"
@@ -69,9 +67,7 @@ void RegisterTypesOnce() {
 
 // Nothing built from one input may be there for the next.
 void ClearWorld() {
-    kw::SceneManager::UnloadAll();
-    kw::Tweens::Manager().KillAll();
-    kw::PhysicsSystem::Instance().Reset();
+    game_test::ClearGameWorld();
 }
 
 } // namespace

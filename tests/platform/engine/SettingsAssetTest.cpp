@@ -1,4 +1,5 @@
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 
 #include "support/LogCapture.h"
@@ -49,13 +50,13 @@ struct Other {
 class SettingsAssetTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        Engine::Get().Reset();
         _previousAssets = Application::assetsPath();
         Application::SetAssetsPath(dir.Path().string());
-        Resources::ClearCache();
     }
     void TearDown() override {
         Application::SetAssetsPath(_previousAssets);
-        Resources::ClearCache();
+        Engine::Get().Reset();
     }
     void Write(const std::string& resourcePath, const std::string& text) {
         auto file = dir.Path() / "Resources" / (resourcePath + ".json");

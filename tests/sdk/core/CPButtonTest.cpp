@@ -5,11 +5,11 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/engine/Time.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
@@ -56,9 +56,7 @@ VideoAndUrl Entry(const std::string& name, float weight = 1, const std::string& 
 class CPButtonTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Time::Reset();
-        Resources::ClearCache();
+        Engine::Get().Reset();
         Random::InitState(1234);
         RenderSystem::Instance().SetRenderer(&renderer);
         Audio::SetBackend(&audio);
@@ -70,13 +68,9 @@ class CPButtonTest : public ::testing::Test {
         });
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
         Application::SetUrlOpener(nullptr);
         Application::SetAssetsPath(_assets);
-        Audio::SetBackend(nullptr);
-        RenderSystem::Instance().SetRenderer(nullptr);
-        Resources::ClearCache();
-        VideoClip::ClearCache();
     }
 
     // The button as a scene has it: a raw image with a video player and a child button. With no list, the

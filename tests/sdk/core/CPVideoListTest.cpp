@@ -6,6 +6,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/NullRenderer.h"
@@ -33,18 +34,13 @@ namespace {
 class CPVideoListTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SceneManager::UnloadAll();
-        Resources::ClearCache();
+        Engine::Get().Reset();
         RenderSystem::Instance().SetRenderer(&renderer);
         Audio::SetBackend(&audio);
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
+        Engine::Get().Reset();
         Application::SetAssetsPath(_assets);
-        Audio::SetBackend(nullptr);
-        RenderSystem::Instance().SetRenderer(nullptr);
-        Resources::ClearCache();
-        VideoClip::ClearCache();
     }
     NullRenderer renderer;
     NullAudioBackend audio;

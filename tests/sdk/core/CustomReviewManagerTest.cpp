@@ -2,11 +2,11 @@
 // rating sheet the player closes; which component is the instance.
 #include "sdk/core/CustomReviewManager.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/engine/Time.h"
 #include "platform/services/ReviewStandIn.h"
 #include "platform/ui/Button.h"
 #include "tests/support/LogCapture.h"
@@ -20,13 +20,12 @@ constexpr float FRAME = 1.0f / 60.0f;
 class CustomReviewManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        kw::SceneManager::UnloadAll();
-        kw::Time::Reset();
+        kw::Engine::Get().Reset();
         service = std::make_shared<kw::ReviewStandIn>();
         CustomReviewManager::Service = service;
     }
     void TearDown() override {
-        kw::SceneManager::UnloadAll();
+        kw::Engine::Get().Reset();
         CustomReviewManager::Service.reset();
         CustomReviewManager::instance.Reset();
     }
