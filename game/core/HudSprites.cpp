@@ -133,10 +133,9 @@ kw::Image Line(float shade, float alpha) {
 } // namespace
 
 void HudSprites::Register() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     kw::UISystem& ui = kw::UISystem::Instance();
+    // Once per UI system: an engine reset makes a new one without them.
+    if (ui.IsRegisteredSprite(COIN)) return;
     const kw::SpriteBorder face{44, 44 + LIP + 8, 44, 44}; // left, bottom, right, top
     ui.RegisterSprite(COIN, Coin());
     ui.RegisterSprite(BUTTON_READY,

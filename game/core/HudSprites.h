@@ -13,7 +13,7 @@ class HudSprites {
     static constexpr const char* LINE_ON = "Game/Line_On";
     static constexpr const char* LINE_OFF = "Game/Line_Off";
 
-    // Registers every picture once; later calls do nothing.
+    // Registers every picture with the UI system; later calls for the same UI system do nothing.
     static void Register();
 };
 

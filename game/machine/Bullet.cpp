@@ -1,5 +1,6 @@
 #include "game/machine/Bullet.h"
 
+#include "game/machine/Cannon.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -7,6 +8,10 @@
 #include "platform/render/MeshRenderer.h"
 
 namespace game {
+
+void Bullet::Awake() {
+    if (auto* mine = GetComponent<kw::MeshRenderer>()) _madeColor = mine->color;
+}
 
 void Bullet::OnTriggerEnter(kw::Collider* other) {
     if (!other || !other->gameObject()->CompareTag(CHANGE_COLOR_TAG)) return;
@@ -17,7 +22,16 @@ void Bullet::OnTriggerEnter(kw::Collider* other) {
 
 void Bullet::Update() {
     _age += kw::Time::deltaTime;
-    if (_age >= LIFETIME && !gameObject()->IsDestroying()) kw::Destroy(gameObject());
+    if (_age < LIFETIME || gameObject()->IsDestroying()) return;
+    if (Cannon* cannon = _cannon.Get())
+        cannon->TakeBack(*this);
+    else
+        kw::Destroy(gameObject());
+}
+
+void Bullet::Rearm() {
+    _age = 0;
+    if (auto* mine = GetComponent<kw::MeshRenderer>()) mine->SetColor(_madeColor);
 }
 
 } // namespace game

@@ -1,9 +1,11 @@
 #include "game/machine/Cannon.h"
 
+#include "game/machine/Bullet.h"
 #include "game/machine/DragAim.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/LineRenderer.h"
@@ -46,13 +48,12 @@ void Cannon::DrawLine() {
 
 kw::Routine Cannon::Cor_Shoot() {
     for (int i = 0; i < Max_Bullet_Count; ++i) {
-        kw::GameObject* bullet = kw::Resources::Instantiate(BULLET_TEMPLATE);
+        kw::GameObject* bullet = NextBullet(Muzzle());
         if (!bullet) {
             ReportOnce(NO_TEMPLATE, std::string(BULLET_TEMPLATE) + ": " + kw::Resources::LastError() +
                                         "; the cannon fires nothing");
             co_return;
         }
-        bullet->transform()->SetPositionAndRotation(Muzzle(), kw::Quaternion::Identity());
         Current_Bullet = bullet->transform();
         if (auto* body = bullet->GetComponent<kw::Rigidbody>())
             body->AddForce(ShotForce(), kw::ForceMode::Force);
@@ -60,6 +61,36 @@ kw::Routine Cannon::Cor_Shoot() {
             ReportOnce(NO_BODY, std::string(BULLET_TEMPLATE) + ": no Rigidbody; bullets are not pushed");
         co_await kw::WaitSeconds{_waitseconds};
     }
+}
+
+kw::GameObject* Cannon::NextBullet(kw::Vector3 at) {
+    while (!_spent.empty()) {
+        Bullet* spent = _spent.back().Get();
+        _spent.pop_back();
+        if (!spent || spent->gameObject()->IsDestroying()) continue;
+        // Placed first, so its body comes back where it is fired from.
+        spent->transform()->SetPositionAndRotation(at, kw::Quaternion::Identity());
+        spent->Rearm();
+        spent->gameObject()->SetActive(true);
+        return spent->gameObject();
+    }
+    kw::GameObject* made = kw::Resources::Instantiate(BULLET_TEMPLATE);
+    if (!made) return nullptr;
+    made->transform()->SetPositionAndRotation(at, kw::Quaternion::Identity());
+    if (auto* bullet = made->GetComponent<Bullet>()) bullet->_cannon = this;
+    return made;
+}
+
+void Cannon::TakeBack(Bullet& bullet) {
+    if (Current_Bullet == bullet.transform()) Current_Bullet = {};
+    bullet.gameObject()->SetActive(false);
+    _spent.emplace_back(&bullet);
+}
+
+void Cannon::OnDestroy() {
+    for (const kw::Ref<Bullet>& spent : _spent)
+        if (Bullet* b = spent.Get(); b && !b->gameObject()->IsDestroying()) kw::Destroy(b->gameObject());
+    _spent.clear();
 }
 
 void Cannon::ReportOnce(unsigned bit, const std::string& message) {

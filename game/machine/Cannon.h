@@ -1,17 +1,22 @@
 #pragma once
 // A cannon the player aims by dragging: a press marks the start, holding aims opposite to the drag and
 // shows the flight on a preview line, the release fires a volley of Max_Bullet_Count bullets pushed by
-// Power per pixel of drag. Volleys may overlap; a volley reads the aim at each shot.
+// Power per pixel of drag. Volleys may overlap; a volley reads the aim at each shot. Spent bullets come back
+// to the cannon and are fired again before any new one is made.
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
+
+#include <vector>
 
 namespace kw {
 class LineRenderer;
 }
 
 namespace game {
+
+class Bullet;
 
 class Cannon : public kw::Component {
   public:
@@ -37,6 +42,8 @@ class Cannon : public kw::Component {
 
     void Start() override;
     void Update() override;
+    // Spent bullets waiting out of play go with their cannon.
+    void OnDestroy() override;
 
     // Redraws the preview from the current aim.
     void DrawLine();
@@ -44,11 +51,16 @@ class Cannon : public kw::Component {
     kw::Routine Cor_Shoot();
     // The launch force of a bullet fired now.
     kw::Vector3 ShotForce() const { return Dir * _distance * Power; }
+    // A bullet of this cannon whose time is up: out of play until a volley fires it again.
+    void TakeBack(Bullet& bullet);
 
   private:
     kw::Vector3 Muzzle() const;
     void ReportOnce(unsigned bit, const std::string& message);
+    // A spent bullet placed at the muzzle and back in play, or a new one; null when the template is missing.
+    kw::GameObject* NextBullet(kw::Vector3 at);
     unsigned _reported = 0;
+    std::vector<kw::Ref<Bullet>> _spent;
 };
 
 } // namespace game

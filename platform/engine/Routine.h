@@ -2,6 +2,7 @@
 // Resumable routines as C++20 coroutines. A routine is started by a component, runs to its first wait at
 // once, and is resumed by its scene once per frame after Update, until it ends or its owner stops it.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -24,6 +25,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames come from a store of freed ones, by size, so a routine started on every tap allocates
+        // nothing once a few have run.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -21,7 +21,15 @@ void RoutineScheduler::DestroyStack(Entry& e) {
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     auto h = routine.Release();
     if (!h) return {};
-    auto e = std::make_unique<Entry>();
+    std::unique_ptr<Entry> e;
+    if (!_spare.empty()) {
+        e = std::move(_spare.back());
+        _spare.pop_back();
+        e->stopped = e->running = false;
+        e->suspendedFrame = 0;
+    } else {
+        e = std::make_unique<Entry>();
+    }
     e->id = _nextId++;
     e->owner = owner;
     e->ownerLife = owner ? owner->LifeToken() : std::weak_ptr<const void>{};
@@ -103,9 +111,22 @@ void RoutineScheduler::Step() {
 
 void RoutineScheduler::Compact() {
     if (_depth > 0) return;
-    _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
-                                  [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; }),
-                   _entries.end());
+    // In order, so the routines left are stepped in the order they were started.
+    size_t kept = 0;
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        std::unique_ptr<Entry>& e = _entries[i];
+        if (e->stopped && !e->running) {
+            if (_spare.capacity() == 0) _spare.reserve(SPARE_ENTRIES);
+            if (_spare.size() < SPARE_ENTRIES) {
+                e->ownerLife.reset(); // an owner gone must not be held on to while the entry waits
+                _spare.push_back(std::move(e));
+            }
+            continue;
+        }
+        if (kept != i) _entries[kept] = std::move(e);
+        ++kept;
+    }
+    _entries.resize(kept);
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {

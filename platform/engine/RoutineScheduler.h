@@ -46,6 +46,9 @@ private:
     void Compact();
 
     std::vector<std::unique_ptr<Entry>> _entries;
+    // Entries of ended routines, kept with their stacks' room for the next ones started.
+    std::vector<std::unique_ptr<Entry>> _spare;
+    static constexpr size_t SPARE_ENTRIES = 64;
     uint64_t _nextId = 1;
     int _depth = 0;
 };

@@ -68,6 +68,7 @@ class UISystem {
 
     // A picture drawn in code, used wherever a sprite of that path is asked for (kept across renderers).
     void RegisterSprite(const std::string& path, Image picture, SpriteBorder border = {});
+    bool IsRegisteredSprite(const std::string& path) const { return _registered.count(path) > 0; }
     // The canvas above all others, for fullscreen ads, the banner and the rating sheet: put a widget or a
     // canvas under its transform. Made on first use; it lives across scene loads.
     Canvas* TopLayer();

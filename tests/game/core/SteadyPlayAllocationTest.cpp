@@ -1,6 +1,8 @@
 // Steady play allocates nothing on the main thread: pieces launched from the pool (for the first time or
-// again), taps with their ripples and pulses, goals paying with floating texts, and the HUD drawn by the
-// null renderer. This binary counts the main thread's allocations to check it.
+// again), taps with their ripples and pulses, goals paying with floating texts, a cannon's volleys, and the
+// HUD drawn by the null renderer. This binary counts the main thread's allocations to check it.
+#include "game/machine/Bullet.h"
+#include "game/machine/Cannon.h"
 #include "game/machine/Spawner.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
@@ -17,6 +19,18 @@
 namespace {
 
 constexpr int W = 540, H = 960;
+
+// What the measured frames log is counted here and not kept: the fixture's capture would store each line's
+// text, allocations of the test and not of the game.
+struct CountingLog : kw::LogHandler {
+    int errors = 0;
+    std::string first; // the first error, for the failure message
+    void Write(kw::LogLevel level, std::string_view tag, std::string_view message,
+               std::string_view context) override {
+        if (level < kw::LogLevel::Error) return;
+        if (errors++ == 0) first = std::string(tag) + ": " + std::string(message) + " (" + std::string(context) + ")";
+    }
+};
 
 class SteadyPlayAllocations : public game_test::GameSceneTest {
   protected:
@@ -37,18 +51,22 @@ class SteadyPlayAllocations : public game_test::GameSceneTest {
         kw::Audio::SetBackend(nullptr);
     }
 
-    // 20 taps a second at 60 frames a second: down on one frame, up on the next, one frame without.
-    // Returns the allocations of each frame.
-    std::vector<unsigned long long> Play(int frames) {
+    // 20 taps a second at 60 frames a second (a period of 3 frames): down on one frame, up on the next,
+    // then frames without. Returns the allocations of each frame.
+    std::vector<unsigned long long> Play(int frames, int period = 3) {
         std::vector<unsigned long long> made;
         made.reserve(std::size_t(frames));
+        auto counting = std::make_shared<CountingLog>();
+        const std::shared_ptr<kw::LogHandler> previous = kw::Log::SetHandler(counting);
         for (int f = 0; f < frames; ++f) {
-            if (f % 3 == 0) input.TouchDown(0, {W * 0.5f, H * 0.5f});
-            if (f % 3 == 1) input.TouchUp(0);
+            if (f % period == 0) input.TouchDown(0, {W * 0.5f, H * 0.5f});
+            if (f % period == 1) input.TouchUp(0);
             const unsigned long long before = kw::test::AllocationsOnThisThread();
             Frame();
             made.push_back(kw::test::AllocationsOnThisThread() - before);
         }
+        kw::Log::SetHandler(previous);
+        EXPECT_EQ(counting->errors, 0) << "errors logged in steady play, the first: " << counting->first;
         return made;
     }
 
@@ -107,6 +125,39 @@ TEST_F(SteadyPlayAllocations, TwentyTapsASecondWithPiecesPayingAllocateNothingOn
     EXPECT_GE(spawner->Stats.Released - released, 100);
     EXPECT_GE(spawner->Stats.Paid - paid, 50);
     EXPECT_GE(spawner->Stats.FloatingTexts - texts, 5);
+}
+
+// Every release fires a volley; once the first bullets are spent, the volleys fire them again. The cannon
+// stands alone in the scene, so what the frames make is its own and its bullets'.
+TEST_F(SteadyPlayAllocations, ACannonAtFourTapsASecondAllocatesNothingOnceItsFirstBulletsAreSpent) {
+    kw::GameObject* go = kw::SceneManager::GetActiveScene()->CreateGameObject("Cannon");
+    go->transform()->SetPosition({0, 12, 0});
+    kw::SceneManager::GetActiveScene()->CreateGameObject("Muzzle", go->transform())->transform()->SetLocalPosition(
+        {0, 0, 1});
+    auto* cannon = go->AddComponent<game::Cannon>();
+    cannon->Max_Bullet_Count = 2;
+    cannon->Shoot_Interval = 0.15f;
+    const auto bullets = [] {
+        std::vector<kw::GameObject*> out;
+        for (kw::GameObject* b : kw::SceneManager::GetActiveScene()->RootObjects())
+            if (b->GetComponent<game::Bullet>()) out.push_back(b);
+        return out;
+    };
+    Play(int(60 * (game::Bullet::LIFETIME + 3)), 15); // long enough for bullets to be spent
+    const std::vector<kw::GameObject*> warm = bullets();
+    ASSERT_TRUE(std::any_of(warm.begin(), warm.end(), [](kw::GameObject* b) { return !b->activeSelf(); }))
+        << "no bullet was spent";
+
+    const std::vector<unsigned long long> made = Play(60 * 5, 15);
+    unsigned long long total = 0;
+    for (unsigned long long n : made)
+        total += n;
+    EXPECT_EQ(total, 0u) << "allocations in " << made.size()
+                         << " frames; the most in one frame: " << *std::max_element(made.begin(), made.end());
+    const std::vector<kw::GameObject*> now = bullets();
+    EXPECT_EQ(now.size(), warm.size()) << "new bullets were made";
+    // Fired in these 5 s (2 a release, 4 releases a second) and still flying: spent ones fired again.
+    EXPECT_GE(std::count_if(now.begin(), now.end(), [](kw::GameObject* b) { return b->activeSelf(); }), 30);
 }
 
 // Later stages count in thousands and beyond, and the HUD writes its counters every frame: the sums'

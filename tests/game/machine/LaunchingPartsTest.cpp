@@ -33,11 +33,11 @@ class LaunchingPartsTest : public MachinePartsTest {
         Frame();
         return cannon;
     }
-    // Every bullet fired so far, oldest first.
-    std::vector<kw::GameObject*> Bullets() const {
+    // Every bullet in play, oldest first; with spent ones when asked.
+    std::vector<kw::GameObject*> Bullets(bool spentToo = false) const {
         std::vector<kw::GameObject*> out;
         for (kw::GameObject* go : scene->RootObjects())
-            if (go->GetComponent<game::Bullet>()) out.push_back(go);
+            if (go->GetComponent<game::Bullet>() && (spentToo || go->activeSelf())) out.push_back(go);
         return out;
     }
     void Press(kw::Vector2 at) {
@@ -337,4 +337,28 @@ TEST_F(LaunchingPartsTest, BulletsGoAwayAfterTheirLifetimeSoVolleysLeaveNothingB
     Run(1.0f);
     EXPECT_TRUE(Bullets().empty());
     EXPECT_FALSE(cannon->Current_Bullet) << "the cannon's reference reads empty once its bullet is gone";
+
+    // The next volley fires the spent bullets again, from the muzzle and in the colour they were made with.
+    const std::vector<kw::GameObject*> spent = Bullets(true);
+    ASSERT_EQ(spent.size(), 3u);
+    kw::GameObject* fresh = kw::Resources::Instantiate(Cannon::BULLET_TEMPLATE);
+    const kw::Color made = fresh->GetComponent<kw::MeshRenderer>()->color;
+    kw::Destroy(fresh);
+    for (kw::GameObject* b : spent)
+        b->GetComponent<kw::MeshRenderer>()->SetColor({0.1f, 0.9f, 0.2f}); // as a dye volume leaves it
+    DragAndRelease({100, 100}, {100, 60});
+    ASSERT_EQ(Bullets().size(), 1u);
+    kw::GameObject* again = Bullets().front();
+    EXPECT_NE(std::find(spent.begin(), spent.end(), again), spent.end()) << "a new bullet was made";
+    EXPECT_TRUE(cannon->Current_Bullet == again->transform());
+    EXPECT_EQ(again->GetComponent<kw::MeshRenderer>()->color, made);
+    EXPECT_LT((again->transform()->position() - cannon->Bullet_Spawn_Pos->position()).Magnitude(), 0.1f);
+    Run(1);
+    EXPECT_EQ(Bullets().size(), 3u);
+    EXPECT_EQ(Bullets(true).size(), 3u) << "only spent ones were fired";
+
+    // A bullet no cannon keeps still goes for good.
+    kw::Destroy(cannon->gameObject());
+    Run(game::Bullet::LIFETIME + 0.5f);
+    EXPECT_TRUE(Bullets(true).empty()) << "bullets of a cannon that is gone linger";
 }

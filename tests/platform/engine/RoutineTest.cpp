@@ -193,3 +193,27 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectIsAnErrorNamingIt) {
 }
 
 } // namespace
+
+// Ended routines leave their places to the next ones started; a handle still names only its own routine.
+TEST_F(RoutineTest, AHandleOfAnEndedRoutineNeverReachesTheOneThatTookItsPlace) {
+    int ticks = 0;
+    auto once = []() -> Routine { co_return; };
+    auto tick = [&]() -> Routine {
+        for (;;) {
+            ++ticks;
+            co_await NextFrame{};
+        }
+    };
+    std::vector<RoutineHandle> ended;
+    for (int i = 0; i < 3; ++i)
+        ended.push_back(host->StartCoroutine(once()));
+    Frames(1); // their places are given up
+    RoutineHandle running = host->StartCoroutine(tick());
+    for (RoutineHandle h : ended) {
+        EXPECT_FALSE(SceneManager::Routines().IsRunning(h));
+        host->StopCoroutine(h);
+    }
+    Frames(3);
+    EXPECT_TRUE(SceneManager::Routines().IsRunning(running));
+    EXPECT_EQ(ticks, 4);
+}
