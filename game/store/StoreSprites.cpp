@@ -84,11 +84,11 @@ kw::Image Bucket(const kw::Color& kernel) {
 } // namespace
 
 void StoreSprites::Register() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    kw::UISystem& ui = kw::UISystem::Instance();
+    // Once per UI system: an engine reset makes a new one without them.
+    if (ui.IsRegisteredSprite(PRODUCT[0])) return;
     for (int i = 0; i < 3; ++i)
-        kw::UISystem::Instance().RegisterSprite(PRODUCT[i], Bucket(KERNEL[i]));
+        ui.RegisterSprite(PRODUCT[i], Bucket(KERNEL[i]));
 }
 
 } // namespace game

@@ -8,7 +8,7 @@ class StoreSprites {
     static constexpr const char* PRODUCT[3] = {"Store/Corn_0", "Store/Corn_1", "Store/Corn_2"};
     static constexpr int SIZE = 160;
 
-    // Registers every picture once; later calls do nothing.
+    // Registers every picture with the UI system; later calls for the same UI system do nothing.
     static void Register();
 };
 
