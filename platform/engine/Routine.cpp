@@ -19,7 +19,8 @@ struct FrameStore {
     Free* lists[CLASSES] = {};
     std::size_t kept[CLASSES] = {};
 
-    static std::size_t ClassOf(std::size_t size) { return (size + STEP - 1) / STEP; }
+    // At least one step, so a kept block always has room for its link.
+    static std::size_t ClassOf(std::size_t size) { return size == 0 ? 1 : (size + STEP - 1) / STEP; }
 };
 
 // Never deleted: a frame may be freed while the process ends, after any static store would have gone.
