@@ -5,7 +5,18 @@
 namespace kw {
 
 FrameStream::FrameStream(std::unique_ptr<VideoDecoder> decoder, bool loop)
-    : _decoder(std::move(decoder)), _loop(loop), _thread([this] { Run(); }) {}
+    : _decoder(std::move(decoder)), _loop(loop), _spare(MakeSpare()), _thread([this] { Run(); }) {}
+
+std::vector<Image> FrameStream::MakeSpare() {
+    std::vector<Image> spare;
+    spare.reserve(SPARE_CAPACITY);
+    return spare;
+}
+
+void FrameStream::Recycle(Image&& image) {
+    // Dropping a buffer frees it; only the decoding thread ever makes one.
+    if (_spare.size() < SPARE_CAPACITY) _spare.push_back(std::move(image));
+}
 
 FrameStream::~FrameStream() {
     {
@@ -58,13 +69,13 @@ bool FrameStream::Take(long long index, Image& out, std::string& error) {
     _changed.wait(lock, [&] { return _ended || (!_ready.empty() && _ready.back().index >= index); });
     // Drop what is older than the frame asked for; keep the newest one not after it.
     while (_ready.size() > 1 && _ready[1].index <= index) {
-        _spare.push_back(std::move(_ready.front().image));
+        Recycle(std::move(_ready.front().image));
         _ready.pop_front();
     }
     _changed.notify_all();
     if (!_ready.empty() && _ready.front().index <= index) {
         std::swap(out, _ready.front().image);
-        _spare.push_back(std::move(_ready.front().image));
+        Recycle(std::move(_ready.front().image));
         _ready.pop_front();
         return true;
     }

@@ -37,6 +37,11 @@ class FrameStream {
     void Run();
 
     static constexpr size_t AHEAD = 3;
+    // Buffers kept for reuse. The main thread hands buffers back; past this many it lets them go rather
+    // than grow the list, because growing it is an allocation on the main thread.
+    static constexpr size_t SPARE_CAPACITY = 2 * AHEAD + 2;
+    static std::vector<Image> MakeSpare();
+    void Recycle(Image&& image);
     std::unique_ptr<VideoDecoder> _decoder;
     bool _loop;
     std::mutex _mutex;
