@@ -7,7 +7,8 @@
 namespace kw {
 
 struct CommandLine {
-    static constexpr int MAX_FLOW_POPCORN_LEVEL = 20; // the stages' highest popcorn level
+    // The most the flow check takes; each stage limits a saved popcorn level to its own maximum.
+    static constexpr int MAX_FLOW_POPCORN_LEVEL = 20;
     bool headless = false;
     bool help = false;
     std::optional<double> seconds;

@@ -20,7 +20,7 @@ JSON
   --report open.json > open.log 2>&1 || { cat open.log; exit 1; }
 
 start=$(date +%s)
-taskset -c 0 "$exe" --balance report --balance-budget 3 --balance-seconds 600 --balance-model 8 --balance-model 0 \
+taskset -c 0 "$exe" --balance report --balance-budget 3 --balance-seconds 600 --balance-model 4 --balance-model 8 \
   --balance-played \
   > report.out 2> report.err || { cat report.out report.err; exit 1; }
 wall=$(($(date +%s) - start))
@@ -42,11 +42,11 @@ cut = list(csv.DictReader(open("report/samples-8-centre.csv")))
 if not cut or float(cut[-1]["seconds"]) >= 600:
     sys.exit("the model playing when the budget ran out went on to %s s" % (cut[-1]["seconds"] if cut else "none"))
 err = open("report.err").read()
-if "no taps: not played, the time budget ran out first" not in err:
+if "4 centre: not played, the time budget ran out first" not in err:
     sys.exit("the model that never started is not named: " + err)
 page = open("report/index.html").read()
-if "8 centre" not in page or "(time budget)" not in page or "no taps" in page:
-    sys.exit("the page should list 8 centre marked by the time budget, and no taps not at all")
+if "8 centre" not in page or "(time budget)" not in page or "4 centre" in page:
+    sys.exit("the page should list 8 centre marked by the time budget, and 4 centre not at all")
 if not os.path.exists("report/stage-unlocks.csv") or "twice a second" not in page:
     sys.exit("the page or the stage table is missing")
 print("runs stop at the last stage and at the budget:", cut[-1]["seconds"], "s played in", wall, "s")
