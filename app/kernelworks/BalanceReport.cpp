@@ -28,19 +28,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 0 taps, then 2, 4 and 8 a second at the centre and at random points.
-const std::vector<std::string> STANDARD_MODELS = {"0", "2", "4", "8", "2@random", "4@random", "8@random"};
+// 0 taps, then 2, 4 and 8 a second at the centre and at random points, and 2 at the centre with nights away.
+const std::vector<std::string> STANDARD_MODELS = {"0",        "2",        "4",        "8",
+                                                  "2@random", "4@random", "8@random", "2/nights"};
+constexpr const char* NIGHTS = "/nights";
+
+// The taps of a model, without its nights.
+std::string Taps(const std::string& model) {
+    return model.substr(0, model.find('/'));
+}
+bool HasNights(const std::string& model) {
+    return model.size() > std::strlen(NIGHTS) &&
+           model.compare(model.size() - std::strlen(NIGHTS), std::string::npos, NIGHTS) == 0;
+}
 // Points per drawn line: enough for the eye, small enough for a page that opens at once.
 constexpr size_t POINTS_PER_LINE = 360;
 
-std::string Slug(const std::string& autotap) {
+std::string Slug(const std::string& model) {
+    const std::string autotap = Taps(model);
     std::string s;
-    for (char c : autotap) s += std::isalnum(static_cast<unsigned char>(c)) || c == '.' ? c : '-';
+    for (char c : autotap)
+        s += std::isalnum(static_cast<unsigned char>(c)) || c == '.' ? c : '-';
     if (autotap.find('@') == std::string::npos && autotap != "0") s += "-centre";
+    if (HasNights(model)) s += "-nights";
     return s;
 }
 
-std::string SampleFile(const std::string& autotap) { return "samples-" + Slug(autotap) + ".csv"; }
+std::string SampleFile(const std::string& autotap) {
+    return "samples-" + Slug(autotap) + ".csv";
+}
 
 double RateOf(const std::string& autotap) {
     try {
@@ -71,7 +87,8 @@ std::vector<std::pair<double, double>> Downsample(const std::vector<BalanceRepor
     for (size_t i = 0; i < rows.size(); i += per) {
         const size_t end = std::min(rows.size(), i + per);
         double sum = 0;
-        for (size_t k = i; k < end; ++k) sum += value(rows[k]);
+        for (size_t k = i; k < end; ++k)
+            sum += value(rows[k]);
         out.emplace_back(rows[end - 1].seconds / 60.0, mean ? sum / double(end - i) : value(rows[end - 1]));
     }
     return out;
@@ -87,7 +104,8 @@ size_t RowsWritten(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     size_t lines = 0;
     char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) lines += size_t(std::count(buf, buf + in.gcount(), '\n'));
+    while (in.read(buf, sizeof buf) || in.gcount() > 0)
+        lines += size_t(std::count(buf, buf + in.gcount(), '\n'));
     return lines > 0 ? lines - 1 : 0;
 }
 
@@ -109,12 +127,14 @@ size_t CoresOfThisProcess() {
 
 } // namespace
 
-std::string BalanceReport::ModelName(const std::string& autotap) {
-    if (RateOf(autotap) == 0) return "no taps";
+std::string BalanceReport::ModelName(const std::string& model) {
+    const std::string nights = HasNights(model) ? ", nights away" : "";
+    const std::string autotap = Taps(model);
+    if (RateOf(autotap) == 0) return "no taps" + nights;
     const size_t at = autotap.find('@');
-    if (at == std::string::npos) return autotap + " centre";
+    if (at == std::string::npos) return autotap + " centre" + nights;
     const std::string where = autotap.substr(at + 1);
-    return autotap.substr(0, at) + (where == "random" ? " random" : " at " + where);
+    return autotap.substr(0, at) + (where == "random" ? " random" : " at " + where) + nights;
 }
 
 bool BalanceReport::ReadSamples(const std::string& file, Model& model, std::string& error) {
@@ -131,19 +151,23 @@ bool BalanceReport::ReadSamples(const std::string& file, Model& model, std::stri
     model.samples.clear();
     model.unlockedAt = {};
     model.unlockedAt[0] = 0.0;
+    model.allBoughtAt.reset();
     for (int n = 2; std::getline(in, line); ++n) {
         if (line.empty()) continue;
         Sample s;
-        const int got = std::sscanf(line.c_str(), "%lf,%d,%d,%lf,%lf,%d,%d,%d,%lld", &s.seconds, &s.stagesUnlocked,
-                                    &s.stageOnScreen, &s.money, &s.incomePerSecond, &s.popcornLevel,
-                                    &s.incomeLevel, &s.objectLevel, &s.upgradesBought);
-        if (got != 9 || s.stagesUnlocked < 1 || s.stagesUnlocked > STAGE_COUNT ||
+        const int got =
+            std::sscanf(line.c_str(), "%lf,%d,%d,%lf,%lf,%d,%d,%d,%lld,%d,%lf", &s.seconds, &s.stagesUnlocked,
+                        &s.stageOnScreen, &s.money, &s.incomePerSecond, &s.popcornLevel, &s.incomeLevel,
+                        &s.objectLevel, &s.upgradesBought, &s.levelsLeft, &s.computedSeconds);
+        if (got != 11 || s.stagesUnlocked < 1 || s.stagesUnlocked > STAGE_COUNT ||
             (!model.samples.empty() && s.seconds < model.samples.back().seconds)) {
             error = file + ":" + std::to_string(n) + ": not a sample row (\"" + line + "\")";
             return false;
         }
         for (int i = 0; i < s.stagesUnlocked; ++i)
             if (!model.unlockedAt[size_t(i)]) model.unlockedAt[size_t(i)] = s.seconds;
+        if (!model.allBoughtAt && s.stagesUnlocked == STAGE_COUNT && s.levelsLeft == 0)
+            model.allBoughtAt = s.seconds;
         model.samples.push_back(s);
     }
     if (model.samples.empty()) {
@@ -160,13 +184,133 @@ std::vector<size_t> BalanceReport::StartOrder(const std::vector<Model>& models) 
     // The model the first page answers for goes first, so the budget never leaves it out; then the other
     // taps at one point, more taps first (more pieces in flight, dearer physics); random taps last: they
     // press the HUD's buttons too and wander between stages, so they seldom finish within the budget anyway.
+    // No taps is second: one of the targets compares it with the answer's model.
     auto rank = [&](size_t i) {
-        const bool answer = models[i].autotap == "2";
-        const bool random = models[i].autotap.find('@') != std::string::npos;
-        return std::make_tuple(answer ? 1 : 0, random ? 0 : 1, RateOf(models[i].autotap));
+        const std::string& m = models[i].autotap;
+        const int kind = m == "2" ? 3 : m == "0" ? 2 : m.find('@') == std::string::npos ? 1 : 0;
+        return std::make_tuple(kind, HasNights(m) ? 0 : 1, RateOf(m));
     };
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank(a) > rank(b); });
     return order;
+}
+
+namespace {
+
+const BalanceReport::Model* Find(const std::vector<BalanceReport::Model>& models,
+                                 const std::string& autotap) {
+    for (const BalanceReport::Model& m : models)
+        if (m.autotap == autotap) return &m;
+    return nullptr;
+}
+
+std::string Ratio(double r) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f ×", r);
+    return buf;
+}
+
+} // namespace
+
+std::vector<BalanceReport::Target> BalanceReport::Targets(const std::vector<Model>& models) {
+    std::vector<Target> out;
+    const Model* two = Find(models, "2");
+    const Model* none = Find(models, "0");
+    auto missing = [&](const std::string& goal, const std::string& why) {
+        out.push_back({goal, why, 0, false});
+    };
+    const std::string noTwo = "not measured: the model 2 centre was not played";
+
+    const std::string first = "First unlock (stage 2) after 1.5 to 3 minutes at 2 taps a second";
+    if (!two)
+        missing(first, noTwo);
+    else if (const auto& t = two->unlockedAt[1])
+        out.push_back({first, Duration(*t), *t, *t >= 90 && *t <= 180});
+    else
+        missing(first, "stage 2 not opened within " + Duration(two->samples.back().seconds));
+
+    const std::string sixth = "Stage 6 opened after 2 to 3 hours of play at 2 taps a second";
+    const std::string longer = "Each stage takes longer than the one before (2 taps a second)";
+    if (!two) {
+        missing(sixth, noTwo);
+        missing(longer, noTwo);
+    } else if (const auto& t = two->unlockedAt[STAGE_COUNT - 1]) {
+        out.push_back({sixth, Duration(*t), *t, *t >= 2 * 3600 && *t <= 3 * 3600});
+        std::string spans;
+        bool rising = true;
+        double before = 0;
+        for (int i = 1; i < STAGE_COUNT; ++i) {
+            const double span = *two->unlockedAt[size_t(i)] - *two->unlockedAt[size_t(i - 1)];
+            rising = rising && (i == 1 || span > before);
+            if (i > 1) spans += ", ";
+            spans += "stage " + std::to_string(i) + " " + Duration(span);
+            before = span;
+        }
+        out.push_back({longer, spans, rising ? 1.0 : 0.0, rising});
+    } else {
+        missing(sixth, "stage 6 not opened within " + Duration(two->samples.back().seconds));
+        missing(longer, "stage 6 not opened");
+    }
+
+    const std::string gap =
+        "At 2 taps a second, never more than 90 s without an affordable purchase in the first hour";
+    if (!two) {
+        missing(gap, noTwo);
+    } else {
+        // The buyer buys the moment a purchase is affordable, so the time between purchases is the time
+        // without one. The hour must have been played for the mark to mean anything.
+        const double hour = 3600;
+        double last = 0, longest = 0, at = 0;
+        const Sample* previous = nullptr;
+        for (const Sample& r : two->samples) {
+            if (r.seconds > hour) break;
+            if (previous && (r.upgradesBought > previous->upgradesBought ||
+                             r.stagesUnlocked > previous->stagesUnlocked)) {
+                if (r.seconds - last > longest) longest = r.seconds - last, at = last;
+                last = r.seconds;
+            }
+            previous = &r;
+        }
+        const bool played = two->samples.back().seconds >= hour || two->allBoughtAt;
+        const double end = std::min(hour, two->samples.back().seconds);
+        if (!two->allBoughtAt && end - last > longest) longest = end - last, at = last;
+        char where[64];
+        std::snprintf(where, sizeof where, " (from %s)", Duration(at).c_str());
+        out.push_back({gap, "longest wait " + Duration(longest) + where + (played ? "" : ", hour not played"),
+                       longest, played && longest <= 90});
+    }
+
+    const std::string pays = "Tapping pays: 2 taps a second reach stage 6 at least 3 × sooner than no taps";
+    if (!two || !none) {
+        missing(pays, "not measured: the models 2 centre and no taps were not both played");
+    } else if (!two->unlockedAt[STAGE_COUNT - 1]) {
+        missing(pays, "2 centre does not reach stage 6");
+    } else {
+        const double t2 = *two->unlockedAt[STAGE_COUNT - 1];
+        if (const auto& t0 = none->unlockedAt[STAGE_COUNT - 1]) {
+            out.push_back(
+                {pays, Ratio(*t0 / t2) + " (no taps: " + Duration(*t0) + ")", *t0 / t2, *t0 / t2 >= 3});
+        } else {
+            // Not there by the end of its run: the ratio is at least what it played.
+            const double played = none->samples.back().seconds;
+            out.push_back(
+                {pays, "more than " + Ratio(played / t2) + " (no taps: not within " + Duration(played) + ")",
+                 played / t2, played / t2 >= 3});
+        }
+    }
+
+    const std::string all =
+        "Every stage's upgrades all bought by about twice the time of stage 6 (1.5 to 2.5 ×, "
+        "2 taps a second)";
+    if (!two || !two->unlockedAt[STAGE_COUNT - 1]) {
+        missing(all, two ? "stage 6 not opened" : noTwo);
+    } else if (two->allBoughtAt) {
+        const double r = *two->allBoughtAt / *two->unlockedAt[STAGE_COUNT - 1];
+        out.push_back({all, Duration(*two->allBoughtAt) + ", " + Ratio(r), r, r >= 1.5 && r <= 2.5});
+    } else {
+        missing(all, "not all bought within " + Duration(two->samples.back().seconds) + " (" +
+                         std::to_string(two->samples.back().levelsLeft) + " levels left)");
+    }
+    return out;
 }
 
 std::string BalanceReport::Answer(const std::vector<Model>& models, double seconds) {
@@ -174,7 +318,8 @@ std::string BalanceReport::Answer(const std::vector<Model>& models, double secon
     for (const Model& m : models)
         if (RateOf(m.autotap) == 2 && (!twice || m.autotap == "2")) twice = &m;
     if (!twice) return "No model tapping twice a second was played, so the question stays open.";
-    const std::string who = "A player who taps twice a second (" + twice->name + ") and buys the cheapest "
+    const std::string who = "A player who taps twice a second (" + twice->name +
+                            ") and buys the cheapest "
                             "affordable upgrade";
     if (const auto& t = twice->unlockedAt[STAGE_COUNT - 1])
         return who + " reaches stage 6 after " + Duration(*t) + " of play.";
@@ -194,30 +339,61 @@ std::string BalanceReport::Html(const std::vector<Model>& models, double seconds
          "12px 0}td,th{border:1px solid #ccc;padding:4px 10px;text-align:right}th:first-child,td:first-child"
          "{text-align:left}.answer{font-size:20px;font-weight:bold;max-width:720px}svg{display:block;margin:"
          "16px 0}</style></head><body>\n<h1>Balance</h1>\n<p class=\"answer\">"
-      << esc(Answer(models, seconds)) << "</p>\n<p>Each tap model plays headless from a fresh save until "
-      << esc(Duration(BalanceBuyer::PLAY_AFTER_LAST_STAGE)) << " after it opens stage 6, at most "
-      << esc(Duration(seconds))
-      << " of game time. After every frame the buyer buys whatever is cheapest of what the money affords: a "
-         "popcorn, income or object level of the stage on screen, or the next stage.</p>\n";
+      << esc(Answer(models, seconds)) << "</p>\n<h2>Targets</h2>\n<table><tr><th>target</th><th>measured</th>"
+      << "<th>mark</th></tr>\n";
+    for (const Target& t : Targets(models))
+        o << "<tr><td>" << esc(t.goal) << "</td><td>" << esc(t.measured)
+          << "</td><td style=\"color:" << (t.pass ? "#197a2e\">pass" : "#b3261e\">fail") << "</td></tr>\n";
+    const bool computed = std::any_of(models.begin(), models.end(), [](const Model& m) {
+        return !m.samples.empty() && m.samples.back().computedSeconds > 0;
+    });
+    o << "</table>\n<p>Stages are counted 1 to 6, as the player sees them. Each tap model plays headless "
+         "from a "
+         "fresh save until "
+      << esc(Duration(BalanceBuyer::PLAY_AFTER_LAST_STAGE))
+      << " after every stage is open and every level bought, at most " << esc(Duration(seconds))
+      << " of play. After every frame the buyer buys whatever is cheapest of what the money affords: a "
+         "popcorn, income or object level of the stage on screen, or the next stage; once stage 6 is open "
+         "and "
+         "the stage on screen is all bought, it goes to the nearest reached stage with levels left.</p>\n";
+    if (computed)
+        o << "<p>Long waits for a purchase are computed rather than played: after every change of what earns "
+             "(stage, popcorn or object level, a boost) the buyer plays "
+          << esc(Duration(BalanceBuyer::WARM_UP)) << " for the flow to settle and "
+          << esc(Duration(BalanceBuyer::MEASURE))
+          << " to measure what the stage on screen pays per second in pieces' income; a wait then passes "
+             "second "
+             "by second in arithmetic, the other stages paying their idle income, until the first second a "
+             "purchase is affordable. Prices, affordability and every purchase are the game's own.</p>\n";
+    if (std::any_of(models.begin(), models.end(), [](const Model& m) { return m.nights; }))
+        o << "<p>Nights away: the model named “nights away” leaves the game for 8 hours after every "
+          << esc(Duration(BalanceBuyer::PLAY_BEFORE_NIGHT))
+          << " of play (a save, as a quit does) and collects the offline earnings offered when it comes back "
+             "(the idle income of every reached stage, at most 2 hours of it). Its times are of play, nights "
+             "left out.</p>\n";
 
     std::vector<std::string> labels;
-    for (int i = 2; i <= STAGE_COUNT; ++i) labels.push_back("stage " + std::to_string(i));
+    for (int i = 2; i <= STAGE_COUNT; ++i)
+        labels.push_back("stage " + std::to_string(i));
     std::vector<SvgChart::Series> unlock;
     for (const Model& m : models) {
         SvgChart::Series s{m.name, {}};
-        for (int i = 1; i < STAGE_COUNT; ++i) s.values.push_back(m.unlockedAt[size_t(i)] ? *m.unlockedAt[size_t(i)] / 60 : 0);
+        for (int i = 1; i < STAGE_COUNT; ++i)
+            s.values.push_back(m.unlockedAt[size_t(i)] ? *m.unlockedAt[size_t(i)] / 60 : 0);
         unlock.push_back(std::move(s));
     }
     o << "<h2>Time to unlock each stage</h2>\n"
-      << SvgChart::Bars("Game minutes until the stage is unlocked (no bar: not within the run)", labels, unlock,
-                        "min")
+      << SvgChart::Bars("Game minutes until the stage is unlocked (no bar: not within the run)", labels,
+                        unlock, "min")
       << "\n<table><tr><th>model</th>";
-    for (const std::string& l : labels) o << "<th>" << esc(l) << "</th>";
+    for (const std::string& l : labels)
+        o << "<th>" << esc(l) << "</th>";
     o << "<th>played</th></tr>\n";
     for (const Model& m : models) {
         o << "<tr><td>" << esc(m.name) << "</td>";
         for (int i = 1; i < STAGE_COUNT; ++i)
-            o << "<td>" << (m.unlockedAt[size_t(i)] ? esc(Duration(*m.unlockedAt[size_t(i)])) : "—") << "</td>";
+            o << "<td>" << (m.unlockedAt[size_t(i)] ? esc(Duration(*m.unlockedAt[size_t(i)])) : "—")
+              << "</td>";
         o << "<td>" << esc(Duration(m.samples.back().seconds)) << (m.cutByBudget ? " (time budget)" : "")
           << "</td></tr>\n";
     }
@@ -228,15 +404,16 @@ std::string BalanceReport::Html(const std::vector<Model>& models, double seconds
 
     auto lines = [&](double (*value)(const Sample&), bool mean) {
         std::vector<SvgChart::Line> out;
-        for (const Model& m : models) out.push_back({m.name, Downsample(m.samples, value, mean)});
+        for (const Model& m : models)
+            out.push_back({m.name, Downsample(m.samples, value, mean)});
         return out;
     };
     o << "<h2>Money over time</h2>\n"
       << SvgChart::Lines("Money in hand", "game minutes", "money",
                          lines([](const Sample& s) { return s.money; }, false), true)
       << "\n<h2>Income per second</h2>\n"
-      << SvgChart::Lines("Money earned per second (pieces, idle income and orders)", "game minutes", "money/s",
-                         lines([](const Sample& s) { return s.incomePerSecond; }, true), true)
+      << SvgChart::Lines("Money earned per second (pieces, idle income and orders)", "game minutes",
+                         "money/s", lines([](const Sample& s) { return s.incomePerSecond; }, true), true)
       << "\n<h2>Upgrade levels over time</h2>\n"
       << SvgChart::Lines("Upgrade levels bought, all stages", "game minutes", "levels",
                          lines([](const Sample& s) { return double(s.upgradesBought); }, false));
@@ -245,13 +422,19 @@ std::string BalanceReport::Html(const std::vector<Model>& models, double seconds
         if (RateOf(m.autotap) == 2 && (!twice || m.autotap == "2")) twice = &m;
     if (twice) {
         std::vector<SvgChart::Line> levels = {
-            {"popcorn", Downsample(twice->samples, [](const Sample& s) { return double(s.popcornLevel); }, false)},
-            {"income", Downsample(twice->samples, [](const Sample& s) { return double(s.incomeLevel); }, false)},
-            {"object", Downsample(twice->samples, [](const Sample& s) { return double(s.objectLevel); }, false)},
-            {"stage", Downsample(twice->samples, [](const Sample& s) { return double(s.stageOnScreen); }, false)}};
-        o << SvgChart::Lines("Levels of the stage on screen, " + twice->name, "game minutes", "level", levels);
+            {"popcorn", Downsample(
+                            twice->samples, [](const Sample& s) { return double(s.popcornLevel); }, false)},
+            {"income", Downsample(
+                           twice->samples, [](const Sample& s) { return double(s.incomeLevel); }, false)},
+            {"object", Downsample(
+                           twice->samples, [](const Sample& s) { return double(s.objectLevel); }, false)},
+            {"stage", Downsample(
+                          twice->samples, [](const Sample& s) { return double(s.stageOnScreen); }, false)}};
+        o << SvgChart::Lines("Levels of the stage on screen, " + twice->name, "game minutes", "level",
+                             levels);
     }
-    o << "\n<h2>Figures</h2>\n<p>The same figures as CSV: <a href=\"stage-unlocks.csv\">stage-unlocks.csv</a>";
+    o << "\n<h2>Figures</h2>\n<p>The same figures as CSV: <a href=\"targets.csv\">targets.csv</a>, "
+         "<a href=\"stage-unlocks.csv\">stage-unlocks.csv</a>";
     for (const Model& m : models)
         o << ", <a href=\"" << esc(SampleFile(m.autotap)) << "\">" << esc(SampleFile(m.autotap)) << "</a>";
     o << " (one row per game second).</p>\n</body></html>\n";
@@ -263,13 +446,23 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
     const fs::path dir = opt.balanceDir;
     std::vector<Model> models;
     for (const std::string& m : opt.balanceModels.empty() ? STANDARD_MODELS : opt.balanceModels) {
-        if (RateOf(m) < 0) {
-            std::fprintf(stderr, "kernelworks: --balance-model needs RATE, RATE@X,Y or RATE@random, got \"%s\"\n",
+        if (RateOf(m) < 0 || (m.find('/') != std::string::npos && !HasNights(m))) {
+            std::fprintf(stderr,
+                         "kernelworks: --balance-model needs RATE, RATE@X,Y or RATE@random, each maybe with "
+                         "/nights, got "
+                         "\"%s\"\n",
                          m.c_str());
             return 2;
         }
-        const bool seen = std::any_of(models.begin(), models.end(), [&](const Model& x) { return x.autotap == m; });
-        if (!seen) models.push_back({m, ModelName(m), {}, {}});
+        const bool seen =
+            std::any_of(models.begin(), models.end(), [&](const Model& x) { return x.autotap == m; });
+        if (!seen) {
+            Model model;
+            model.autotap = m;
+            model.name = ModelName(m);
+            model.nights = HasNights(m);
+            models.push_back(std::move(model));
+        }
     }
     std::error_code ec;
     fs::create_directories(dir / "runs", ec);
@@ -322,13 +515,23 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
             // Each model starts from a fresh save of its own.
             fs::remove_all(data, ec);
             fs::create_directories(data, ec);
-            std::vector<std::string> args = {"--headless", "--scene", "1", "--seconds", std::to_string(seconds),
-                                             "--seed", std::to_string(opt.seed), "--data-dir", data.string(),
-                                             "--balance-sample", (dir / SampleFile(m.autotap)).string()};
+            std::vector<std::string> args = {"--headless",
+                                             "--scene",
+                                             "1",
+                                             "--seconds",
+                                             std::to_string(seconds),
+                                             "--seed",
+                                             std::to_string(opt.seed),
+                                             "--data-dir",
+                                             data.string(),
+                                             "--balance-sample",
+                                             (dir / SampleFile(m.autotap)).string()};
             if (RateOf(m.autotap) > 0) {
                 args.push_back("--autotap");
-                args.push_back(m.autotap);
+                args.push_back(Taps(m.autotap));
             }
+            if (!opt.balancePlayed) args.push_back("--balance-computed");
+            if (m.nights) args.push_back("--balance-nights");
             std::string err;
             args.insert(args.begin(), exe);
             started[index] = true;
@@ -363,7 +566,8 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
         if (!running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     progress.Finish();
-    for (const std::string& f : failures) std::fprintf(stderr, "kernelworks: balance model %s\n", f.c_str());
+    for (const std::string& f : failures)
+        std::fprintf(stderr, "kernelworks: balance model %s\n", f.c_str());
     if (!failures.empty()) return 1;
     std::vector<Model> played;
     for (size_t i = 0; i < models.size(); ++i) {
@@ -391,16 +595,22 @@ int BalanceReport::Run(const CommandLine& opt, const std::string& executable) {
                 if (m.unlockedAt[size_t(i)]) csv << *m.unlockedAt[size_t(i)];
                 csv << "\n";
             }
+        std::ofstream targets(dir / "targets.csv");
+        targets << "target,measured,value,pass\n";
+        for (const Target& t : Targets(models))
+            targets << '"' << t.goal << "\",\"" << t.measured << "\"," << t.value << ","
+                    << (t.pass ? "pass" : "fail") << "\n";
         std::ofstream html(dir / "index.html");
         html << Html(models, seconds);
-        if (!csv.flush() || !html.flush()) {
-            std::fprintf(stderr, "kernelworks: cannot write the balance report in %s\n", dir.string().c_str());
+        if (!csv.flush() || !targets.flush() || !html.flush()) {
+            std::fprintf(stderr, "kernelworks: cannot write the balance report in %s\n",
+                         dir.string().c_str());
             return 1;
         }
     }
     const double wall = elapsed();
-    std::printf("%s\n%s written in %.1f s\n", Answer(models, seconds).c_str(), (dir / "index.html").string().c_str(),
-                wall);
+    std::printf("%s\n%s written in %.1f s\n", Answer(models, seconds).c_str(),
+                (dir / "index.html").string().c_str(), wall);
     return 0;
 }
 

@@ -26,7 +26,8 @@ bool ParseList(const std::string& s, int lo, int hi, std::vector<int>& out) {
     size_t start = 0;
     while (start <= s.size()) {
         const size_t comma = s.find(',', start);
-        const std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string part =
+            s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const size_t dash = part.find('-');
         int a = 0, b = 0;
         if (dash == std::string::npos) {
@@ -75,14 +76,18 @@ const char* CommandLine::Usage() {
            "                        (else --data-dir, else the default data folder) instead of playing\n"
            "  --events-html FILE    with --events, also write them as a page with charts\n"
            "  --balance DIR         play every tap model headless with a buyer of the cheapest affordable\n"
-           "                        upgrade, in parallel, and write DIR/index.html with charts and CSV files\n"
-           "  --balance-seconds S   with --balance, game seconds each model plays at most (default 1800);\n"
-           "                        a model stops sooner, 30 s after it opens the last stage\n"
+           "                        upgrade, in parallel, and write DIR/index.html with charts and CSV "
+           "files\n"
+           "  --balance-seconds S   with --balance, game seconds each model plays at most (default 43200);\n"
+           "                        a model stops sooner, 30 s after every stage is open and bought\n"
            "  --balance-budget S    with --balance, wall seconds for all models (default 270): models still\n"
            "                        playing then stop where they are, and the page says so\n"
            "  --balance-model M     with --balance, play only tap model M (an --autotap value, 0 for no\n"
-           "                        taps); may be given more than once\n"
+           "                        taps, M/nights for 8 hours away after every hour); may be repeated\n"
+           "  --balance-played      with --balance, play every second instead of computing long waits\n"
            "  --balance-sample FILE one model of the report: buy as --balance does, samples to FILE (CSV)\n"
+           "  --balance-computed    with --balance-sample, compute long waits for a purchase\n"
+           "  --balance-nights      with --balance-sample, leave for 8 hours after every hour of play\n"
            "  --help                this text\n";
 }
 
@@ -184,6 +189,12 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             auto v = value("RATE, RATE@X,Y or RATE@random");
             if (!v) return std::nullopt;
             c.balanceModels.push_back(*v);
+        } else if (a == "--balance-played") {
+            c.balancePlayed = true;
+        } else if (a == "--balance-computed") {
+            c.balanceComputeWaits = true;
+        } else if (a == "--balance-nights") {
+            c.balanceNights = true;
         } else if (a == "--balance-sample") {
             auto v = value("a file name");
             if (!v) return std::nullopt;
@@ -240,7 +251,17 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 " needs --balance DIR";
         return std::nullopt;
     }
-    if ((!c.flowStages.empty() || !c.flowLevels.empty() || c.flowJobs || c.flowPopcornLevel) && !c.flowCheck) {
+    if (c.balancePlayed && c.balanceDir.empty()) {
+        error = "--balance-played needs --balance DIR";
+        return std::nullopt;
+    }
+    if ((c.balanceComputeWaits || c.balanceNights) && c.balanceSample.empty()) {
+        error = std::string(c.balanceNights ? "--balance-nights" : "--balance-computed") +
+                " needs --balance-sample FILE";
+        return std::nullopt;
+    }
+    if ((!c.flowStages.empty() || !c.flowLevels.empty() || c.flowJobs || c.flowPopcornLevel) &&
+        !c.flowCheck) {
         error = "--stages, --levels, --jobs and --flow-popcorn-level go with --flow-check";
         return std::nullopt;
     }

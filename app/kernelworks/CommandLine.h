@@ -7,7 +7,8 @@
 namespace kw {
 
 struct CommandLine {
-    static constexpr int MAX_FLOW_POPCORN_LEVEL = 20; // the stages' highest popcorn level
+    // The most the flow check takes; each stage limits a saved popcorn level to its own maximum.
+    static constexpr int MAX_FLOW_POPCORN_LEVEL = 20;
     bool headless = false;
     bool help = false;
     std::optional<double> seconds;
@@ -44,8 +45,14 @@ struct CommandLine {
     std::optional<double> balanceSeconds;   // game seconds per model, at most
     std::optional<double> balanceBudget;    // wall seconds for the whole report
     std::vector<std::string> balanceModels; // autotap values, "0" for no taps; empty: the standard set
+    // Every model of the report played frame by frame, without computed waits (to check them against).
+    bool balancePlayed = false;
     // One model of the report: this run's buyer writes its samples here.
     std::string balanceSample;
+    // With balanceSample: long waits for a purchase computed instead of played; 8 hours away after every
+    // hour of play.
+    bool balanceComputeWaits = false;
+    bool balanceNights = false;
 
     // Returns nullopt and fills error for a wrong flag or value.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

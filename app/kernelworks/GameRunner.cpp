@@ -277,7 +277,11 @@ int RunGame(const CommandLine& opt) {
     std::unique_ptr<BalanceBuyer> buyer;
     if (!opt.balanceSample.empty()) {
         std::string err;
-        buyer = BalanceBuyer::Attach(loop, opt.balanceSample, err);
+        BalanceBuyer::Options o;
+        o.maxSeconds = opt.seconds.value_or(0);
+        o.computeWaits = opt.balanceComputeWaits;
+        o.nights = opt.balanceNights;
+        buyer = BalanceBuyer::Attach(loop, opt.balanceSample, o, err);
         if (!buyer) {
             std::fprintf(stderr, "kernelworks: %s\n", err.c_str());
             return 1;

@@ -1,6 +1,7 @@
 #include "game/core/GameCoreTypes.h"
 
 #include "game/core/GameManager.h"
+#include "game/core/OfflineEarnings.h"
 #include "game/core/StageManager.h"
 #include "game/machine/Spawner.h"
 #include "game/store/GameStoreTypes.h"
@@ -62,6 +63,14 @@ void RegisterGameCoreTypes() {
     kw::ComponentRegistry::Register<kw::AudioPlayer>("AudioPlayer").Field("volume", &kw::AudioPlayer::volume);
     kw::ComponentRegistry::Register<CustomReviewManager>("CustomReviewManager");
     RegisterGameStoreTypes();
+    kw::ComponentRegistry::Register<OfflineEarnings>("OfflineEarnings")
+        .Field("Offline_Earnings_On", &OfflineEarnings::Offline_Earnings_On)
+        .Field("Welcome_Panel", &OfflineEarnings::Welcome_Panel)
+        .Field("Away_Text", &OfflineEarnings::Away_Text)
+        .Field("Earned_Text", &OfflineEarnings::Earned_Text)
+        .Field("Collect_Button", &OfflineEarnings::Collect_Button)
+        .Field("Pending_Money", &OfflineEarnings::Pending_Money)
+        .Field("Away_Seconds", &OfflineEarnings::Away_Seconds);
     using G = GameManager;
     kw::ComponentRegistry::Register<G>("GameManager")
         .Field("Stage_Group", &G::Stage_Group)

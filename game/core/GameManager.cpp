@@ -145,8 +145,10 @@ void GameManager::PayIdleIncome() {
     // The stage on screen earns through its pieces only. A figure that went wrong pays nothing rather than
     // turning the player's money into something that cannot be saved.
     for (int i = 0; i < STAGE_COUNT; ++i)
-        if (i != Current_Stage_Level && std::isfinite(MPS_value[i]) && MPS_value[i] > 0)
+        if (i != Current_Stage_Level && std::isfinite(MPS_value[i]) && MPS_value[i] > 0) {
             Money += MPS_value[i];
+            Stats.IdlePaid += MPS_value[i];
+        }
 }
 
 std::string GameManager::MoneyPerSecondText(int stage) const {

@@ -217,6 +217,8 @@ class GameManager : public kw::Component {
         std::array<int, STAGE_COUNT> OrdersDone{};
         std::array<int, 4> BoostsByButton{};
         int ReviewRequests = 0;
+        // Money the stages off screen have paid through the idle income so far.
+        double IdlePaid = 0;
     };
     RunStats Stats;
 

@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WallClock.h"
 #include "platform/save/SaveSerializer.h"
 
 #include <algorithm>
@@ -156,7 +157,15 @@ void DataManager::Load_Data() {
         kw::Log::Error(TAG, "cannot load: this save controller is not the active one", Path());
         return;
     }
+    std::error_code ec;
+    const bool hadFile = fs::exists(_serializer->Path(), ec);
     _gameData = LoadRecord();
+    if (!_loaded) {
+        // Every stage set-up at start saves, and with it the time; what the player was away for is the gap
+        // before this first load.
+        _loaded = true;
+        _atStart = {hadFile, _gameData.Last_Save_Time};
+    }
 
     const LegacyFile legacy[] = {{LEGACY_FILE1, LEGACY_BONUS1, &DataManager::reward_money1},
                                  {LEGACY_FILE2, LEGACY_BONUS2, &DataManager::reward_money2}};
@@ -265,6 +274,7 @@ void DataManager::Save_Data() {
         gm.Money = std::numeric_limits<double>::max();
     }
     _gameData.Money = gm.Money;
+    _gameData.Last_Save_Time = std::floor(kw::WallClock::UtcSeconds());
 
     if (!_serializer->Save(SAVE_KEY, _gameData)) return; // the serializer has said why
     // One line per completed save, so a crash can be checked against what was last written.

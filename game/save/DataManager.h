@@ -7,6 +7,7 @@
 #include "platform/engine/Ref.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,13 @@ class DataManager : public kw::Component {
     StageLevels BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax);
 
     const GameData& Record() const { return _gameData; }
+    // The record as this run first loaded it, before any save of the run replaced its time: whether a save
+    // file was there, and when it was written (UTC seconds; empty when the record does not say).
+    struct StartRecord {
+        bool existed = false;
+        std::optional<double> lastSaveTime;
+    };
+    const StartRecord& AtStart() const { return _atStart; }
     // Saves made by the timer during play in this run.
     long long Autosaves() const { return _autosaves; }
     // Where the record is stored, once the component has woken.
@@ -95,6 +103,8 @@ class DataManager : public kw::Component {
     // only once it is.
     std::vector<std::string> _legacyToDelete;
     bool _negativeMoneyReported = false;
+    bool _loaded = false;
+    StartRecord _atStart;
     float _sinceSave = 0; // seconds of play since the last save
     long long _autosaves = 0;
 };

@@ -58,10 +58,11 @@ bool GameData::HasTakenLegacy(const std::string& fileName) const {
 }
 
 nlohmann::json GameData::ToJson() const {
-    return json{{"Max_Stage_Level", Max_Stage_Level}, {"Stage_Level", Stage_Level},
-                {"Popcorn_Level", Popcorn_Level},     {"Income_Level", Income_Level},
-                {"Object_Level", Object_Level},       {"Money", Money},
-                {"Legacy_Taken", Legacy_Taken}};
+    json j{{"Max_Stage_Level", Max_Stage_Level}, {"Stage_Level", Stage_Level}, {"Popcorn_Level", Popcorn_Level},
+           {"Income_Level", Income_Level},       {"Object_Level", Object_Level}, {"Money", Money},
+           {"Legacy_Taken", Legacy_Taken}};
+    if (Last_Save_Time) j["Last_Save_Time"] = *Last_Save_Time;
+    return j;
 }
 
 GameData GameData::FromJson(const nlohmann::json& j) {
@@ -85,6 +86,8 @@ GameData GameData::FromJson(const nlohmann::json& j) {
             d.Legacy_Taken.push_back(name.get<std::string>());
         }
     }
+    if (auto it = j.find("Last_Save_Time"); it != j.end() && it->is_number() && std::isfinite(it->get<double>()))
+        d.Last_Save_Time = it->get<double>();
     return d;
 }
 

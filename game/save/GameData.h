@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class GameData {
     // Names of the legacy files whose bonus is in Money. Stored with the money in one write, so a file that
     // outlives its deletion (a kill, a failed delete) never pays twice.
     std::vector<std::string> Legacy_Taken;
+    // UTC seconds of the save that wrote the record; empty in a record made before it was kept (or with
+    // a value that is not a time), which then earns nothing while away.
+    std::optional<double> Last_Save_Time;
 
     // Writes the progress of the stage on screen at index stage; the other stages keep their entries.
     // False (and nothing changed) when a stage number is outside 0 to 5.
@@ -37,7 +41,9 @@ class GameData {
 
     nlohmann::json ToJson() const;
     // Throws GameDataError for a missing or ill-typed field, a stage outside 0 to 5, a level list that is
-    // not six whole numbers of 0 or more, or money that is not a finite number. Legacy_Taken may be absent.
+    // not six whole numbers of 0 or more, or money that is not a finite number. Legacy_Taken and Last_Save_Time
+    // may be absent; a Last_Save_Time that is not a finite number is read as absent, never as a reason to
+    // refuse the progress beside it.
     static GameData FromJson(const nlohmann::json& j);
 
     bool operator==(const GameData&) const = default;

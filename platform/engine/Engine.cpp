@@ -5,6 +5,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/StartupHooks.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WallClock.h"
 
 namespace kw {
 
@@ -55,6 +56,7 @@ void Engine::Reset() {
     SceneManager::onSceneLoaded = nullptr;
     Resources::ClearCache();
     Time::Reset();
+    WallClock::Reset();
     // A gate the SDK swapped in, or a switch a test turned, must not outlive the run that set it.
     Log::SetLogger(_logger);
     _logger->SetLogEnabled(true);

@@ -44,7 +44,7 @@ class Engine {
     // drops the subsystems, newest first, with the frame callbacks, the scene build list and its load hook
     // and the cached templates, re-arms the start-up hooks so the next start runs them again, puts the
     // engine's own logger back in place, enabled and unfiltered (its handler stays: see the README), and
-    // sets the clocks back to zero.
+    // sets the clocks back to zero (and the calendar clock back to the system's).
     void Reset();
 
     // For a layer that keeps process-wide state of its own (the SDK's static facades): the hook runs at the

@@ -1,9 +1,9 @@
-# Runs the flow check on every stage at object level 5 under heavy flow: popcorn level 10 and the fever
-# kept going all along (its doors open). Every row must pass (at least 90 % at a goal within 20 s, none
+# Runs the flow check on every stage at object level 5 under the heaviest flow the stages allow: popcorn
+# level 2 (their maximum) and the fever kept going all along (its doors open). Every row must pass (at least 90 % at a goal within 20 s, none
 # stuck), show the popcorn level and the fever it ran under, and have released pieces at that rate.
 file(REMOVE_RECURSE ${WORK})
 set(seconds 40)
-execute_process(COMMAND ${EXE} --headless --flow-check --levels 5 --flow-popcorn-level 10 --flow-fever
+execute_process(COMMAND ${EXE} --headless --flow-check --levels 5 --flow-popcorn-level 2 --flow-fever
                         --seconds ${seconds} --jobs 3 --data-dir ${WORK} --report ${WORK}/flow.json
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -24,15 +24,15 @@ foreach(i RANGE ${last})
   foreach(field stage popcorn_level fever_seconds released stuck)
     string(JSON value_${field} GET "${report}" flow_check rows ${i} ${field})
   endforeach()
-  if(NOT value_stage EQUAL i OR NOT value_popcorn_level EQUAL 10)
+  if(NOT value_stage EQUAL i OR NOT value_popcorn_level EQUAL 2)
     message(FATAL_ERROR "row ${i} is of stage ${value_stage} at popcorn level ${value_popcorn_level}")
   endif()
   # The fever button is pressed again a couple of frames after each fever ends.
   if(value_fever_seconds LESS 36)
     message(FATAL_ERROR "row ${i}: the fever ran only ${value_fever_seconds} s of ${seconds}")
   endif()
-  # Fever alone pours 25 pieces a second; taps of 7 and the automatic 11 add 39 more.
-  if(value_released LESS 2000)
+  # Fever alone pours 25 pieces a second; taps of 3 and the automatic 3 add 15 more.
+  if(value_released LESS 1500)
     message(FATAL_ERROR "row ${i}: only ${value_released} pieces released")
   endif()
   if(NOT value_stuck EQUAL 0)

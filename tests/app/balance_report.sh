@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A short balance report of two tap models, then one of them played again as a direct headless run with
-# the same buyer: the report's samples must be that run's rows exactly, its last row must agree with the
+# the same buyer (long waits computed, as the report has them): the report's samples must be that run's rows exactly, its last row must agree with the
 # run's own report (money, stages, every level bought on every stage), the stage table must follow from the
 # samples, and the page must carry the answer and every chart.
 set -euo pipefail
@@ -13,7 +13,7 @@ cd "$work"
 "$exe" --balance report --balance-seconds "$seconds" --balance-model 8 --balance-model 0 > balance.out 2> balance.err ||
   { cat balance.out balance.err; exit 1; }
 "$exe" --headless --scene 1 --seconds "$seconds" --seed 1 --data-dir direct --autotap 8 \
-  --balance-sample direct.csv --report direct.json > direct.log 2>&1 || { cat direct.log; exit 1; }
+  --balance-sample direct.csv --balance-computed --report direct.json > direct.log 2>&1 || { cat direct.log; exit 1; }
 python3 - "$seconds" <<'PY'
 import csv, json, sys
 seconds = float(sys.argv[1])
@@ -58,11 +58,14 @@ for name, samples in (("8 centre", report_rows), ("no taps", idle)):
             sys.exit("stage %d of %s: table says %s, samples say %r" % (stage, name, row, first))
 
 page = open("report/index.html").read()
-for title in ("Time to unlock each stage", "Money over time", "Income per second", "Upgrade levels over time",
-              "twice a second"):
+for title in ("Targets", "Time to unlock each stage", "Money over time", "Income per second",
+              "Upgrade levels over time", "twice a second"):
     if title not in page:
         sys.exit("the page lacks " + title)
 if page.count("<svg") != 4 or "<script" in page:
     sys.exit("the page has %d charts, expected 4 and no script" % page.count("<svg"))
+targets = rows("report/targets.csv")
+if len(targets) != 6 or any(t["pass"] not in ("pass", "fail") or t["target"] not in page for t in targets):
+    sys.exit("targets.csv should hold the page's six targets with a mark each: %s" % targets)
 print("balance report matches the direct run:", last)
 PY

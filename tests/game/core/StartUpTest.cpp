@@ -1,3 +1,4 @@
+#include "platform/engine/WallClock.h"
 #include "tests/game/core/GameSceneFixture.h"
 
 using game::GameData;
@@ -37,6 +38,8 @@ class StartUpTest : public GameSceneTest, public ::testing::WithParamInterface<S
 TEST_P(StartUpTest, EveryReachedStageIsSetUpInOrderAndSavedAfterEach) {
     const StartUpCase& c = GetParam();
     if (c.record) StoreRecord(*c.record);
+    constexpr double SAVED_AT = 1'800'000'000;
+    kw::WallClock::SetSource([] { return SAVED_AT; });
     Launch();
     const GameData before = c.record.value_or(GameData{});
 
@@ -58,6 +61,7 @@ TEST_P(StartUpTest, EveryReachedStageIsSetUpInOrderAndSavedAfterEach) {
     // The last save is the one after the stage on screen; nothing of the player's progress is lost.
     GameData expected = before;
     expected.Stage_Level = c.onScreen;
+    expected.Last_Save_Time = SAVED_AT;
     EXPECT_EQ(Stored(), expected);
     EXPECT_EQ(gm->Money, before.Money);
 

@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/WallClock.h"
 #include "platform/save/SaveSerializer.h"
 #include "tests/game/save/LogLines.h"
 #include "tests/game/save/TempFolder.h"
@@ -73,10 +74,13 @@ TEST_F(DataManagerTest, SaveBeforeAnyStageKeepsTheReachedStageAndLevels) {
     EXPECT_EQ(gm->Money, 500);
     gm->Current_Max_Stage_Level = 0; // no stage is set up, so this must not reach the record
     gm->Money = 750;
+    kw::WallClock::SetSource([] { return 1'800'000'000.5; });
     DataManager::instance->Save_Data();
 
+    // Everything as loaded but the money, and the save's time in whole seconds.
     GameData expected = prior;
     expected.Money = 750;
+    expected.Last_Save_Time = 1'800'000'000;
     EXPECT_EQ(GameData::FromJson(Stored()), expected);
 }
 

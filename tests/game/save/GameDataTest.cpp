@@ -22,6 +22,7 @@ TEST(GameData, RoundTripsThroughTheSerializer) {
     saved.Object_Level = {5, 4, 3, 2, 1, 0};
     saved.Money = 1.2345678901234567e300; // every bit of a large amount survives the text form
     saved.Legacy_Taken = {"Load.json"};
+    saved.Last_Save_Time = 1'800'000'000;
     {
         kw::SaveSerializer out(folder.File("save.json"));
         ASSERT_TRUE(out.Save("GameData", saved));
@@ -62,10 +63,19 @@ TEST(GameData, RejectsRecordsThatDoNotFitNamingTheField) {
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
         }
     }
-    // A record written before the legacy marker existed still loads.
+    // A record written before the legacy marker or the save time existed still loads, and so does one whose
+    // save time is not a time: that time only decides offline earnings, never whether progress loads.
     json old = GameData{}.ToJson();
     old.erase("Legacy_Taken");
     EXPECT_EQ(GameData::FromJson(old), GameData{});
+    for (const json& notATime : {json("yesterday"), json(nullptr), json::array()}) {
+        json odd = GameData{}.ToJson();
+        odd["Money"] = 12;
+        odd["Last_Save_Time"] = notATime;
+        const GameData loaded = GameData::FromJson(odd);
+        EXPECT_EQ(loaded.Money, 12);
+        EXPECT_FALSE(loaded.Last_Save_Time) << notATime.dump();
+    }
 }
 
 TEST(GameData, ProgressGoesToTheCurrentStageOnly) {
