@@ -47,8 +47,6 @@ bool Rewarded::Show() {
     if (IsReady()) {
         CallOnBeforeShow();
         BeginShow();
-        _awaitingDisplay = true;
-        _displayedCreative.clear();
         AdLog::Message("[TAVLIN] Show Rewarded");
         if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->ShowRewardedAd(_adUnitID());
         return true;
@@ -62,24 +60,14 @@ void Rewarded::OnAdDisplayFailedEvent(const std::string& adUnitId, const kw::AdE
                                       const kw::AdInfo& adInfo) {
     // The show that the pending reward was for will never pay.
     _onRewarded = nullptr;
-    _awaitingDisplay = false;
     FullscreenAdType::OnAdDisplayFailedEvent(adUnitId, errorInfo, adInfo);
 }
 
-void Rewarded::OnAdDisplayedEvent(const std::string&, const kw::AdInfo& adInfo) {
-    _awaitingDisplay = false;
-    _displayedCreative = adInfo.CreativeIdentifier;
-}
+void Rewarded::OnAdDisplayedEvent(const std::string&, const kw::AdInfo&) {}
 
-void Rewarded::OnAdReceivedRewardEvent(const std::string&, const kw::AdReward&, const kw::AdInfo& adInfo) {
-    // The show in progress cannot have earned a reward before it was displayed.
-    const bool earlier =
-        _awaitingDisplay || (!_displayedCreative.empty() && !adInfo.CreativeIdentifier.empty() &&
-                             adInfo.CreativeIdentifier != _displayedCreative);
-    if (earlier) {
-        AdLog::Warning("[TAVLIN] A reward for an earlier rewarded ad arrived late; it pays nothing");
-        return;
-    }
+void Rewarded::OnAdReceivedRewardEvent(const std::string&, const kw::AdReward&, const kw::AdInfo&) {
+    // SDKs differ in whether the reward comes before or after displayed, or without it: pay on the
+    // reward alone.
     auto reward = std::move(_onRewarded);
     _onRewarded = nullptr;
     if (reward) reward();

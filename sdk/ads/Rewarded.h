@@ -1,6 +1,6 @@
 #pragma once
-// The rewarded ad: loads at once and after every show, and pays the caller's reward once when the SDK
-// reports the reward of the show it was given for.
+// The rewarded ad: loads at once and after every show, and pays the caller's pending reward once when
+// the SDK reports a reward.
 #include "platform/services/IAdMediationService.h"
 #include "sdk/ads/FullscreenAdType.h"
 
@@ -35,11 +35,6 @@ class Rewarded : public FullscreenAdType {
     void OnAdReceivedRewardEvent(const std::string& adUnitId, const kw::AdReward& reward,
                                  const kw::AdInfo& adInfo);
     void Detach();
-
-    // The impression the pending reward belongs to, once the SDK has displayed it; a reward that names
-    // another impression came late from an earlier show.
-    std::string _displayedCreative;
-    bool _awaitingDisplay = false;
 };
 
 } // namespace Quillfen

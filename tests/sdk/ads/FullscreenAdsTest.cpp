@@ -174,7 +174,39 @@ TEST_F(FullscreenAdsTest, ARewardPaysItsOwnShowOnceWhateverItsTiming) {
     }
 }
 
-TEST_F(FullscreenAdsTest, ARefusedShowDropsItsCallbackAndALateRewardNeverPaysTheNextShow) {
+// Mediation SDKs differ in when they report the reward: some before the displayed notification, some
+// never send displayed at all. The reward is paid on its own notification either way.
+TEST_F(FullscreenAdsTest, ARewardPaysOnceWhetherOrNotTheDisplayedReportCameFirst) {
+    struct Case {
+        const char* name;
+        bool sdkSendsDisplayed;
+        kw::RewardTiming timing;
+        bool rewardRightAfterShow; // raised by the test before the SDK's displayed report
+    };
+    const Case cases[] = {
+        {"reward before displayed", true, kw::RewardTiming::Never, true},
+        {"no displayed at all, reward at the countdown's end", false, kw::RewardTiming::BeforeClose, false},
+        {"no displayed at all, reward after the close", false, kw::RewardTiming::AfterClose, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        sim.rewardTiming = c.timing;
+        mediation->SetSimulation(sim);
+        StartAds();
+        if (!c.sdkSendsDisplayed) mediation->Rewarded.OnAdDisplayedEvent.Clear();
+        int paid = 0;
+        ASSERT_TRUE(AdsManager::ShowRewarded([&] { ++paid; }));
+        if (c.rewardRightAfterShow)
+            mediation->Rewarded.OnAdReceivedRewardEvent.Raise("rv-unit", kw::AdReward{}, kw::AdInfo{});
+        Run(8);
+        EXPECT_EQ(paid, 1);
+        EXPECT_FALSE(mediation->Fullscreen()) << "the ad closed";
+        EXPECT_FALSE(log->Has("[TAVLIN] A reward for an earlier rewarded ad arrived late; it pays nothing"));
+    }
+}
+
+TEST_F(FullscreenAdsTest, AReportedRewardPaysWhateverIsPendingOnceAndARefusedShowLeavesNothing) {
     sim.rewardTiming = kw::RewardTiming::AfterClose;
     sim.rewardDelay = 3;
     sim.loadLatency = 0.2;
@@ -182,16 +214,17 @@ TEST_F(FullscreenAdsTest, ARefusedShowDropsItsCallbackAndALateRewardNeverPaysThe
     StartAds();
     int first = 0, second = 0, refused = 0;
 
-    // Refused (another ad is not loaded yet): its callback must not wait for a later reward.
+    // The reward of the first show comes 3 s after its close, while the second show runs: it pays the
+    // callback pending then, and the second show's own reward finds nothing left to pay.
     ASSERT_TRUE(AdsManager::ShowRewarded([&] { ++first; }));
-    Run(5.2); // closed; its reward comes 3 s later
+    Run(5.2);
     ASSERT_FALSE(mediation->Fullscreen());
     Run(0.4); // the next ad has loaded
     ASSERT_TRUE(AdsManager::ShowRewarded([&] { ++second; }));
-    Run(3); // the first show's reward arrives while the second runs
-    EXPECT_EQ(second, 0) << "the first show's late reward paid the second show's callback";
+    Run(3);
+    EXPECT_EQ(second, 1) << "the reward that arrived paid the pending callback";
     Run(10);
-    EXPECT_EQ(second, 1) << "the second show is paid by its own reward";
+    EXPECT_EQ(second, 1) << "paid once";
     EXPECT_EQ(first, 0) << "the first callback was replaced by the second ShowRewarded";
 
     // No ad loaded: refused, and the callback is gone.
