@@ -19,6 +19,7 @@
 #include "sdk/core/TavlinLogger.h"
 
 #include <cstdlib>
+#include <exception>
 
 namespace Quillfen {
 
@@ -154,7 +155,15 @@ void Tavlin::PrepareSettings(const kw::SdkConfiguration&) {
         sdk->SetHasUserConsent(true);
         sdk->SetDoNotSell(false);
     }
-    NetworkPrivacySettings::SetDataProcessingOptions({});
+    // A device without the network's Java class throws through the bridge; the rest of the start-up
+    // does not depend on that network, so it goes on.
+    try {
+        NetworkPrivacySettings::SetDataProcessingOptions({});
+    } catch (const std::exception& e) {
+        kw::Log::Error(TAG, std::string("[TAVLIN] The data-processing options were not set: ") + e.what());
+    } catch (...) {
+        kw::Log::Error(TAG, "[TAVLIN] The data-processing options were not set: unknown failure");
+    }
     AdsManager::US_PRIVACY_STRING = "1---";
     AdsManager::HAS_USER_CONSENT = true;
 }

@@ -5,6 +5,7 @@
 #include "platform/services/AttributionSdkObject.h"
 #include "platform/services/AttributionStandIn.h"
 #include "platform/services/EventStore.h"
+#include "platform/services/JavaBridge.h"
 #include "sdk/core/AttributionAdDataSender.h"
 #include "sdk/core/TavlinLogger.h"
 #include "support/TempFolder.h"
@@ -151,6 +152,48 @@ TEST_F(TavlinTest, TheStartUpSetsPrivacyStartsAttributionAndAttachesEachHandlerO
     EXPECT_EQ(mediation->Interstitial.OnAdRevenuePaidEvent.Count(), 1u);
     EXPECT_EQ(mediation->Rewarded.OnAdRevenuePaidEvent.Count(), 1u);
     EXPECT_EQ(mediation->Banner.OnAdRevenuePaidEvent.Count(), 1u);
+}
+
+// A device without the privacy network's Java class: the bridge throws, and the start-up logs it once and
+// goes on with every step after it, in order.
+TEST_F(TavlinTest, ABridgeWithoutThePrivacyClassStillStartsEverythingAfterIt) {
+    kw::ServiceRegistry::SetJavaBridge(std::make_shared<kw::JavaBridge>());
+    WriteRecord("TavlinSettings", true);
+    StartUp();
+
+    EXPECT_EQ(AdsManager::US_PRIVACY_STRING, "1---");
+    EXPECT_TRUE(AdsManager::HAS_USER_CONSENT);
+    EXPECT_TRUE(kw::AttributionSdkObject::instance);
+    EXPECT_EQ(mediation->Rewarded.OnAdRevenuePaidEvent.Count(), 1u);
+    EXPECT_TRUE(AdsManager::IsInitialized());
+    EXPECT_NE(AdsManager::RewardedAd(), nullptr);
+
+    auto lines = log->Lines();
+    auto at = [&](const std::string& prefix) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].message.rfind(prefix, 0) == 0) return int(i);
+        return -1;
+    };
+    int failures = 0, failure = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].message.find(kw::JavaBridgeException::CLASS_NOT_FOUND) != std::string::npos) {
+            ++failures;
+            failure = int(i);
+            EXPECT_EQ(lines[i].level, Level::Error);
+            EXPECT_EQ(lines[i].message.rfind("[TAVLIN] ", 0), 0u) << lines[i].message;
+        }
+    EXPECT_EQ(failures, 1) << log->Joined();
+    // The steps after the privacy values: social, ads, analytics (the fixture has no social or analytics
+    // service, so each says so).
+    const int social = at("[TAVLIN] No social service is set");
+    const int prepare = at("[TAVLIN] Preparing Ads Manager");
+    const int initialize = at("[TAVLIN] Initializing AdsManager..");
+    const int analytics = at("[TAVLIN] No analytics service is set");
+    EXPECT_LE(0, failure);
+    EXPECT_LT(failure, social);
+    EXPECT_LT(social, prepare);
+    EXPECT_LT(prepare, initialize);
+    EXPECT_LT(initialize, analytics) << log->Joined();
 }
 
 TEST_F(TavlinTest, WithoutInitializeOnLoadTheAdsWaitForAnExplicitInitialize) {
