@@ -74,13 +74,11 @@ AdNetworkSimulation ServiceStandIns::LoadSimulation() {
         Log::Error(TAG, file + ": the ad network simulation settings could not be read; using the defaults");
         return {};
     }
-    std::string error;
-    auto sim = AdNetworkSimulation::FromJson(*doc, file, error);
-    if (!sim) {
-        Log::Error(TAG, error + "; using the defaults");
-        return {};
-    }
-    return *sim;
+    FieldWarnings warnings;
+    AdNetworkSimulation sim = AdNetworkSimulation::FromJson(*doc, file, warnings);
+    for (const std::string& warning : warnings)
+        Log::Warning(TAG, warning);
+    return sim;
 }
 
 void ServiceStandIns::Install() {

@@ -2,8 +2,6 @@
 
 #include "platform/engine/Application.h"
 
-#include <cmath>
-
 namespace kw {
 
 const char* RewardTimingName(RewardTiming timing) {
@@ -18,123 +16,79 @@ const char* RewardTimingName(RewardTiming timing) {
     return "?";
 }
 
-namespace {
+// The reward timing by its name, as the document and the test scene's panel write it.
+template <> struct FieldCodec<RewardTiming> {
+    static void Read(RewardTiming& out, const nlohmann::json& j, ReferenceResolver&) {
+        for (RewardTiming t : {RewardTiming::BeforeClose, RewardTiming::AfterClose, RewardTiming::Never})
+            if (j.is_string() && j.get<std::string>() == RewardTimingName(t)) {
+                out = t;
+                return;
+            }
+        throw FieldError("expected \"BeforeClose\", \"AfterClose\" or \"Never\", got " + j.dump());
+    }
+    static nlohmann::json Write(const RewardTiming& t) { return RewardTimingName(t); }
+};
 
-bool ReadNumber(const nlohmann::json& doc, const char* field, double low, double high, double& out,
-                const std::string& source, std::string& error) {
-    auto it = doc.find(field);
-    if (it == doc.end()) return true;
-    if (!it->is_number()) {
-        error = source + ": \"" + field + "\" must be a number";
-        return false;
+// true, false, or "headless" for unset.
+template <> struct FieldCodec<std::optional<bool>> {
+    static void Read(std::optional<bool>& out, const nlohmann::json& j, ReferenceResolver&) {
+        if (j.is_boolean())
+            out = j.get<bool>();
+        else if (j.is_string() && j.get<std::string>() == "headless")
+            out.reset();
+        else
+            throw FieldError("expected true, false or \"headless\", got " + j.dump());
     }
-    const double v = it->get<double>();
-    if (!std::isfinite(v) || v < low || v > high) {
-        error = source + ": \"" + field + "\" is " + it->dump() + ", it must be from " +
-                nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump();
-        return false;
+    static nlohmann::json Write(const std::optional<bool>& v) {
+        return v ? nlohmann::json(*v) : nlohmann::json("headless");
     }
-    out = v;
-    return true;
+};
+
+void AdNetworkSimulation::Describe(RecordFields<AdNetworkSimulation>& f) {
+    using S = AdNetworkSimulation;
+    constexpr double DAY = 86400;
+    f.Field("seed", &S::seed)
+        .Field("initLatency", &S::initLatency)
+        .Seconds()
+        .Range(0, DAY)
+        .Field("loadLatency", &S::loadLatency)
+        .Seconds()
+        .Range(0, DAY)
+        .Field("fillRate", &S::fillRate)
+        .Range(0, 1)
+        .Field("displayFailureRate", &S::displayFailureRate)
+        .Range(0, 1)
+        .Field("adDuration", &S::adDuration)
+        .Seconds()
+        .Range(0, 600)
+        .Field("rewardTiming", &S::rewardTiming)
+        .Field("rewardDelay", &S::rewardDelay)
+        .Seconds()
+        .Range(0, 600)
+        .Field("interstitialRevenue", &S::interstitialRevenue)
+        .Range(0, 1000)
+        .Field("rewardedRevenue", &S::rewardedRevenue)
+        .Range(0, 1000)
+        .Field("bannerRevenue", &S::bannerRevenue)
+        .Range(0, 1000)
+        // A shown banner pays again after this; a refresh of under a second would pay every frame.
+        .Field("bannerRefresh", &S::bannerRefresh)
+        .Within(1, DAY)
+        .Field("audioLogoDuration", &S::audioLogoDuration)
+        .Seconds()
+        .Range(0, 600)
+        .Field("autoClose", &S::autoClose);
 }
 
-} // namespace
-
-std::optional<AdNetworkSimulation>
-AdNetworkSimulation::FromJson(const nlohmann::json& doc, const std::string& source, std::string& error) {
-    if (!doc.is_object()) {
-        error = source + ": the document must be an object";
-        return std::nullopt;
-    }
-    static const char* const KNOWN[] = {"seed",
-                                        "initLatency",
-                                        "loadLatency",
-                                        "fillRate",
-                                        "displayFailureRate",
-                                        "adDuration",
-                                        "rewardTiming",
-                                        "rewardDelay",
-                                        "interstitialRevenue",
-                                        "rewardedRevenue",
-                                        "bannerRevenue",
-                                        "bannerRefresh",
-                                        "audioLogoDuration",
-                                        "autoClose",
-                                        "comment"};
-    for (const auto& [key, value] : doc.items()) {
-        bool known = false;
-        for (const char* k : KNOWN)
-            known = known || key == k;
-        if (!known) {
-            error = source + ": unknown field \"" + key + "\"";
-            return std::nullopt;
-        }
-    }
+AdNetworkSimulation AdNetworkSimulation::FromJson(const nlohmann::json& doc, const std::string& source,
+                                                  FieldWarnings& warnings) {
     AdNetworkSimulation s;
-    double seed = s.seed;
-    constexpr double DAY = 86400;
-    if (!ReadNumber(doc, "seed", 0, 4294967295.0, seed, source, error) ||
-        !ReadNumber(doc, "initLatency", 0, DAY, s.initLatency, source, error) ||
-        !ReadNumber(doc, "loadLatency", 0, DAY, s.loadLatency, source, error) ||
-        !ReadNumber(doc, "fillRate", 0, 1, s.fillRate, source, error) ||
-        !ReadNumber(doc, "displayFailureRate", 0, 1, s.displayFailureRate, source, error) ||
-        !ReadNumber(doc, "adDuration", 0, 600, s.adDuration, source, error) ||
-        !ReadNumber(doc, "rewardDelay", 0, 600, s.rewardDelay, source, error) ||
-        !ReadNumber(doc, "interstitialRevenue", 0, 1000, s.interstitialRevenue, source, error) ||
-        !ReadNumber(doc, "rewardedRevenue", 0, 1000, s.rewardedRevenue, source, error) ||
-        !ReadNumber(doc, "bannerRevenue", 0, 1000, s.bannerRevenue, source, error) ||
-        !ReadNumber(doc, "bannerRefresh", 1, DAY, s.bannerRefresh, source, error) ||
-        !ReadNumber(doc, "audioLogoDuration", 0, 600, s.audioLogoDuration, source, error))
-        return std::nullopt;
-    if (seed != std::floor(seed)) {
-        error = source + ": \"seed\" must be a whole number";
-        return std::nullopt;
-    }
-    s.seed = unsigned(seed);
-    if (auto it = doc.find("rewardTiming"); it != doc.end()) {
-        const std::string v = it->is_string() ? it->get<std::string>() : std::string();
-        if (v == "BeforeClose")
-            s.rewardTiming = RewardTiming::BeforeClose;
-        else if (v == "AfterClose")
-            s.rewardTiming = RewardTiming::AfterClose;
-        else if (v == "Never")
-            s.rewardTiming = RewardTiming::Never;
-        else {
-            error = source + ": \"rewardTiming\" is " + it->dump() +
-                    ", it must be \"BeforeClose\", \"AfterClose\" or \"Never\"";
-            return std::nullopt;
-        }
-    }
-    if (auto it = doc.find("autoClose"); it != doc.end()) {
-        if (it->is_boolean())
-            s.autoClose = it->get<bool>();
-        else if (!(it->is_string() && it->get<std::string>() == "headless")) {
-            error = source + ": \"autoClose\" must be true, false or \"headless\"";
-            return std::nullopt;
-        }
-    }
+    ReadFieldByField(s, doc, source, warnings);
     return s;
 }
 
 nlohmann::json AdNetworkSimulation::ToJson() const {
-    nlohmann::json j = {{"seed", seed},
-                        {"initLatency", initLatency},
-                        {"loadLatency", loadLatency},
-                        {"fillRate", fillRate},
-                        {"displayFailureRate", displayFailureRate},
-                        {"adDuration", adDuration},
-                        {"rewardTiming", RewardTimingName(rewardTiming)},
-                        {"rewardDelay", rewardDelay},
-                        {"interstitialRevenue", interstitialRevenue},
-                        {"rewardedRevenue", rewardedRevenue},
-                        {"bannerRevenue", bannerRevenue},
-                        {"bannerRefresh", bannerRefresh},
-                        {"audioLogoDuration", audioLogoDuration}};
-    if (autoClose)
-        j["autoClose"] = *autoClose;
-    else
-        j["autoClose"] = "headless";
-    return j;
+    return FieldCodec<AdNetworkSimulation>::Write(*this);
 }
 
 bool AdNetworkSimulation::ClosesByItself() const {

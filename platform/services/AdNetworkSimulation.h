@@ -2,7 +2,7 @@
 // How the ad stand-ins' made-up network behaves: how often it fills, how long it takes, how often a show
 // fails, how long an ad runs and when a rewarded ad pays. Read from a settings document, changeable at run
 // time (the ad test scene does it).
-#include <nlohmann/json.hpp>
+#include "platform/engine/RecordFields.h"
 
 #include <optional>
 #include <string>
@@ -33,10 +33,11 @@ struct AdNetworkSimulation {
     // Whether an ad closes by itself at the end of its countdown; unset: only headless.
     std::optional<bool> autoClose;
 
-    // Every field is optional; a wrong type or a value out of range is an error naming the source and
-    // the field, and nothing is returned.
-    static std::optional<AdNetworkSimulation> FromJson(const nlohmann::json& doc, const std::string& source,
-                                                       std::string& error);
+    // Field by field: every field is optional, and one that cannot be used keeps its default with a
+    // warning naming the source and the field.
+    static AdNetworkSimulation FromJson(const nlohmann::json& doc, const std::string& source,
+                                        FieldWarnings& warnings);
+    static void Describe(RecordFields<AdNetworkSimulation>& f);
     nlohmann::json ToJson() const;
     bool ClosesByItself() const;
 };

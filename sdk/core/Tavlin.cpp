@@ -107,12 +107,10 @@ void Tavlin::LoadTavlinSettings() {
                                 "s in Resources folder. There should only be one." + where);
         return;
     }
-    std::string error;
-    auto settings = TavlinSettings::FromJson(found[0].doc, found[0].source, error);
-    if (!settings) {
-        kw::Log::Error(TAG, "[TAVLIN] " + error);
-        return;
-    }
+    kw::FieldWarnings warnings;
+    auto settings = TavlinSettings::FromJson(found[0].doc, found[0].source, warnings);
+    for (const std::string& warning : warnings)
+        kw::Log::Warning(TAG, "[TAVLIN] " + warning);
     _settingsOwner = settings;
     _settings = settings.get();
 }

@@ -146,9 +146,9 @@ void SettingsDocument(std::string_view bytes) {
     Quiet();
     nlohmann::json doc;
     if (kw::ParseJsonText(bytes, doc)) return;
-    std::string error;
-    Quillfen::TavlinSettings::FromJson(doc, "fuzz.json", error);
-    kw::AdNetworkSimulation::FromJson(doc, "fuzz.json", error);
+    kw::FieldWarnings warnings;
+    Quillfen::TavlinSettings::FromJson(doc, "fuzz.json", warnings);
+    kw::AdNetworkSimulation::FromJson(doc, "fuzz.json", warnings);
 }
 
 } // namespace fuzz

@@ -91,34 +91,55 @@ TEST(AdMediationStandIn, AShownAdCountsDownPaysAndClosesByItselfOrByTheButton) {
     }
 }
 
-TEST(AdNetworkSimulation, ADocumentWithAWrongFieldIsRefusedNamingIt) {
+// Each field on its own: what cannot be used keeps its default with one warning naming the file and the
+// field; the rest of the document still counts.
+TEST(AdNetworkSimulation, EachFieldIsReadOnItsOwnAndWhatCannotBeUsedIsWarnedAbout) {
     struct Case {
         const char* doc;
-        const char* mentions; // "" for a valid document
+        double fillRate; // what the simulation ends with
+        double loadLatency;
+        const char* mentions; // in the one warning; "" for none
     };
     const Case cases[] = {
-        {R"({})", ""},
-        {R"({"fillRate": 0.25, "rewardTiming": "AfterClose", "autoClose": false})", ""},
-        {R"({"fillRate": 1.5})", "\"fillRate\" is 1.5"},
-        {R"({"fillRate": "high"})", "\"fillRate\" must be a number"},
-        {R"({"rewardTiming": "Sometimes"})", "\"rewardTiming\""},
-        {R"({"loadLatancy": 1})", "unknown field \"loadLatancy\""},
-        {R"({"autoClose": 3})", "\"autoClose\""},
-        {R"({"seed": 1.5})", "\"seed\""},
-        {R"([1, 2])", "must be an object"},
+        {R"({})", 1.0, 1.0, ""},
+        {R"({"fillRate": 0.25, "rewardTiming": "AfterClose", "autoClose": false})", 0.25, 1.0, ""},
+        {R"({"fillRate": 1.5, "loadLatency": 2})", 1.5, 2.0,
+         "fillRate is 1.5, outside its editor range 0 to 1"},
+        {R"({"fillRate": "high", "loadLatency": 2})", 1.0, 2.0, "fillRate: expected a number"},
+        {R"({"loadLatency": -1})", 1.0, 1.0, "loadLatency is -1, which cannot work"},
+        {R"({"loadLatency": 1e300})", 1.0, 1e300, "loadLatency is 1e+300, outside its editor range"},
+        {R"({"rewardTiming": "Sometimes", "fillRate": 0})", 0.0, 1.0,
+         "rewardTiming: expected \"BeforeClose\""},
+        {R"({"loadLatancy": 3, "fillRate": 0})", 0.0, 1.0, "loadLatancy: unknown field; it is ignored"},
+        {R"({"autoClose": 3})", 1.0, 1.0, "autoClose: expected true, false or \"headless\""},
+        {R"({"seed": 1.5})", 1.0, 1.0, "seed: expected a whole number"},
+        {R"([1, 2])", 1.0, 1.0, "expected an object"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        auto sim =
-            AdNetworkSimulation::FromJson(nlohmann::json::parse(c.doc), "AdNetworkSimulation.json", error);
+        SCOPED_TRACE(c.doc);
+        kw::FieldWarnings warnings;
+        const AdNetworkSimulation sim =
+            AdNetworkSimulation::FromJson(nlohmann::json::parse(c.doc), "AdNetworkSimulation.json", warnings);
+        EXPECT_EQ(sim.fillRate, c.fillRate);
+        EXPECT_EQ(sim.loadLatency, c.loadLatency);
         if (std::string(c.mentions).empty()) {
-            EXPECT_TRUE(sim) << c.doc << ": " << error;
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
             continue;
         }
-        EXPECT_FALSE(sim) << c.doc;
-        EXPECT_NE(error.find("AdNetworkSimulation.json"), std::string::npos) << error;
-        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("AdNetworkSimulation.json: ", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.mentions), std::string::npos) << warnings[0];
     }
+    // What the test scene's panel writes reads back the same.
+    AdNetworkSimulation changed;
+    changed.rewardTiming = kw::RewardTiming::Never;
+    changed.autoClose = false;
+    changed.seed = 9;
+    kw::FieldWarnings warnings;
+    const AdNetworkSimulation back = AdNetworkSimulation::FromJson(changed.ToJson(), "panel", warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(back.ToJson(), changed.ToJson());
+    EXPECT_EQ(back.rewardTiming, kw::RewardTiming::Never);
 }
 
 } // namespace

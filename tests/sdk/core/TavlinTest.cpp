@@ -11,6 +11,7 @@
 #include "support/TempFolder.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -37,7 +38,9 @@ class TavlinTest : public AdsFixture {
         AdsFixture::TearDown();
     }
     // A settings record at a resources path, with the ad unit ids of the fixture.
-    void WriteRecord(const std::string& resourcePath, bool verbose, bool initializeOnLoad = true) {
+    // extra replaces or adds fields of adSettings.
+    void WriteRecord(const std::string& resourcePath, bool verbose, bool initializeOnLoad = true,
+                     const nlohmann::json& extra = nlohmann::json::object()) {
         const auto file = _folder.Path() / "Resources" / (resourcePath + ".json");
         std::filesystem::create_directories(file.parent_path());
         nlohmann::json doc = {{"type", "TavlinSettings"},
@@ -48,8 +51,10 @@ class TavlinTest : public AdsFixture {
                                 {"AOS_IS_AdUnitID", "is-unit"},
                                 {"AOS_RV_AdUnitID", "rv-unit"},
                                 {"AOS_BN_AdUnitID", "bn-unit"}}}};
+        doc["adSettings"].update(extra);
         std::ofstream(file) << doc.dump(2);
     }
+    std::string RecordFile() const { return (_folder.Path() / "Resources" / "TavlinSettings.json").string(); }
     // Both hooks, then time for the mediation SDK to answer and the kinds to load.
     void StartUp() {
         Tavlin::AfterAssembliesLoaded();
@@ -194,6 +199,95 @@ TEST_F(TavlinTest, ABridgeWithoutThePrivacyClassStillStartsEverythingAfterIt) {
     EXPECT_LT(social, prepare);
     EXPECT_LT(prepare, initialize);
     EXPECT_LT(initialize, analytics) << log->Joined();
+}
+
+// The ranges are the editor's sliders: a stored interval of 150 is used as it stands, with one warning, and
+// the ads start.
+TEST_F(TavlinTest, AnIntervalOutsideItsEditorRangeIsUsedWithOneWarningAndTheAdsStart) {
+    WriteRecord("TavlinSettings", false, true, {{"interstitialInterval", 150}});
+    StartUp();
+    ASSERT_NE(Tavlin::Settings(), nullptr);
+    EXPECT_EQ(AdsManager::Settings()->interstitialInterval, 150.0f);
+    EXPECT_TRUE(AdsManager::IsInitialized());
+    EXPECT_NE(AdsManager::InterstitialAd(), nullptr);
+    std::vector<std::string> warnings;
+    for (const auto& l : log->Lines())
+        if (l.level == Level::Warning) warnings.push_back(l.message);
+    ASSERT_EQ(warnings.size(), 1u) << log->Joined();
+    EXPECT_EQ(warnings[0], "[TAVLIN] " + RecordFile() +
+                               ": adSettings.interstitialInterval is 150, outside its editor range 5 to 120; "
+                               "it is used as stored");
+    LogOneOfEach();
+    EXPECT_EQ(CountGameLines(), 0) << "the record's verbose switch closes the gate";
+}
+
+// Each field of the record on its own: one value that cannot be used keeps its default with one warning
+// naming the file and the field, and costs nothing else.
+TEST(TavlinSettingsRecord, EachFieldIsReadOnItsOwn) {
+    using Quillfen::AdSettings;
+    struct Case {
+        const char* adSettings;
+        std::function<bool(const AdSettings&)> holds;
+        const char* mentions; // in the one warning
+    };
+    const Case cases[] = {
+        {R"({"delay": -1})", [](const AdSettings& a) { return a.delay == 2; },
+         "adSettings.delay is -1, which cannot work"},
+        {R"({"delay": 1e39})", [](const AdSettings& a) { return a.delay == 2; },
+         "adSettings.delay: expected a number within the range of a float"},
+        {R"({"delay": 12})", [](const AdSettings& a) { return a.delay == 12; },
+         "adSettings.delay is 12, outside its editor range 0 to 10"},
+        {R"({"interstitalInterval": 30})", [](const AdSettings& a) { return a.interstitialInterval == 45; },
+         "adSettings.interstitalInterval: unknown field; it is ignored"},
+        {R"({"initializeOnLoad": "yes"})", [](const AdSettings& a) { return a.initializeOnLoad; },
+         "adSettings.initializeOnLoad: expected true or false"},
+        {R"({"bannerPosition": 9})",
+         [](const AdSettings& a) { return a.bannerPosition == kw::BannerPosition::BottomCenter; },
+         "adSettings.bannerPosition is 9, which cannot work"},
+        {R"({"adInitializationOrder": 70000})",
+         [](const AdSettings& a) {
+             return a.adInitializationOrder == Quillfen::AdInitializationOrder::Banner_Inter_Reward;
+         },
+         "adSettings.adInitializationOrder is 70000"},
+        {R"({"legacyAudioLogo": 5})",
+         [](const AdSettings& a) { return a.legacyAudioLogo && a.legacyAudioLogo->logoSize == 64; },
+         "adSettings.legacyAudioLogo: expected an object"},
+        {R"({"legacyAudioLogo": {"logoSize": "big", "logoAnchor": 4, "logoOffset": {"y": 20}}})",
+         [](const AdSettings& a) {
+             return a.legacyAudioLogo->logoSize == 64 &&
+                    a.legacyAudioLogo->logoAnchor == kw::AudioLogoPosition::Center &&
+                    a.legacyAudioLogo->logoOffset.y == 20;
+         },
+         "adSettings.legacyAudioLogo.logoSize: expected a number, got \"big\"; it keeps its default 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adSettings);
+        nlohmann::json doc = {{"type", "TavlinSettings"},
+                              {"verboseLogging", true},
+                              {"adSettings", nlohmann::json::parse(c.adSettings)}};
+        doc["adSettings"]["AOS_RV_AdUnitID"] = "rv-unit";
+        kw::FieldWarnings warnings;
+        auto record = Quillfen::TavlinSettings::FromJson(doc, "Settings.json", warnings);
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->verboseLogging) << "the other fields still count";
+        EXPECT_EQ(record->adSettings->AOS_RV_AdUnitID, "rv-unit");
+        EXPECT_TRUE(c.holds(*record->adSettings));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("Settings.json: ", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.mentions), std::string::npos) << warnings[0];
+    }
+}
+
+// Only a document that does not parse is no record: the start-up says which file and starts no ads.
+TEST_F(TavlinTest, ARecordThatDoesNotParseIsNoRecord) {
+    std::ofstream(RecordFile()) << R"({"type": "TavlinSettings", "verboseLogging": tru)";
+    StartUp();
+    EXPECT_EQ(Tavlin::Settings(), nullptr);
+    EXPECT_FALSE(AdsManager::IsInitialized());
+    bool named = false;
+    for (const auto& l : log->Lines())
+        named = named || (l.level == Level::Error && l.message.find(RecordFile()) != std::string::npos);
+    EXPECT_TRUE(named) << log->Joined();
 }
 
 TEST_F(TavlinTest, WithoutInitializeOnLoadTheAdsWaitForAnExplicitInitialize) {
