@@ -24,14 +24,13 @@ namespace {
 // The key under which the facade's own handler sits on the SDK's rewarded ad-loaded notification.
 const char INTERNAL_LOADED_KEY = 0;
 
-// Each octal digit of an order must name one kind (1, 2 or 4); a 6 or a 7 would index past the three
-// creation steps.
-bool NamesAdKinds(unsigned order) {
-    if (order > 0777) return false;
-    for (int shift : {6, 3, 0}) {
-        const unsigned digit = (order >> shift) & 7u;
-        if (digit != 1 && digit != 2 && digit != 4) return false;
-    }
+constexpr int STEP_SHIFTS[] = {7, 4, 1};
+
+// Each step takes one octal digit shifted right by one bit; only a 6 or a 7 gives index 3, past the three
+// creation steps. Any other digit reads as the step it selects, repeats included.
+bool IndexesTheSteps(unsigned order) {
+    for (int shift : STEP_SHIFTS)
+        if (((order >> shift) & 3u) == 3u) return false;
     return true;
 }
 
@@ -83,9 +82,9 @@ kw::Routine AdsManager::InitializeAdTypes() {
     _initializing = true;
     const float pause = _settings->delay;
     unsigned order = unsigned(_settings->adInitializationOrder);
-    if (!NamesAdKinds(order)) {
+    if (!IndexesTheSteps(order)) {
         AdLog::Warning("[TAVLIN] Ad initialization order " + std::to_string(order) +
-                       " does not name the three ad kinds; using Banner_Inter_Reward (84)");
+                       " has a digit of 6 or 7, which names no ad kind; using Banner_Inter_Reward (84)");
         order = unsigned(AdInitializationOrder::Banner_Inter_Reward);
     }
     struct Step {
@@ -99,9 +98,8 @@ kw::Routine AdsManager::InitializeAdTypes() {
     };
     static constexpr const char* LABELS[] = {
         "[TAVLIN] First ad type: ", "[TAVLIN] Second Ad Type: ", "[TAVLIN] Third Ad Type: "};
-    static constexpr int SHIFTS[] = {7, 4, 1};
     for (int i = 0; i < 3; ++i) {
-        const Step& step = STEPS[(order >> SHIFTS[i]) & 3u];
+        const Step& step = STEPS[(order >> STEP_SHIFTS[i]) & 3u];
         if (!step.create()) continue;
         AdLog::Message(std::string(LABELS[i]) + step.name);
         if (pause > 0) co_await kw::WaitRealtime{pause};

@@ -106,6 +106,18 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
          false},
         // 1 1 1: the banner three times, as written; the two repeats warn and do not wait.
         {0111, 2, true, {"First ad type: CreateBanner"}, {0}, 2, false},
+        // 0 0 0 reads as the banner three times too: only what the digits name is created, without a warning.
+        {0, 2, true, {"First ad type: CreateBanner"}, {0}, 2, false},
+        // 1 2 5: a 5 shifted right by one is 2, the rewarded step, so 85 is the default order read digit by
+        // digit.
+        {85,
+         2,
+         true,
+         {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateRewarded"},
+         {0, 2, 4},
+         6,
+         false},
         // A 7 or a 6 names no kind: the default order, with a warning.
         {0712,
          2,
@@ -157,7 +169,8 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
                     at.push_back(l.time - start);
                 }
             if (l.message.rfind("[TAVLIN] Initializing InGameAds", 0) == 0) audioAt = l.time - start;
-            warned = warned || l.message.find("does not name the three ad kinds") != std::string::npos;
+            warned = warned ||
+                     l.message.find("has a digit of 6 or 7, which names no ad kind") != std::string::npos;
         }
         EXPECT_EQ(created, c.created) << log->Joined();
         ASSERT_EQ(at.size(), c.at.size());
