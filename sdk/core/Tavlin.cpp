@@ -99,12 +99,15 @@ void Tavlin::LoadTavlinSettings() {
         found = LoadRecords(TavlinSettings::TYPE, "");
     }
     if (found.size() != 1) {
-        std::string where;
-        for (const auto& r : found)
-            where += (where.empty() ? " (" : ", ") + r.source;
-        if (!where.empty()) where += ")";
         kw::Log::Error(TAG, std::string("[TAVLIN] Found 0 or multiple ") + TavlinSettings::TYPE +
-                                "s in Resources folder. There should only be one." + where);
+                                "s in Resources folder. There should only be one.");
+        // Which ones, so that whoever reads the log knows what to remove.
+        if (!found.empty()) {
+            std::string files;
+            for (const auto& r : found)
+                files += (files.empty() ? "" : ", ") + r.source;
+            kw::Log::Error(TAG, "[TAVLIN] The records found: " + files);
+        }
         return;
     }
     kw::FieldWarnings warnings;

@@ -10,6 +10,7 @@
 #include "sdk/core/TavlinLogger.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -113,7 +114,20 @@ TEST_F(TavlinTest, NoRecordOrTwoRecordsLetEveryLineThroughAndStartNoAds) {
             WriteRecord(r, false);
         Fresh();
         StartUp();
-        EXPECT_FALSE(log->Starting(FOUND_ERROR).empty()) << log->Joined();
+        // The line as it stands, and the files found, if any, on the next one.
+        auto lines = log->Lines();
+        auto found =
+            std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.message == FOUND_ERROR; });
+        ASSERT_NE(found, lines.end()) << log->Joined();
+        EXPECT_EQ(found->level, Level::Error);
+        EXPECT_EQ(log->Starting(FOUND_ERROR).size(), 1u);
+        if (!c.records.empty()) {
+            ASSERT_NE(found + 1, lines.end());
+            for (auto& r : c.records)
+                EXPECT_NE(found[1].message.find((_folder.Path() / "Resources" / (r + ".json")).string()),
+                          std::string::npos)
+                    << found[1].message;
+        }
         EXPECT_EQ(Tavlin::Settings(), nullptr);
         EXPECT_EQ(log->Has("NOT found, search all"), c.records.empty());
         log->Clear();
