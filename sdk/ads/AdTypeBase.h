@@ -16,6 +16,9 @@ class AdTypeBase {
     virtual bool IsReady() = 0;
     virtual bool Show() = 0;
     virtual void Dispose() = 0;
+    // What Dispose gives back at the SDK, without its log lines: for the end of a run, where the facade
+    // disposes nothing but the SDKs must not keep handlers into freed objects.
+    virtual void Release() = 0;
 
   protected:
     // A distinct key per handler slot of this object, for adding and removing SDK handlers.

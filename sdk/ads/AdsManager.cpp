@@ -319,11 +319,12 @@ void AdsManager::DisableRewarded() {
 void AdsManager::ResetState() {
     if (_initRoutine) kw::SceneManager::Routines().Stop(_initRoutine);
     _initRoutine = {};
-    if (_banner) _banner->Dispose();
-    if (_rewarded) _rewarded->Dispose();
-    if (_interstitial) _interstitial->Dispose();
-    if (_inGameAds) _inGameAds->Dispose();
-    if (_audioLogo) _audioLogo->Dispose();
+    // The Parts dispose nothing at quit, so no dispose lines; the SDKs still get their resources back.
+    if (_banner) _banner->Release();
+    if (_rewarded) _rewarded->Release();
+    if (_interstitial) _interstitial->Release();
+    if (_inGameAds) _inGameAds->Release();
+    if (_audioLogo) _audioLogo->Release();
     if (auto sdk = kw::ServiceRegistry::AdMediation())
         sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
     _banner.reset();

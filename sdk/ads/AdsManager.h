@@ -76,8 +76,9 @@ class AdsManager {
     // Whether the kinds are being created now.
     static bool Initializing() { return _initializing; }
 
-    // Back to the state of first use: disposes every kind, stops the creation routine and forgets the
-    // handlers; for the engine's reset between runs and test fixtures.
+    // Back to the state of first use: releases every kind at its SDK (without the dispose lines, as nothing
+    // disposes at quit), stops the creation routine and forgets the handlers; for the engine's reset
+    // between runs and test fixtures.
     static void ResetState();
 
   private:

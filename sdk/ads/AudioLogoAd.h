@@ -24,6 +24,7 @@ class AudioLogoAd : public AdTypeBase {
     void Hide();
     void LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect, kw::Canvas* canvas);
     void Dispose() override;
+    void Release() override { Dispose(); }
 
   private:
     void OnInitialized();

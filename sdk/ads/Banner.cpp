@@ -31,4 +31,11 @@ void Banner::Dispose() {
     if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->DestroyBanner(_adUnitID());
 }
 
+void Banner::Release() {
+    if (auto sdk = kw::ServiceRegistry::AdMediation()) {
+        sdk->HideBanner(_adUnitID());
+        sdk->DestroyBanner(_adUnitID());
+    }
+}
+
 } // namespace Quillfen

@@ -13,6 +13,7 @@ class Banner : public AdTypeBase {
     bool Show() override;
     void Hide();
     void Dispose() override;
+    void Release() override;
 
   private:
     const std::string& _adUnitID() const { return _settings->bannerAdUnitId(); }

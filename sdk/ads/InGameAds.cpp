@@ -24,6 +24,10 @@ InGameAds::InGameAds(std::shared_ptr<AdSettings> settings, kw::Camera* mainCamer
 
 void InGameAds::Dispose() {
     AdLog::Message("[TAVLIN] Terminating InGameAds");
+    Release();
+}
+
+void InGameAds::Release() {
     if (auto sdk = kw::ServiceRegistry::InGameAds()) sdk->Terminate();
 }
 

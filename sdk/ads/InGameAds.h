@@ -16,6 +16,8 @@ class InGameAds {
     InGameAds(const InGameAds&) = delete;
     InGameAds& operator=(const InGameAds&) = delete;
     void Dispose();
+    // Ends the session without the log line, for the end of a run.
+    void Release();
 
   private:
     std::shared_ptr<AdSettings> _settings;

@@ -70,6 +70,10 @@ void Interstitial::ResetTimer(const std::string&, const kw::AdInfo&) {
 
 void Interstitial::Dispose() {
     AdLog::Message("[TAVLIN] Disposing Interstitial Ad");
+    Release();
+}
+
+void Interstitial::Release() {
     _disposed = true;
     CancelRetry();
     Detach();

@@ -14,6 +14,7 @@ class Interstitial : public FullscreenAdType {
     bool IsReady() override;
     bool Show() override;
     void Dispose() override;
+    void Release() override;
 
     float LastInterstitialTimestamp() const { return _lastInterstitialTimestamp; }
 

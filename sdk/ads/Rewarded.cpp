@@ -75,6 +75,10 @@ void Rewarded::OnAdReceivedRewardEvent(const std::string&, const kw::AdReward&, 
 
 void Rewarded::Dispose() {
     AdLog::Message("[TAVLIN] Disposing Rewarded Ad");
+    Release();
+}
+
+void Rewarded::Release() {
     _disposed = true;
     CancelRetry();
     Detach();

@@ -16,6 +16,7 @@ class Rewarded : public FullscreenAdType {
     bool IsReady() override;
     bool Show() override;
     void Dispose() override;
+    void Release() override;
     void SetReward(std::function<void()> reward) { _onRewarded = std::move(reward); }
     bool HasPendingReward() const { return bool(_onRewarded); }
 

@@ -291,4 +291,24 @@ TEST_F(AdsManagerTest, InitializeInGameAdsEndsTheOldSessionBeforeTheNewOne) {
     EXPECT_TRUE(inGame->Running()) << "a skipped start keeps the running session";
 }
 
+// The end of a run (the engine's reset, the program's exit) gives back what the kinds hold at the SDKs
+// without a log line: nothing in the ad facade disposes at quit.
+TEST_F(AdsManagerTest, TheEndOfARunReleasesEveryKindWithoutALogLine) {
+    StartAds();
+    AdsManager::ShowBanner();
+    ASSERT_NE(AdsManager::InterstitialAd(), nullptr);
+    ASSERT_NE(AdsManager::RewardedAd(), nullptr);
+    ASSERT_EQ(mediation->VisibleBanners().size(), 1u);
+    ASSERT_TRUE(inGame->Running());
+    log->Clear();
+
+    AdsManager::ResetState();
+    EXPECT_TRUE(log->Lines().empty()) << log->Joined();
+    EXPECT_TRUE(mediation->VisibleBanners().empty()) << "the banner is gone from the screen";
+    EXPECT_FALSE(inGame->Running());
+    EXPECT_EQ(mediation->Interstitial.OnAdLoadedEvent.Count(), 0u);
+    EXPECT_EQ(mediation->Rewarded.OnAdLoadedEvent.Count(), 0u);
+    EXPECT_EQ(mediation->Rewarded.OnAdReceivedRewardEvent.Count(), 0u);
+}
+
 } // namespace
