@@ -12,6 +12,7 @@
 #include "platform/input/Touch.h"
 #include "platform/render/Camera.h"
 #include "platform/services/IHaptics.h"
+#include "platform/services/Notification.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -304,6 +305,7 @@ class GameManager : public kw::Component {
     void SubscribeInterstitialNotifications();
     void OnInterstitialHidden();
     void OnInterstitialDisplayed();
+    kw::Subscription _onInterstitialHidden, _onInterstitialDisplayed;
 
     // --- Life cycle and loops (GameManagerLoops.cpp) ---
     void Init();

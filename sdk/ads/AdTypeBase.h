@@ -21,15 +21,7 @@ class AdTypeBase {
     virtual void Release() = 0;
 
   protected:
-    // A distinct key per handler slot of this object, for adding and removing SDK handlers.
-    const void* Key(int slot) const { return reinterpret_cast<const char*>(this) + slot; }
-    // Handlers attached to the SDK end with this object even if Dispose was never called.
-    std::weak_ptr<const void> Life() const { return _life; }
-
     std::shared_ptr<AdSettings> _settings;
-
-  private:
-    std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
 
 } // namespace Quillfen

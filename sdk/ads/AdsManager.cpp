@@ -21,9 +21,6 @@ std::unique_ptr<InGameAds> AdsManager::_inGameAds;
 
 namespace {
 
-// The key under which the facade's own handler sits on the SDK's rewarded ad-loaded notification.
-const char INTERNAL_LOADED_KEY = 0;
-
 constexpr int STEP_SHIFTS[] = {7, 4, 1};
 
 // Each step takes one octal digit shifted right by one bit; only a 6 or a 7 gives index 3, past the three
@@ -146,7 +143,7 @@ bool AdsManager::CreateRewarded() {
     if (HasFlag(_activeAdTypes, AdType::Rewarded) && _settings->HadRewardedAdUnitID()) {
         _rewarded = std::make_unique<Rewarded>(_settings);
         if (auto sdk = kw::ServiceRegistry::AdMediation())
-            sdk->Rewarded.OnAdLoadedEvent.Add(&INTERNAL_LOADED_KEY, &AdsManager::InternalLoadedCallback);
+            _internalLoaded = sdk->Rewarded.OnAdLoadedEvent.Add(&AdsManager::InternalLoadedCallback);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping rewarded initialization");
@@ -312,8 +309,7 @@ void AdsManager::DisableRewarded() {
     _rewarded->Dispose();
     _rewarded.reset();
     _activeAdTypes = _activeAdTypes & ~AdType::Rewarded;
-    if (auto sdk = kw::ServiceRegistry::AdMediation())
-        sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
+    _internalLoaded.Reset();
 }
 
 void AdsManager::ResetState() {
@@ -325,8 +321,7 @@ void AdsManager::ResetState() {
     if (_interstitial) _interstitial->Release();
     if (_inGameAds) _inGameAds->Release();
     if (_audioLogo) _audioLogo->Release();
-    if (auto sdk = kw::ServiceRegistry::AdMediation())
-        sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
+    _internalLoaded.Reset();
     _banner.reset();
     _rewarded.reset();
     _interstitial.reset();

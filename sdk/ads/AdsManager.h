@@ -105,6 +105,8 @@ class AdsManager {
     static std::unique_ptr<AudioLogoAd> _audioLogo;
     static std::unique_ptr<InGameAds> _inGameAds;
     static inline kw::RoutineHandle _initRoutine;
+    // InternalLoadedCallback on the SDK's rewarded ad-loaded notification, while a rewarded object exists.
+    static inline kw::Subscription _internalLoaded;
 };
 
 } // namespace Quillfen

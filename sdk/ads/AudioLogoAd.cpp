@@ -23,19 +23,16 @@ AudioLogoAd::AudioLogoAd(std::shared_ptr<AdSettings> settings) : AdTypeBase(std:
         const LegacyAudioLogo& legacy = *_settings->legacyAudioLogo;
         _adUnit->SetLogo(legacy.logoAnchor, legacy.logoOffset.x, legacy.logoOffset.y, legacy.logoSize);
     }
-    sdk->OnInitializationFinished.Add(
-        Key(0), [this] { OnInitialized(); }, Life());
+    _onSdkInitialized = sdk->OnInitializationFinished.Add([this] { OnInitialized(); });
     sdk->Initialize(_settings->audioLogoAPIKey_Android, _settings->storeID);
 }
 
-AudioLogoAd::~AudioLogoAd() {
-    if (auto sdk = kw::ServiceRegistry::AudioAds()) sdk->OnInitializationFinished.Remove(Key(0));
-}
+AudioLogoAd::~AudioLogoAd() = default;
 
 void AudioLogoAd::OnInitialized() {
+    _onSdkInitialized.Reset();
     auto sdk = kw::ServiceRegistry::AudioAds();
     if (!sdk) return;
-    sdk->OnInitializationFinished.Remove(Key(0));
     if (kw::GameObject* dispatcher = sdk->DispatcherObject())
         dispatcher->AddComponent<ApplicationLifecycleTracker>();
     sdk->SetGdprConsent(AdsManager::HAS_USER_CONSENT);

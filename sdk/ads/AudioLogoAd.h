@@ -30,6 +30,8 @@ class AudioLogoAd : public AdTypeBase {
     void OnInitialized();
 
     std::unique_ptr<kw::IAudioAdUnit> _adUnit;
+    // OnInitialized on the SDK's initialisation-finished notification, until it has run.
+    kw::Subscription _onSdkInitialized;
 };
 
 } // namespace Quillfen

@@ -37,9 +37,7 @@ void AudioLogoAnchor::Start() {
         kw::Destroy(this);
         return;
     }
-    sdk->OnInitializationFinished.Remove(this);
-    sdk->OnInitializationFinished.Add(
-        this, [this] { LinkLogoToUiRect(); }, LifeToken());
+    _onSdkInitialized = sdk->OnInitializationFinished.Add([this] { LinkLogoToUiRect(); });
 }
 
 void AudioLogoAnchor::LinkLogoToUiRect() {
@@ -48,7 +46,7 @@ void AudioLogoAnchor::LinkLogoToUiRect() {
 }
 
 void AudioLogoAnchor::OnDisable() {
-    if (auto sdk = kw::ServiceRegistry::AudioAds()) sdk->OnInitializationFinished.Remove(this);
+    _onSdkInitialized.Reset();
 }
 
 } // namespace Quillfen

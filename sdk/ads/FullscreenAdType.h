@@ -16,8 +16,6 @@ class FullscreenAdType : public AdTypeBase {
 
     // The longest wait between two load attempts, however many failed.
     static constexpr int MAX_RETRY_SECONDS = 64;
-    // Handler slots 0 to 3 are the common handlers'; a kind's own start here.
-    static constexpr int FIRST_OWN_SLOT = 4;
 
     ~FullscreenAdType() override;
 
@@ -39,9 +37,8 @@ class FullscreenAdType : public AdTypeBase {
     // Counts the failure and starts the one retry of this ad (replacing a running one); returns its wait.
     int ScheduleRetry();
     void CancelRetry();
-    // Attaches and detaches the handlers both kinds have: loaded, load failed, display failed, hidden.
+    // Attaches the handlers both kinds have: loaded, load failed, display failed, hidden.
     void AttachCommon(kw::FullscreenAdEvents& events);
-    void DetachCommon(kw::FullscreenAdEvents& events);
     void OnAdLoadedEvent(const std::string& adUnitId, const kw::AdInfo& adInfo);
     void OnAdLoadFailedEvent(const std::string& adUnitId, const kw::AdErrorInfo& errorInfo);
     // Both end the show and ask for the next ad.
@@ -56,6 +53,8 @@ class FullscreenAdType : public AdTypeBase {
 
     int _retryAttempt = 0;
     bool _disposed = false;
+    // Every handler this ad has on the SDK's notifications; they end with it, or when cleared.
+    std::vector<kw::Subscription> _subscriptions;
 
   private:
     static kw::Routine TryLoadingAfterDelay(FullscreenAdType* self, float delay);

@@ -7,7 +7,6 @@
 namespace Quillfen {
 
 namespace {
-enum Slot { RESET_TIMER = FullscreenAdType::FIRST_OWN_SLOT, RESET_TIMER_ON_REWARDED };
 float Now() {
     return float(kw::Time::realtimeSinceStartup);
 }
@@ -18,21 +17,14 @@ Interstitial::Interstitial(std::shared_ptr<AdSettings> settings) : FullscreenAdT
     if (auto sdk = kw::ServiceRegistry::AdMediation()) {
         auto& events = sdk->Interstitial;
         AttachCommon(events);
-        events.OnAdHiddenEvent.Add(
-            Key(RESET_TIMER), [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); },
-            Life());
+        auto resetTimer = [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); };
+        _subscriptions.push_back(events.OnAdHiddenEvent.Add(resetTimer));
         if (_settings->resetTimerOnRewarded)
-            sdk->Rewarded.OnAdHiddenEvent.Add(
-                Key(RESET_TIMER_ON_REWARDED),
-                [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); }, Life());
+            _subscriptions.push_back(sdk->Rewarded.OnAdHiddenEvent.Add(resetTimer));
     } else {
         AdLog::Error("[TAVLIN] No ad mediation service is set; the interstitial never loads");
     }
     LoadInterstitialAd();
-}
-
-Interstitial::~Interstitial() {
-    Detach();
 }
 
 bool Interstitial::IsReady() {
@@ -76,15 +68,7 @@ void Interstitial::Dispose() {
 void Interstitial::Release() {
     _disposed = true;
     CancelRetry();
-    Detach();
-}
-
-void Interstitial::Detach() {
-    auto sdk = kw::ServiceRegistry::AdMediation();
-    if (!sdk) return;
-    DetachCommon(sdk->Interstitial);
-    sdk->Interstitial.OnAdHiddenEvent.Remove(Key(RESET_TIMER));
-    sdk->Rewarded.OnAdHiddenEvent.Remove(Key(RESET_TIMER_ON_REWARDED));
+    _subscriptions.clear();
 }
 
 } // namespace Quillfen

@@ -9,7 +9,6 @@ namespace Quillfen {
 class Interstitial : public FullscreenAdType {
   public:
     explicit Interstitial(std::shared_ptr<AdSettings> settings);
-    ~Interstitial() override;
 
     bool IsReady() override;
     bool Show() override;
@@ -26,7 +25,6 @@ class Interstitial : public FullscreenAdType {
     const char* KindName() const override { return "Interstitial"; }
     void LoadInterstitialAd();
     void ResetTimer(const std::string& adUnitId, const kw::AdInfo& adInfo);
-    void Detach();
 
     float _lastInterstitialTimestamp = 0;
 };

@@ -5,32 +5,21 @@
 
 namespace Quillfen {
 
-namespace {
-enum Slot { DISPLAYED = FullscreenAdType::FIRST_OWN_SLOT, REWARD };
-}
-
 Rewarded::Rewarded(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std::move(settings)) {
     AdLog::Message("[TAVLIN] Createing Rewarded Ad");
     if (auto sdk = kw::ServiceRegistry::AdMediation()) {
         auto& events = sdk->Rewarded;
         AttachCommon(events);
-        events.OnAdDisplayedEvent.Add(
-            Key(DISPLAYED),
-            [this](const std::string& id, const kw::AdInfo& info) { OnAdDisplayedEvent(id, info); }, Life());
-        events.OnAdReceivedRewardEvent.Add(
-            Key(REWARD),
+        _subscriptions.push_back(events.OnAdDisplayedEvent.Add(
+            [this](const std::string& id, const kw::AdInfo& info) { OnAdDisplayedEvent(id, info); }));
+        _subscriptions.push_back(events.OnAdReceivedRewardEvent.Add(
             [this](const std::string& id, const kw::AdReward& reward, const kw::AdInfo& info) {
                 OnAdReceivedRewardEvent(id, reward, info);
-            },
-            Life());
+            }));
     } else {
         AdLog::Error("[TAVLIN] No ad mediation service is set; the rewarded ad never loads");
     }
     LoadRewardedAd();
-}
-
-Rewarded::~Rewarded() {
-    Detach();
 }
 
 bool Rewarded::IsReady() {
@@ -81,15 +70,7 @@ void Rewarded::Dispose() {
 void Rewarded::Release() {
     _disposed = true;
     CancelRetry();
-    Detach();
-}
-
-void Rewarded::Detach() {
-    auto sdk = kw::ServiceRegistry::AdMediation();
-    if (!sdk) return;
-    DetachCommon(sdk->Rewarded);
-    sdk->Rewarded.OnAdDisplayedEvent.Remove(Key(DISPLAYED));
-    sdk->Rewarded.OnAdReceivedRewardEvent.Remove(Key(REWARD));
+    _subscriptions.clear();
 }
 
 } // namespace Quillfen

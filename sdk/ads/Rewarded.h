@@ -11,7 +11,6 @@ namespace Quillfen {
 class Rewarded : public FullscreenAdType {
   public:
     explicit Rewarded(std::shared_ptr<AdSettings> settings);
-    ~Rewarded() override;
 
     bool IsReady() override;
     bool Show() override;
@@ -35,7 +34,6 @@ class Rewarded : public FullscreenAdType {
     void OnAdDisplayedEvent(const std::string& adUnitId, const kw::AdInfo& adInfo);
     void OnAdReceivedRewardEvent(const std::string& adUnitId, const kw::AdReward& reward,
                                  const kw::AdInfo& adInfo);
-    void Detach();
 };
 
 } // namespace Quillfen

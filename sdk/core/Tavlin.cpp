@@ -26,9 +26,10 @@ namespace Quillfen {
 namespace {
 
 constexpr const char* TAG = "Tavlin";
-// The key of the bootstrap's handlers on the mediation SDK's notifications.
-const char INITIALIZED_KEY = 0;
-const char REVENUE_KEY = 0;
+// The bootstrap's handlers on the mediation SDK's notifications; assigning a new one ends the old, so
+// each is attached once however often its step runs.
+kw::Subscription g_onSdkInitialized;
+kw::Subscription g_revenue[3];
 
 std::shared_ptr<Tavlin::TavlinLogger>& LoggerSlot() {
     static std::shared_ptr<Tavlin::TavlinLogger> logger = std::make_shared<Tavlin::TavlinLogger>();
@@ -145,8 +146,8 @@ void Tavlin::Initialize() {
         return;
     }
     kw::Log::Message(TAG, "[TAVLIN] Initializing " + sdk->Name());
-    sdk->OnSdkInitializedEvent.Remove(&INITIALIZED_KEY);
-    sdk->OnSdkInitializedEvent.Add(&INITIALIZED_KEY, &Tavlin::OnMediationSdkInitialized);
+    g_onSdkInitialized.Reset();
+    g_onSdkInitialized = sdk->OnSdkInitializedEvent.Add(&Tavlin::OnMediationSdkInitialized);
     sdk->SetSdkKey(TavlinBuildSettings::MEDIATION_SDK_KEY);
     sdk->InitializeSdk();
 }
@@ -179,12 +180,11 @@ void Tavlin::OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfigurat
         kw::SceneManager::DontDestroyOnLoad(go);
     }
     if (auto sdk = kw::ServiceRegistry::AdMediation()) {
-        sdk->Interstitial.OnAdRevenuePaidEvent.Remove(&REVENUE_KEY);
-        sdk->Rewarded.OnAdRevenuePaidEvent.Remove(&REVENUE_KEY);
-        sdk->Banner.OnAdRevenuePaidEvent.Remove(&REVENUE_KEY);
-        sdk->Interstitial.OnAdRevenuePaidEvent.Add(&REVENUE_KEY, &AttributionAdDataSender::SendAdData);
-        sdk->Rewarded.OnAdRevenuePaidEvent.Add(&REVENUE_KEY, &AttributionAdDataSender::SendAdData);
-        sdk->Banner.OnAdRevenuePaidEvent.Add(&REVENUE_KEY, &AttributionAdDataSender::SendAdData);
+        for (kw::Subscription& s : g_revenue)
+            s.Reset(); // all three removals first, as the start-up has them
+        g_revenue[0] = sdk->Interstitial.OnAdRevenuePaidEvent.Add(&AttributionAdDataSender::SendAdData);
+        g_revenue[1] = sdk->Rewarded.OnAdRevenuePaidEvent.Add(&AttributionAdDataSender::SendAdData);
+        g_revenue[2] = sdk->Banner.OnAdRevenuePaidEvent.Add(&AttributionAdDataSender::SendAdData);
     }
     TavlinSettings* settings = _settings.load();
     if (settings) {
@@ -200,7 +200,9 @@ void Tavlin::OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfigurat
 void Tavlin::ResetState() {
     if (kw::Log::CurrentLogger() == LoggerSlot()) kw::Log::SetLogger(_replacedLogger);
     _replacedLogger.reset();
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->OnSdkInitializedEvent.Remove(&INITIALIZED_KEY);
+    g_onSdkInitialized.Reset();
+    for (kw::Subscription& s : g_revenue)
+        s.Reset();
     _settings = nullptr;
     _settingsOwner.reset();
     _engineLogger.reset();

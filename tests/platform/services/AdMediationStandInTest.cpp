@@ -35,15 +35,16 @@ TEST(AdMediationStandIn, AnswersAfterItsLatencyAndFillsAsOftenAsTheSettingsSay) 
         Clocked s(sim);
         s.sdk.InitializeSdk();
         int initialized = 0;
-        s.sdk.OnSdkInitializedEvent.Add(nullptr, [&](const kw::SdkConfiguration&) { ++initialized; });
+        auto onSdkInitialized =
+            s.sdk.OnSdkInitializedEvent.Add([&](const kw::SdkConfiguration&) { ++initialized; });
         EXPECT_EQ(initialized, 0) << "never inside the call";
         s.Run(1);
         ASSERT_EQ(initialized, 1);
         int loaded = 0, failed = 0;
-        s.sdk.Interstitial.OnAdLoadedEvent.Add(nullptr,
-                                               [&](const std::string&, const kw::AdInfo&) { ++loaded; });
-        s.sdk.Interstitial.OnAdLoadFailedEvent.Add(
-            nullptr, [&](const std::string&, const kw::AdErrorInfo&) { ++failed; });
+        auto onAdLoaded =
+            s.sdk.Interstitial.OnAdLoadedEvent.Add([&](const std::string&, const kw::AdInfo&) { ++loaded; });
+        auto onAdLoadFailed = s.sdk.Interstitial.OnAdLoadFailedEvent.Add(
+            [&](const std::string&, const kw::AdErrorInfo&) { ++failed; });
         for (int i = 0; i < 200; ++i)
             s.sdk.LoadInterstitial("unit-" + std::to_string(i));
         s.Run(0.9);
@@ -64,13 +65,14 @@ TEST(AdMediationStandIn, AShownAdCountsDownPaysAndClosesByItselfOrByTheButton) {
         s.sdk.InitializeSdk();
         s.Run(1);
         std::vector<std::string> events;
-        s.sdk.Rewarded.OnAdDisplayedEvent.Add(nullptr, [&](auto&, auto&) { events.push_back("displayed"); });
-        s.sdk.Rewarded.OnAdRevenuePaidEvent.Add(nullptr, [&](auto&, const kw::AdInfo& i) {
-            events.push_back("paid " + std::to_string(i.Revenue > 0));
-        });
-        s.sdk.Rewarded.OnAdHiddenEvent.Add(nullptr, [&](auto&, auto&) { events.push_back("hidden"); });
-        s.sdk.Rewarded.OnAdReceivedRewardEvent.Add(nullptr,
-                                                   [&](auto&, auto&, auto&) { events.push_back("reward"); });
+        auto onAdDisplayed =
+            s.sdk.Rewarded.OnAdDisplayedEvent.Add([&](auto&, auto&) { events.push_back("displayed"); });
+        auto onAdRevenuePaid = s.sdk.Rewarded.OnAdRevenuePaidEvent.Add(
+            [&](auto&, const kw::AdInfo& i) { events.push_back("paid " + std::to_string(i.Revenue > 0)); });
+        auto onAdHidden =
+            s.sdk.Rewarded.OnAdHiddenEvent.Add([&](auto&, auto&) { events.push_back("hidden"); });
+        auto onAdReceivedReward = s.sdk.Rewarded.OnAdReceivedRewardEvent.Add(
+            [&](auto&, auto&, auto&) { events.push_back("reward"); });
         s.sdk.LoadRewardedAd("rv");
         s.Run(1.1);
         ASSERT_TRUE(s.sdk.IsRewardedAdReady("rv"));

@@ -59,7 +59,7 @@ class AdOverlayTest : public ::testing::Test {
 
 TEST_F(AdOverlayTest, AFullscreenAdCoversTheScreenAndClosesOnlyByItsButtonAfterTheCountdown) {
     int hidden = 0;
-    mediation->Rewarded.OnAdHiddenEvent.Add(nullptr, [&](auto&, auto&) { ++hidden; });
+    auto onAdHidden = mediation->Rewarded.OnAdHiddenEvent.Add([&](auto&, auto&) { ++hidden; });
     mediation->LoadRewardedAd("rv");
     Run(0.3);
     mediation->ShowRewardedAd("rv", "", "");

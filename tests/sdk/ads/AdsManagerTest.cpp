@@ -187,14 +187,14 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
 
 TEST_F(AdsManagerTest, OnInitializedIsRaisedOnceAtTheEndAndALateHandlerIsNeverCalled) {
     int early = 0, late = 0;
-    AdsManager::OnInitialized.Add(nullptr, [&] { ++early; });
+    auto onInitialized = AdsManager::OnInitialized.Add([&] { ++early; });
     AdsManager::PrepareManager(FullSettings());
     AdsManager::Initialize(AdType::All);
     Run(5.9);
     EXPECT_EQ(early, 0) << "still creating";
     Run(0.3);
     EXPECT_EQ(early, 1);
-    AdsManager::OnInitialized.Add(nullptr, [&] { ++late; });
+    auto onInitialized2 = AdsManager::OnInitialized.Add([&] { ++late; });
     Run(10);
     EXPECT_EQ(early, 1);
     EXPECT_EQ(late, 0);
@@ -267,8 +267,8 @@ TEST_F(AdsManagerTest, DisablingRemovesEachKindInOrderAndAKindNotYetMadeIsStillC
 
 TEST_F(AdsManagerTest, AHandlerUnderBothBeforeNamesRunsTwicePerShow) {
     int before = 0;
-    AdsManager::OnBeforeInterstitial.Add(nullptr, [&] { ++before; });
-    AdsManager::OnBeforeRewarded.Add(nullptr, [&] { ++before; });
+    auto onBeforeInterstitial = AdsManager::OnBeforeInterstitial.Add([&] { ++before; });
+    auto onBeforeRewarded = AdsManager::OnBeforeRewarded.Add([&] { ++before; });
     StartAds();
     ASSERT_TRUE(AdsManager::ShowRewarded([] {}));
     EXPECT_EQ(before, 2);

@@ -121,8 +121,8 @@ TEST_F(FullscreenAdsTest, OneRetryAtATimeAndNoneAfterDisposal) {
 
 TEST_F(FullscreenAdsTest, EachShowRaisesBeforeOnceAndAfterOnceEvenWhenTheSdkReportsTwice) {
     int before = 0, after = 0;
-    AdsManager::OnBeforeInterstitial.Add(nullptr, [&] { ++before; });
-    AdsManager::OnAfterInterstitial.Add(nullptr, [&] { ++after; });
+    auto onBeforeInterstitial = AdsManager::OnBeforeInterstitial.Add([&] { ++before; });
+    auto onAfterInterstitial = AdsManager::OnAfterInterstitial.Add([&] { ++after; });
     StartAds();
     kw::Time::realtimeSinceStartup = 50;
     ASSERT_TRUE(AdsManager::ShowInterstitial());
@@ -146,7 +146,7 @@ TEST_F(FullscreenAdsTest, ADisplayFailureEndsTheShowWithoutRestartingTheInterval
     sim.displayFailureRate = 1;
     mediation->SetSimulation(sim);
     int after = 0;
-    AdsManager::OnAfterInterstitial.Add(nullptr, [&] { ++after; });
+    auto onAfterInterstitial = AdsManager::OnAfterInterstitial.Add([&] { ++after; });
     StartAds();
     RunUntil(46);
     ASSERT_TRUE(AdsManager::ShowInterstitial());
@@ -243,7 +243,7 @@ TEST_F(FullscreenAdsTest, AReportedRewardPaysWhateverIsPendingOnceAndARefusedSho
 
 TEST_F(FullscreenAdsTest, TheFacadeSaysWhenARewardedAdHasLoaded) {
     int loaded = 0;
-    AdsManager::OnRewardedAdLoaded.Add(nullptr, [&] { ++loaded; });
+    auto onRewardedAdLoaded = AdsManager::OnRewardedAdLoaded.Add([&] { ++loaded; });
     StartAds();
     EXPECT_EQ(loaded, 1);
     ASSERT_TRUE(AdsManager::ShowRewarded([] {}));
