@@ -3,7 +3,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/Camera.h"
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 #include "sdk/ads/AudioLogoAd.h"
 #include "sdk/ads/Banner.h"
@@ -32,6 +31,11 @@ bool IndexesTheSteps(unsigned order) {
 }
 
 } // namespace
+
+const AdServices& AdsManager::Services() {
+    if (!_services.mediation) _services = AdServices::FromRegistry();
+    return _services;
+}
 
 bool AdsManager::CheckInitialization() {
     if (_isInitialized) return false;
@@ -115,7 +119,7 @@ bool AdsManager::CreateBanner() {
         return false;
     }
     if (HasFlag(_activeAdTypes, AdType::Banner) && _settings->HasBannerAdUnitID()) {
-        _banner = std::make_unique<Banner>(_settings);
+        _banner = std::make_unique<Banner>(_settings, *Services().mediation);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping banner initialization");
@@ -128,7 +132,7 @@ bool AdsManager::CreateInterstitial() {
         return false;
     }
     if (HasFlag(_activeAdTypes, AdType::Interstitial) && _settings->HasInterstitialAdUnitID()) {
-        _interstitial = std::make_unique<Interstitial>(_settings);
+        _interstitial = std::make_unique<Interstitial>(_settings, *Services().mediation);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping intersitial initialization");
@@ -141,9 +145,9 @@ bool AdsManager::CreateRewarded() {
         return false;
     }
     if (HasFlag(_activeAdTypes, AdType::Rewarded) && _settings->HadRewardedAdUnitID()) {
-        _rewarded = std::make_unique<Rewarded>(_settings);
-        if (auto sdk = kw::ServiceRegistry::AdMediation())
-            _internalLoaded = sdk->Rewarded.OnAdLoadedEvent.Add(&AdsManager::InternalLoadedCallback);
+        _rewarded = std::make_unique<Rewarded>(_settings, *Services().mediation);
+        _internalLoaded =
+            Services().mediation->Rewarded.OnAdLoadedEvent.Add(&AdsManager::InternalLoadedCallback);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping rewarded initialization");
@@ -156,7 +160,7 @@ void AdsManager::CreateAudioLogo() {
         return;
     }
     if (!_settings->audioLogoAPIKey_Android.empty()) {
-        _audioLogo = std::make_unique<AudioLogoAd>(_settings);
+        _audioLogo = std::make_unique<AudioLogoAd>(_settings, *Services().audio);
         return;
     }
     AdLog::Message("[TAVLIN] AudioLogo Api Key is empty! Skipping AudioLogo initialization");
@@ -170,7 +174,7 @@ void AdsManager::CreateInGameAds(kw::Camera* mainCamera) {
     // The SDK runs one session: end the old one before the new one starts, so its placements do not leak.
     if (_inGameAds) _inGameAds->Dispose();
     _inGameAds.reset();
-    _inGameAds = std::make_unique<InGameAds>(_settings, mainCamera);
+    _inGameAds = std::make_unique<InGameAds>(_settings, mainCamera, *Services().inGame);
 }
 
 void AdsManager::InternalLoadedCallback(const std::string&, const kw::AdInfo&) {
@@ -277,7 +281,7 @@ void AdsManager::ChangeInGameAdsCamera(kw::Camera* mainCamera) {
         return;
     }
     AdLog::Message("[TAVLIN] " + mainCamera->gameObject()->Name() + " is set to InGameAds main camera");
-    if (auto sdk = kw::ServiceRegistry::InGameAds()) sdk->SetCamera(mainCamera);
+    Services().inGame->SetCamera(mainCamera);
 }
 
 void AdsManager::DisableAdType(AdType adType) {
@@ -328,6 +332,7 @@ void AdsManager::ResetState() {
     _inGameAds.reset();
     _audioLogo.reset();
     _settings.reset();
+    _services = {};
     _isInitialized = _initializing = _waitingForSettings = false;
     _activeAdTypes = AdType::All;
     US_PRIVACY_STRING.clear();

@@ -4,6 +4,7 @@
 // listens to. Every call answers neutrally, with a log line, when something is missing.
 #include "platform/services/IAudioAdService.h"
 #include "platform/services/Notification.h"
+#include "sdk/ads/AdServices.h"
 #include "sdk/ads/AdSettings.h"
 #include "sdk/ads/AdType.h"
 #include "sdk/ads/FullscreenAdType.h"
@@ -63,6 +64,9 @@ class AdsManager {
 
     // For the SDK's bootstrap: hands over the settings record, shared from then on with every ad object.
     static void PrepareManager(std::shared_ptr<AdSettings> settings);
+    // Inside the SDK: the outside SDKs every kind is given when it is made, taken from the registry once
+    // per run.
+    static const AdServices& Services();
 
     // Read-only views for the ad test scene's panel and for tests.
     static bool IsInitialized() { return _isInitialized; }
@@ -105,6 +109,7 @@ class AdsManager {
     static std::unique_ptr<AudioLogoAd> _audioLogo;
     static std::unique_ptr<InGameAds> _inGameAds;
     static inline kw::RoutineHandle _initRoutine;
+    static inline AdServices _services;
     // InternalLoadedCallback on the SDK's rewarded ad-loaded notification, while a rewarded object exists.
     static inline kw::Subscription _internalLoaded;
 };

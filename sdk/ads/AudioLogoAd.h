@@ -14,9 +14,11 @@ class AudioLogoAd : public AdTypeBase {
       public:
         const char* TypeName() const override { return "ApplicationLifecycleTracker"; }
         void OnApplicationPause(bool paused) override;
+        // The SDK whose dispatcher object carries this tracker, so it outlives the tracker.
+        kw::IAudioAdService* _sdk = nullptr;
     };
 
-    explicit AudioLogoAd(std::shared_ptr<AdSettings> settings);
+    AudioLogoAd(std::shared_ptr<AdSettings> settings, kw::IAudioAdService& sdk);
     ~AudioLogoAd() override;
 
     bool IsReady() override;
@@ -29,6 +31,7 @@ class AudioLogoAd : public AdTypeBase {
   private:
     void OnInitialized();
 
+    kw::IAudioAdService& _sdk;
     std::unique_ptr<kw::IAudioAdUnit> _adUnit;
     // OnInitialized on the SDK's initialisation-finished notification, until it has run.
     kw::Subscription _onSdkInitialized;

@@ -3,7 +3,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 #include "sdk/ads/AdsManager.h"
 
@@ -26,8 +25,8 @@ void AudioLogoAnchor::Start() {
         kw::Destroy(this);
         return;
     }
-    auto sdk = kw::ServiceRegistry::AudioAds();
-    if (!sdk || sdk->IsInitialized()) {
+    kw::IAudioAdService& sdk = *AdsManager::Services().audio;
+    if (sdk.IsInitialized()) {
         // The SDK's initialised notification has passed (or will never come): waiting for it would wait
         // for ever, so say so and go.
         AdLog::Warning(
@@ -37,7 +36,7 @@ void AudioLogoAnchor::Start() {
         kw::Destroy(this);
         return;
     }
-    _onSdkInitialized = sdk->OnInitializationFinished.Add([this] { LinkLogoToUiRect(); });
+    _onSdkInitialized = sdk.OnInitializationFinished.Add([this] { LinkLogoToUiRect(); });
 }
 
 void AudioLogoAnchor::LinkLogoToUiRect() {

@@ -25,7 +25,8 @@ class FullscreenAdType : public AdTypeBase {
     bool RetryPending() const;
 
   protected:
-    using AdTypeBase::AdTypeBase;
+    FullscreenAdType(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk)
+        : AdTypeBase(std::move(settings)), _sdk(sdk) {}
 
     static void CallOnBeforeShow();
     // Raises the after-show notification once per show, however many close reports arrive for it.
@@ -51,6 +52,8 @@ class FullscreenAdType : public AdTypeBase {
     // "Interstitial" or "Rewarded", for the log.
     virtual const char* KindName() const = 0;
 
+    // The mediation SDK, given at creation; the facade keeps it alive longer than this object.
+    kw::IAdMediationService& _sdk;
     int _retryAttempt = 0;
     bool _disposed = false;
     // Every handler this ad has on the SDK's notifications; they end with it, or when cleared.

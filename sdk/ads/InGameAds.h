@@ -1,5 +1,6 @@
 #pragma once
 // One session of the in-game ad SDK, started with the settings' key for a camera.
+#include "platform/services/IInGameAdService.h"
 #include "sdk/ads/AdSettings.h"
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace Quillfen {
 
 class InGameAds {
   public:
-    InGameAds(std::shared_ptr<AdSettings> settings, kw::Camera* mainCamera);
+    InGameAds(std::shared_ptr<AdSettings> settings, kw::Camera* mainCamera, kw::IInGameAdService& sdk);
     InGameAds(const InGameAds&) = delete;
     InGameAds& operator=(const InGameAds&) = delete;
     void Dispose();
@@ -21,6 +22,7 @@ class InGameAds {
 
   private:
     std::shared_ptr<AdSettings> _settings;
+    kw::IInGameAdService& _sdk;
 };
 
 } // namespace Quillfen

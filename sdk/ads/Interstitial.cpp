@@ -1,7 +1,6 @@
 #include "sdk/ads/Interstitial.h"
 
 #include "platform/engine/Time.h"
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 
 namespace Quillfen {
@@ -12,29 +11,25 @@ float Now() {
 }
 } // namespace
 
-Interstitial::Interstitial(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std::move(settings)) {
+Interstitial::Interstitial(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk)
+    : FullscreenAdType(std::move(settings), sdk) {
     AdLog::Message("[TAVLIN] Createing Interstitial Ad");
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) {
-        auto& events = sdk->Interstitial;
-        AttachCommon(events);
-        auto resetTimer = [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); };
-        _subscriptions.push_back(events.OnAdHiddenEvent.Add(resetTimer));
-        if (_settings->resetTimerOnRewarded)
-            _subscriptions.push_back(sdk->Rewarded.OnAdHiddenEvent.Add(resetTimer));
-    } else {
-        AdLog::Error("[TAVLIN] No ad mediation service is set; the interstitial never loads");
-    }
+    auto& events = _sdk.Interstitial;
+    AttachCommon(events);
+    auto resetTimer = [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); };
+    _subscriptions.push_back(events.OnAdHiddenEvent.Add(resetTimer));
+    if (_settings->resetTimerOnRewarded)
+        _subscriptions.push_back(_sdk.Rewarded.OnAdHiddenEvent.Add(resetTimer));
     LoadInterstitialAd();
 }
 
 bool Interstitial::IsReady() {
-    auto sdk = kw::ServiceRegistry::AdMediation();
-    return sdk && sdk->IsInterstitialReady(_adUnitID());
+    return _sdk.IsInterstitialReady(_adUnitID());
 }
 
 void Interstitial::LoadInterstitialAd() {
     if (IsReady()) return;
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->LoadInterstitial(_adUnitID());
+    _sdk.LoadInterstitial(_adUnitID());
 }
 
 bool Interstitial::Show() {
@@ -48,7 +43,7 @@ bool Interstitial::Show() {
         CallOnBeforeShow();
         BeginShow();
         AdLog::Message("[TAVLIN] Show Interstitial");
-        if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->ShowInterstitial(_adUnitID());
+        _sdk.ShowInterstitial(_adUnitID());
         return true;
     }
     AdLog::Message("[TAVLIN] You are trying to show interstitial ad too frequently.\nPlease wait " +

@@ -8,7 +8,7 @@ namespace Quillfen {
 
 class Interstitial : public FullscreenAdType {
   public:
-    explicit Interstitial(std::shared_ptr<AdSettings> settings);
+    Interstitial(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk);
 
     bool IsReady() override;
     bool Show() override;

@@ -1,35 +1,30 @@
 #include "sdk/ads/Rewarded.h"
 
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 
 namespace Quillfen {
 
-Rewarded::Rewarded(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std::move(settings)) {
+Rewarded::Rewarded(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk)
+    : FullscreenAdType(std::move(settings), sdk) {
     AdLog::Message("[TAVLIN] Createing Rewarded Ad");
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) {
-        auto& events = sdk->Rewarded;
-        AttachCommon(events);
-        _subscriptions.push_back(events.OnAdDisplayedEvent.Add(
-            [this](const std::string& id, const kw::AdInfo& info) { OnAdDisplayedEvent(id, info); }));
-        _subscriptions.push_back(events.OnAdReceivedRewardEvent.Add(
-            [this](const std::string& id, const kw::AdReward& reward, const kw::AdInfo& info) {
-                OnAdReceivedRewardEvent(id, reward, info);
-            }));
-    } else {
-        AdLog::Error("[TAVLIN] No ad mediation service is set; the rewarded ad never loads");
-    }
+    auto& events = _sdk.Rewarded;
+    AttachCommon(events);
+    _subscriptions.push_back(events.OnAdDisplayedEvent.Add(
+        [this](const std::string& id, const kw::AdInfo& info) { OnAdDisplayedEvent(id, info); }));
+    _subscriptions.push_back(events.OnAdReceivedRewardEvent.Add(
+        [this](const std::string& id, const kw::AdReward& reward, const kw::AdInfo& info) {
+            OnAdReceivedRewardEvent(id, reward, info);
+        }));
     LoadRewardedAd();
 }
 
 bool Rewarded::IsReady() {
-    auto sdk = kw::ServiceRegistry::AdMediation();
-    return sdk && sdk->IsRewardedAdReady(_adUnitID());
+    return _sdk.IsRewardedAdReady(_adUnitID());
 }
 
 void Rewarded::LoadRewardedAd() {
     if (IsReady()) return;
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->LoadRewardedAd(_adUnitID());
+    _sdk.LoadRewardedAd(_adUnitID());
 }
 
 bool Rewarded::Show() {
@@ -37,7 +32,7 @@ bool Rewarded::Show() {
         CallOnBeforeShow();
         BeginShow();
         AdLog::Message("[TAVLIN] Show Rewarded");
-        if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->ShowRewardedAd(_adUnitID());
+        _sdk.ShowRewardedAd(_adUnitID());
         return true;
     }
     AdLog::Message("[TAVLIN] Rewarded ad is not loaded yet");

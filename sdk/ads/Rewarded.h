@@ -10,7 +10,7 @@ namespace Quillfen {
 
 class Rewarded : public FullscreenAdType {
   public:
-    explicit Rewarded(std::shared_ptr<AdSettings> settings);
+    Rewarded(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk);
 
     bool IsReady() override;
     bool Show() override;

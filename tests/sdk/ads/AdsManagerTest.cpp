@@ -311,4 +311,33 @@ TEST_F(AdsManagerTest, TheEndOfARunReleasesEveryKindWithoutALogLine) {
     EXPECT_EQ(mediation->Rewarded.OnAdReceivedRewardEvent.Count(), 0u);
 }
 
+// Without an ad mediation SDK every kind still exists and answers neutrally; the missing SDK is said
+// once, however many calls reach it. The next run takes the registry's services again.
+TEST_F(AdsManagerTest, AMissingServiceIsSaidOnceAndTheKindsAnswerNeutrally) {
+    kw::ServiceRegistry::SetAdMediation(nullptr);
+    kw::ServiceRegistry::SetInGameAds(nullptr);
+    StartAds();
+    ASSERT_NE(AdsManager::InterstitialAd(), nullptr);
+    ASSERT_NE(AdsManager::RewardedAd(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(AdsManager::ShowInterstitial());
+        EXPECT_FALSE(AdsManager::ShowRewarded([] {}));
+        AdsManager::ShowBanner();
+        AdsManager::ChangeInGameAdsCamera(MakeCamera("Main Camera"));
+    }
+    auto errors = [&](const std::string& prefix) {
+        int n = 0;
+        for (const auto& l : log->Starting(prefix))
+            n += l.level == kw::LogLevel::Error;
+        return n;
+    };
+    EXPECT_EQ(errors("[TAVLIN] No ad mediation service is set"), 1) << log->Joined();
+    EXPECT_EQ(errors("[TAVLIN] No in-game ad service is set"), 1) << log->Joined();
+
+    AdsManager::ResetState();
+    kw::ServiceRegistry::SetAdMediation(mediation);
+    StartAds();
+    EXPECT_GT(mediation->LoadRequests(), 0) << "the new run uses the service now in the registry";
+}
+
 } // namespace
