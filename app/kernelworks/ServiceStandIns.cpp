@@ -7,6 +7,8 @@
 #include "platform/services/AnalyticsStandIn.h"
 #include "platform/services/AttributionStandIn.h"
 #include "platform/services/MainThreadDispatcher.h"
+#include "platform/services/ReviewStandIn.h"
+#include "platform/services/SdlRumbleHaptics.h"
 #include "platform/services/ServiceRegistry.h"
 #include "platform/services/SocialStandIn.h"
 #include "sdk/core/TavlinBuildSettings.h"
@@ -36,6 +38,10 @@ struct Bundle {
     AudioAdStandIn audio;
     InGameAdStandIn inGame;
     JavaBridge bridge;
+    // The store's rating sheet drawn over the game.
+    ReviewStandIn review;
+    // A rumble on a game controller when one is plugged in; none in headless runs.
+    std::unique_ptr<SdlRumbleHaptics> haptics;
     std::size_t analyticsBefore = 0;
 };
 
@@ -94,6 +100,11 @@ void ServiceStandIns::Install() {
     ServiceRegistry::SetAudioAds(std::shared_ptr<IAudioAdService>(g_bundle, &g_bundle->audio));
     ServiceRegistry::SetInGameAds(std::shared_ptr<IInGameAdService>(g_bundle, &g_bundle->inGame));
     ServiceRegistry::SetJavaBridge(std::shared_ptr<JavaBridge>(g_bundle, &g_bundle->bridge));
+    ServiceRegistry::SetReview(std::shared_ptr<IReviewService>(g_bundle, &g_bundle->review));
+    if (!Application::isHeadless) {
+        g_bundle->haptics = std::make_unique<SdlRumbleHaptics>();
+        ServiceRegistry::SetHaptics(std::shared_ptr<IHaptics>(g_bundle, g_bundle->haptics.get()));
+    }
     // What a person sees of the ads, headless too (the close button and the logo's place work the same).
     AdOverlay::Create(std::shared_ptr<AdMediationStandIn>(g_bundle, &g_bundle->mediation),
                       std::shared_ptr<AudioAdStandIn>(g_bundle, &g_bundle->audio));

@@ -1,6 +1,6 @@
 #include "sdk/core/AttributionAdDataSender.h"
 
-#include "sdk/core/PartnerServices.h"
+#include "platform/services/ServiceRegistry.h"
 
 namespace Quillfen {
 
@@ -16,7 +16,7 @@ void CountImpression(int& counter, const char* prefix, kw::IAttributionService* 
 } // namespace
 
 void AttributionAdDataSender::SendAdData(const std::string& /*adUnitID*/, const kw::AdInfo& adInfo) {
-    auto attribution = PartnerServices::Attribution();
+    auto attribution = kw::ServiceRegistry::Attribution();
     if (attribution) {
         kw::AdRevenueRecord record;
         record.adPlatform = MEDIATION_PLATFORM;

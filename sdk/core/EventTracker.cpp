@@ -1,7 +1,7 @@
 #include "sdk/core/EventTracker.h"
 
 #include "platform/engine/Log.h"
-#include "sdk/core/PartnerServices.h"
+#include "platform/services/ServiceRegistry.h"
 
 #include <cstdlib>
 #include <utility>
@@ -30,7 +30,7 @@ void EventTracker::TryStage(int stageNum, const std::string& stageName) {
 void EventTracker::ClearStage(int stageNum, const std::string& stageName) {
     // The milestones are for attribution, which does not wait for the analytics check.
     if (stageNum == 10 || stageNum == 20 || stageNum == 30) {
-        if (auto attribution = PartnerServices::Attribution())
+        if (auto attribution = kw::ServiceRegistry::Attribution())
             attribution->SendEvent("Stage_" + std::to_string(stageNum));
     }
     SendStageEvent("Clear", stageNum, stageName);
@@ -38,13 +38,13 @@ void EventTracker::ClearStage(int stageNum, const std::string& stageName) {
 
 void EventTracker::LogCustomEvent(const std::string& eventName) {
     if (!_isInitialized.load()) return;
-    if (auto analytics = PartnerServices::Analytics()) analytics->LogEvent(eventName);
+    if (auto analytics = kw::ServiceRegistry::Analytics()) analytics->LogEvent(eventName);
 }
 
 void EventTracker::LogCustomEvent(const std::string& eventName,
                                   const std::map<std::string, std::string>& parameters) {
     if (!_isInitialized.load()) return;
-    auto analytics = PartnerServices::Analytics();
+    auto analytics = kw::ServiceRegistry::Analytics();
     if (!analytics) return;
     std::vector<std::pair<std::string, std::string>> list(parameters.begin(), parameters.end());
     analytics->LogEvent(eventName, list);
@@ -52,7 +52,7 @@ void EventTracker::LogCustomEvent(const std::string& eventName,
 
 void EventTracker::SendStageEvent(const char* eventName, int stageNum, const std::string& stageName) {
     if (!_isInitialized.load()) return;
-    if (auto analytics = PartnerServices::Analytics())
+    if (auto analytics = kw::ServiceRegistry::Analytics())
         analytics->LogEvent(eventName, {{stageName, StageValue(stageNum, stageName)}});
 }
 
@@ -63,7 +63,7 @@ void EventTracker::Initialize() {
         _isInitialized = false;
         check = ++_check;
     }
-    auto analytics = PartnerServices::Analytics();
+    auto analytics = kw::ServiceRegistry::Analytics();
     if (!analytics) {
         kw::Log::Error(TAG, "[TAVLIN] No analytics service is set; analytics events are dropped");
         return;
