@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/services/AdNetworkControls.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/services/AnalyticsStandIn.h"
 #include "platform/services/AttributionStandIn.h"
@@ -105,6 +106,8 @@ void ServiceStandIns::Install() {
         g_bundle->haptics = std::make_unique<SdlRumbleHaptics>();
         ServiceRegistry::SetHaptics(std::shared_ptr<IHaptics>(g_bundle, g_bundle->haptics.get()));
     }
+    AdNetworkControls::Use(std::shared_ptr<AdMediationStandIn>(g_bundle, &g_bundle->mediation),
+                           std::shared_ptr<AudioAdStandIn>(g_bundle, &g_bundle->audio));
     // What a person sees of the ads, headless too (the close button and the logo's place work the same).
     AdOverlay::Create(std::shared_ptr<AdMediationStandIn>(g_bundle, &g_bundle->mediation),
                       std::shared_ptr<AudioAdStandIn>(g_bundle, &g_bundle->audio));

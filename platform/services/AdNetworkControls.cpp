@@ -6,7 +6,6 @@
 #include "platform/engine/Transform.h"
 #include "platform/services/AdMediationStandIn.h"
 #include "platform/services/AudioAdStandIn.h"
-#include "platform/services/ServiceRegistry.h"
 #include "platform/ui/Button.h"
 
 #include <cmath>
@@ -18,18 +17,25 @@ constexpr const char* TAG = "AdNetwork";
 std::string Percent(double v) {
     return std::to_string(int(std::lround(v * 100))) + "%";
 }
+// Weak: the executable owns the stand-ins; the controls only change them while they exist.
+std::weak_ptr<AdMediationStandIn> g_mediation;
+std::weak_ptr<AudioAdStandIn> g_audio;
 } // namespace
 
+void AdNetworkControls::Use(std::shared_ptr<AdMediationStandIn> mediation,
+                            std::shared_ptr<AudioAdStandIn> audio) {
+    g_mediation = mediation;
+    g_audio = audio;
+}
+
 AdNetworkSimulation AdNetworkControls::Current() {
-    auto mediation = std::dynamic_pointer_cast<AdMediationStandIn>(ServiceRegistry::AdMediation());
+    auto mediation = g_mediation.lock();
     return mediation ? mediation->Simulation() : AdNetworkSimulation{};
 }
 
 void AdNetworkControls::Apply(const AdNetworkSimulation& simulation) {
-    if (auto mediation = std::dynamic_pointer_cast<AdMediationStandIn>(ServiceRegistry::AdMediation()))
-        mediation->SetSimulation(simulation);
-    if (auto audio = std::dynamic_pointer_cast<AudioAdStandIn>(ServiceRegistry::AudioAds()))
-        audio->SetSimulation(simulation);
+    if (auto mediation = g_mediation.lock()) mediation->SetSimulation(simulation);
+    if (auto audio = g_audio.lock()) audio->SetSimulation(simulation);
 }
 
 std::string AdNetworkControls::Describe(const AdNetworkSimulation& s) {

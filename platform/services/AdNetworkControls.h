@@ -6,7 +6,12 @@
 #include "platform/services/AdNetworkSimulation.h"
 #include "platform/ui/Text.h"
 
+#include <memory>
+
 namespace kw {
+
+class AdMediationStandIn;
+class AudioAdStandIn;
 
 class AdNetworkControls : public Component {
   public:
@@ -25,9 +30,11 @@ class AdNetworkControls : public Component {
     void ToggleDisplayFailure();
     void NextRewardTiming();
 
-    // What the stand-ins do now; the defaults when none is installed.
+    // The stand-ins these controls change, handed over by the executable that made them; null for none.
+    static void Use(std::shared_ptr<AdMediationStandIn> mediation, std::shared_ptr<AudioAdStandIn> audio);
+    // What the stand-ins do now; the defaults when none is in use.
     static AdNetworkSimulation Current();
-    // Gives every ad stand-in of the registry the same behaviour.
+    // Gives both ad stand-ins the same behaviour.
     static void Apply(const AdNetworkSimulation& simulation);
     static std::string Describe(const AdNetworkSimulation& simulation);
 
