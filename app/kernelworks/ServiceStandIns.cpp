@@ -12,7 +12,7 @@
 #include "platform/services/SdlRumbleHaptics.h"
 #include "platform/services/ServiceRegistry.h"
 #include "platform/services/SocialStandIn.h"
-#include "sdk/core/TavlinBuildSettings.h"
+#include "sdk/config/TavlinBuildSettings.h"
 
 #include <chrono>
 #include <filesystem>

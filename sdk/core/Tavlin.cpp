@@ -12,10 +12,10 @@
 #include "sdk/ads/AdsManager.h"
 #include "sdk/ads/NetworkPrivacySettings.h"
 #include "sdk/ads/SkipOffsetWorkaround.h"
+#include "sdk/config/TavlinBuildSettings.h"
 #include "sdk/core/AttributionAdDataSender.h"
 #include "sdk/core/EventTracker.h"
 #include "sdk/core/SocialSdkInitializer.h"
-#include "sdk/core/TavlinBuildSettings.h"
 #include "sdk/core/TavlinLogger.h"
 
 #include <cstdlib>

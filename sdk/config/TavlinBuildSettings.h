@@ -1,6 +1,7 @@
 #pragma once
 // Keys and class names of the outside SDKs: build settings, given to CMake (see sdk/CMakeLists.txt), never
-// written in the code. The defaults name the stand-ins this project ships.
+// written in the code. The defaults name the stand-ins this project ships. Its own folder, below sdk/core
+// and sdk/ads, since both read it.
 namespace Quillfen::TavlinBuildSettings {
 
 #ifndef KERNELWORKS_MEDIATION_SDK_KEY
