@@ -1,6 +1,6 @@
 #include "app/kernelworks/GameRunner.h"
-#include "platform/services/AttributionStandIn.h"
-#include "platform/services/EventStore.h"
+#include "platform/standins/AttributionStandIn.h"
+#include "platform/standins/EventStore.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

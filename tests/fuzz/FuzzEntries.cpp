@@ -12,7 +12,7 @@
 #include "platform/input/InputState.h"
 #include "platform/input/ScriptInputBackend.h"
 #include "platform/save/SaveSerializer.h"
-#include "platform/services/AdNetworkSimulation.h"
+#include "platform/standins/AdNetworkSimulation.h"
 #include "sdk/core/TavlinSettings.h"
 #include "tests/game/GameWorld.h"
 

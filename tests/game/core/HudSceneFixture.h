@@ -8,8 +8,8 @@
 #include "game/machine/Spawner.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
-#include "platform/services/RecordingHaptics.h"
-#include "platform/services/ReviewStandIn.h"
+#include "platform/standins/RecordingHaptics.h"
+#include "platform/standins/ReviewStandIn.h"
 #include "platform/services/ServiceRegistry.h"
 #include "sdk/core/CustomReviewManager.h"
 

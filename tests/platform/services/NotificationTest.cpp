@@ -1,5 +1,5 @@
 #include "platform/services/Notification.h"
-#include "platform/services/ServiceTimeline.h"
+#include "platform/standins/ServiceTimeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "sdk/core/AttributionAdDataSender.h"
 
-#include "platform/services/AttributionStandIn.h"
-#include "platform/services/EventStore.h"
+#include "platform/standins/AttributionStandIn.h"
+#include "platform/standins/EventStore.h"
 #include "platform/services/ServiceRegistry.h"
 
 #include <gmock/gmock.h>

@@ -7,7 +7,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/services/ReviewStandIn.h"
+#include "platform/standins/ReviewStandIn.h"
 #include "platform/services/ServiceRegistry.h"
 #include "platform/ui/Button.h"
 #include "tests/support/LogCapture.h"

@@ -1,9 +1,9 @@
 #include "sdk/core/EventTracker.h"
 
 #include "platform/engine/Log.h"
-#include "platform/services/AnalyticsStandIn.h"
-#include "platform/services/AttributionStandIn.h"
-#include "platform/services/EventStore.h"
+#include "platform/standins/AnalyticsStandIn.h"
+#include "platform/standins/AttributionStandIn.h"
+#include "platform/standins/EventStore.h"
 #include "platform/services/ServiceRegistry.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 #include "sdk/core/SocialSdkInitializer.h"
 
 #include "platform/engine/Log.h"
-#include "platform/services/EventStore.h"
-#include "platform/services/MainThreadDispatcher.h"
+#include "platform/standins/EventStore.h"
+#include "platform/standins/MainThreadDispatcher.h"
 #include "platform/services/ServiceRegistry.h"
-#include "platform/services/SocialStandIn.h"
+#include "platform/standins/SocialStandIn.h"
 
 #include <gtest/gtest.h>
 
