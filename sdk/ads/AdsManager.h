@@ -68,24 +68,15 @@ class AdsManager {
     // per run.
     static const AdServices& Services();
 
-    // Read-only views for the ad test scene's panel and for tests.
-    static bool IsInitialized() { return _isInitialized; }
-    static AdType ActiveAdTypes() { return _activeAdTypes; }
-    static std::shared_ptr<AdSettings> Settings() { return _settings; }
-    static Rewarded* RewardedAd() { return _rewarded.get(); }
-    static Interstitial* InterstitialAd() { return _interstitial.get(); }
-    static bool HasBanner() { return bool(_banner); }
-    static bool HasAudioLogo() { return bool(_audioLogo); }
-    static bool HasInGameAds() { return bool(_inGameAds); }
-    // Whether the kinds are being created now.
-    static bool Initializing() { return _initializing; }
-
     // Back to the state of first use: releases every kind at its SDK (without the dispose lines, as nothing
     // disposes at quit), stops the creation routine and forgets the handlers; for the engine's reset
     // between runs and test fixtures.
     static void ResetState();
 
   private:
+    // The tests' read-only view of this state; defined with the tests.
+    friend struct AdsTestView;
+
     static kw::Routine InitializeAdTypes();
     static void StartInitializeAdTypes();
     static bool CreateBanner();

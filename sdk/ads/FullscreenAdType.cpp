@@ -22,10 +22,6 @@ void FullscreenAdType::CallOnAfterShow() {
     if (OnAfterShow.HasHandlers()) OnAfterShow.Raise();
 }
 
-bool FullscreenAdType::RetryPending() const {
-    return kw::SceneManager::Routines().IsRunning(_retry);
-}
-
 int FullscreenAdType::ScheduleRetry() {
     // The shift stops growing once the cap is reached, so the count can rise for ever without overflow.
     const int n = _retryAttempt;

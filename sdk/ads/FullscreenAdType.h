@@ -19,12 +19,9 @@ class FullscreenAdType : public AdTypeBase {
 
     ~FullscreenAdType() override;
 
-    // Consecutive failed loads since the last successful one.
-    int RetryAttempt() const { return _retryAttempt; }
-    // Whether a retry wait is running.
-    bool RetryPending() const;
-
   protected:
+    friend struct AdsTestView;
+
     FullscreenAdType(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk)
         : AdTypeBase(std::move(settings)), _sdk(sdk) {}
 

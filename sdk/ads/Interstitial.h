@@ -15,9 +15,9 @@ class Interstitial : public FullscreenAdType {
     void Dispose() override;
     void Release() override;
 
-    float LastInterstitialTimestamp() const { return _lastInterstitialTimestamp; }
-
   private:
+    friend struct AdsTestView;
+
     float _interval() const { return _settings->interstitialInterval; }
     const std::string& _adUnitID() const { return _settings->interstitialAdUnitId(); }
 

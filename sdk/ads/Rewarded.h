@@ -17,7 +17,6 @@ class Rewarded : public FullscreenAdType {
     void Dispose() override;
     void Release() override;
     void SetReward(std::function<void()> reward) { _onRewarded = std::move(reward); }
-    bool HasPendingReward() const { return bool(_onRewarded); }
 
     // The pending reward; the facade writes it before Show.
     std::function<void()> _onRewarded;

@@ -36,16 +36,14 @@ class Tavlin {
     static void AfterAssembliesLoaded();
     static void AfterSceneLoad();
 
-    // What the start-up found, for tests and the ad test scene.
-    static std::shared_ptr<TavlinSettings> Settings() { return _settingsOwner; }
-    static std::shared_ptr<kw::ILogger> EngineLogger() { return _engineLogger; }
-    static std::shared_ptr<TavlinLogger> Logger();
-
     // Back to the state of first use (no settings, logger not installed); puts the engine's logger back.
     static void ResetState();
 
   private:
     friend class TavlinLogger;
+    // The tests' read-only view of what the start-up found; defined with the tests.
+    friend struct TavlinTestView;
+    static std::shared_ptr<TavlinLogger> Logger();
 
     static void LoadTavlinSettings();
     static void PrepareLogger();

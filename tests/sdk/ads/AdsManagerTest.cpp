@@ -1,4 +1,5 @@
 #include "AdsFixture.h"
+#include "support/SdkTestViews.h"
 
 #include "sdk/ads/Interstitial.h"
 #include "sdk/ads/Rewarded.h"
@@ -45,7 +46,8 @@ TEST_F(AdsManagerTest, EveryCallBeforeInitializeIsRefusedButTheCameraStillGoesOv
     }
     Run(5);
     EXPECT_EQ(mediation->LoadRequests(), 0) << "nothing was created";
-    EXPECT_FALSE(AdsManager::Settings()->showBannerOnLoad) << "a refused ShowBanner changes nothing";
+    EXPECT_FALSE(Quillfen::AdsTestView::Settings()->showBannerOnLoad)
+        << "a refused ShowBanner changes nothing";
 
     kw::Camera* camera = MakeCamera("StoreCam");
     AdsManager::ChangeInGameAdsCamera(camera);
@@ -61,10 +63,10 @@ TEST_F(AdsManagerTest, ASecondInitializeIsRefusedAndKeepsTheFirstTypes) {
     AdsManager::Initialize(AdType::All);
     EXPECT_TRUE(log->Has("[TAVLIN] AdsManager is already initialized!"));
     Run(8);
-    EXPECT_EQ(AdsManager::ActiveAdTypes(), AdType::Interstitial);
-    EXPECT_NE(AdsManager::InterstitialAd(), nullptr);
-    EXPECT_EQ(AdsManager::RewardedAd(), nullptr);
-    EXPECT_FALSE(AdsManager::HasBanner());
+    EXPECT_EQ(Quillfen::AdsTestView::ActiveAdTypes(), AdType::Interstitial);
+    EXPECT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
+    EXPECT_EQ(Quillfen::AdsTestView::RewardedAd(), nullptr);
+    EXPECT_FALSE(Quillfen::AdsTestView::HasBanner());
     EXPECT_TRUE(log->Has("[TAVLIN] Skipping banner initialization"));
     EXPECT_TRUE(log->Has("[TAVLIN] Skipping rewarded initialization"));
 }
@@ -181,7 +183,7 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
         if (!c.bannerId) {
             EXPECT_TRUE(log->Has("[TAVLIN] Skipping banner initialization"));
         }
-        EXPECT_TRUE(AdsManager::HasAudioLogo());
+        EXPECT_TRUE(Quillfen::AdsTestView::HasAudioLogo());
     }
 }
 
@@ -214,9 +216,9 @@ TEST_F(AdsManagerTest, InitializeBeforeTheSettingsIsResumedByPrepareManager) {
         // The bootstrap's own Initialize(All) after PrepareManager is refused, as a second call is.
         if (initializeOnLoad) AdsManager::Initialize(AdType::All);
         Run(7);
-        EXPECT_NE(AdsManager::InterstitialAd(), nullptr);
-        EXPECT_NE(AdsManager::RewardedAd(), nullptr);
-        EXPECT_TRUE(AdsManager::HasBanner());
+        EXPECT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
+        EXPECT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr);
+        EXPECT_TRUE(Quillfen::AdsTestView::HasBanner());
     }
 }
 
@@ -238,7 +240,7 @@ TEST_F(AdsManagerTest, BannerCallsBeforeTheBannerExistsDecideHowItStarts) {
         EXPECT_TRUE(
             log->Has("[TAVLIN] ShowBanner is called but banner ad is not created or has been destroyed"));
         Run(8);
-        ASSERT_TRUE(AdsManager::HasBanner());
+        ASSERT_TRUE(Quillfen::AdsTestView::HasBanner());
         EXPECT_EQ(mediation->VisibleBanners().size(), show ? 1u : 0u);
     }
 }
@@ -249,7 +251,8 @@ TEST_F(AdsManagerTest, DisablingRemovesEachKindInOrderAndAKindNotYetMadeIsStillC
     AdsManager::Initialize(AdType::All);
     AdsManager::DisableAdType(AdType::Rewarded); // not made yet: nothing happens
     Run(7);
-    ASSERT_NE(AdsManager::RewardedAd(), nullptr) << "disabling a kind that does not exist yet does nothing";
+    ASSERT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr)
+        << "disabling a kind that does not exist yet does nothing";
     log->Clear();
     AdsManager::DisableAdType(AdType::All);
     std::vector<std::string> order;
@@ -259,7 +262,7 @@ TEST_F(AdsManagerTest, DisablingRemovesEachKindInOrderAndAKindNotYetMadeIsStillC
                                                "[TAVLIN] Disposing Rewarded Ad",
                                                "[TAVLIN] Disposing Interstitial Ad"};
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(AdsManager::ActiveAdTypes(), AdType(0));
+    EXPECT_EQ(Quillfen::AdsTestView::ActiveAdTypes(), AdType(0));
     EXPECT_FALSE(AdsManager::ShowInterstitial());
     EXPECT_TRUE(log->Has(
         "[TAVLIN] ShowInterstitial is called but interstitial ad is not created or has been destroyed"));
@@ -285,7 +288,7 @@ TEST_F(AdsManagerTest, InitializeInGameAdsEndsTheOldSessionBeforeTheNewOne) {
     EXPECT_TRUE(inGame->Running());
     EXPECT_FALSE(inGame->RestrictUserData() == Quillfen::AdsManager::HAS_USER_CONSENT);
 
-    AdsManager::Settings()->inGameAdsApiKey_Android.clear();
+    Quillfen::AdsTestView::Settings()->inGameAdsApiKey_Android.clear();
     EXPECT_TRUE(AdsManager::InitializeInGameAds(nullptr)) << "true even when skipped for an empty key";
     EXPECT_TRUE(log->Has("[TAVLIN] InGameAds Api Key is empty! Skipping InGameAds initialization"));
     EXPECT_TRUE(inGame->Running()) << "a skipped start keeps the running session";
@@ -296,8 +299,8 @@ TEST_F(AdsManagerTest, InitializeInGameAdsEndsTheOldSessionBeforeTheNewOne) {
 TEST_F(AdsManagerTest, TheEndOfARunReleasesEveryKindWithoutALogLine) {
     StartAds();
     AdsManager::ShowBanner();
-    ASSERT_NE(AdsManager::InterstitialAd(), nullptr);
-    ASSERT_NE(AdsManager::RewardedAd(), nullptr);
+    ASSERT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
+    ASSERT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr);
     ASSERT_EQ(mediation->VisibleBanners().size(), 1u);
     ASSERT_TRUE(inGame->Running());
     log->Clear();
@@ -317,8 +320,8 @@ TEST_F(AdsManagerTest, AMissingServiceIsSaidOnceAndTheKindsAnswerNeutrally) {
     kw::ServiceRegistry::SetAdMediation(nullptr);
     kw::ServiceRegistry::SetInGameAds(nullptr);
     StartAds();
-    ASSERT_NE(AdsManager::InterstitialAd(), nullptr);
-    ASSERT_NE(AdsManager::RewardedAd(), nullptr);
+    ASSERT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
+    ASSERT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(AdsManager::ShowInterstitial());
         EXPECT_FALSE(AdsManager::ShowRewarded([] {}));

@@ -1,4 +1,5 @@
 #include "AdsFixture.h"
+#include "support/SdkTestViews.h"
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -38,7 +39,7 @@ TEST_F(AudioLogoTest, TheLogoShowsOnlyOnceItsSdkIsUpWithTheBootstrapsPrivacyValu
     s->delay = 0;
     AdsManager::PrepareManager(s);
     AdsManager::Initialize(AdType::All);
-    ASSERT_TRUE(AdsManager::HasAudioLogo());
+    ASSERT_TRUE(Quillfen::AdsTestView::HasAudioLogo());
     AdsManager::ShowAudioLogo();
     EXPECT_TRUE(log->Has("[TAVLIN] AudioLogo is not initialized"));
     EXPECT_FALSE(log->Has("[TAVLIN] Show AudioLogo"));

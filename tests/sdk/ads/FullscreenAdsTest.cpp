@@ -1,4 +1,5 @@
 #include "AdsFixture.h"
+#include "support/SdkTestViews.h"
 
 #include "sdk/ads/Interstitial.h"
 #include "sdk/ads/Rewarded.h"
@@ -41,7 +42,8 @@ TEST_F(FullscreenAdsTest, TheIntervalCountsFromTheLastCloseAndFromRewardedCloses
         ASSERT_TRUE(AdsManager::ShowInterstitial());
         Run(6); // 5 s countdown, then it closes by itself
         ASSERT_FALSE(mediation->Fullscreen());
-        const double closedAt = AdsManager::InterstitialAd()->LastInterstitialTimestamp();
+        const double closedAt =
+            Quillfen::AdsTestView::LastInterstitialTimestamp(*Quillfen::AdsTestView::InterstitialAd());
         EXPECT_NEAR(closedAt, 50.05, 0.1);
 
         // A rewarded ad closing later moves the next allowed time only when configured.
@@ -58,7 +60,7 @@ TEST_F(FullscreenAdsTest, TheIntervalCountsFromTheLastCloseAndFromRewardedCloses
 
 TEST_F(FullscreenAdsTest, TheIntervalChangedAtRunTimeAppliesToTheNextShow) {
     StartAds();
-    AdsManager::Settings()->interstitialInterval = 10;
+    Quillfen::AdsTestView::Settings()->interstitialInterval = 10;
     RunUntil(10.5);
     EXPECT_TRUE(AdsManager::ShowInterstitial());
 }
@@ -80,7 +82,7 @@ TEST_F(FullscreenAdsTest, FailedLoadsRetryAfter2_4_8SecondsThen2AgainAfterASucce
     sim.fillRate = 1;
     mediation->SetSimulation(sim);
     Run(17);
-    EXPECT_EQ(AdsManager::InterstitialAd()->RetryAttempt(), 0);
+    EXPECT_EQ(Quillfen::AdsTestView::RetryAttempt(*Quillfen::AdsTestView::InterstitialAd()), 0);
     ASSERT_TRUE(mediation->IsInterstitialReady("is-unit"));
 
     // Shown (after the interval), the next load fails: 2 s again.
@@ -105,12 +107,12 @@ TEST_F(FullscreenAdsTest, OneRetryAtATimeAndNoneAfterDisposal) {
     sim.fillRate = 0;
     mediation->SetSimulation(sim);
     StartAds(FullSettings(), AdType::Interstitial);
-    auto* ad = AdsManager::InterstitialAd();
+    auto* ad = Quillfen::AdsTestView::InterstitialAd();
     ASSERT_NE(ad, nullptr);
     // A show while waiting asks for one more load, whose failure replaces the running retry.
     EXPECT_FALSE(AdsManager::ShowInterstitial());
     Run(1);
-    EXPECT_TRUE(ad->RetryPending());
+    EXPECT_TRUE(Quillfen::AdsTestView::RetryPending(*ad));
     EXPECT_EQ(kw::SceneManager::Routines().Count(), 1u) << "one retry per ad";
     AdsManager::DisableInterstitial();
     const int loads = mediation->LoadRequests();
@@ -131,7 +133,8 @@ TEST_F(FullscreenAdsTest, EachShowRaisesBeforeOnceAndAfterOnceEvenWhenTheSdkRepo
     mediation->Interstitial.OnAdHiddenEvent.Raise("is-unit", kw::AdInfo{});
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
-    EXPECT_EQ(AdsManager::InterstitialAd()->LastInterstitialTimestamp(), 50.0f)
+    EXPECT_EQ(Quillfen::AdsTestView::LastInterstitialTimestamp(*Quillfen::AdsTestView::InterstitialAd()),
+              50.0f)
         << "the close still resets the timer";
     Run(7);
     EXPECT_EQ(after, 1) << "the stand-in's own close of that show is not counted again";
@@ -152,7 +155,8 @@ TEST_F(FullscreenAdsTest, ADisplayFailureEndsTheShowWithoutRestartingTheInterval
     ASSERT_TRUE(AdsManager::ShowInterstitial());
     Run(1);
     EXPECT_EQ(after, 1);
-    EXPECT_EQ(AdsManager::InterstitialAd()->LastInterstitialTimestamp(), 0.0f);
+    EXPECT_EQ(Quillfen::AdsTestView::LastInterstitialTimestamp(*Quillfen::AdsTestView::InterstitialAd()),
+              0.0f);
 }
 
 TEST_F(FullscreenAdsTest, ARewardPaysItsOwnShowOnceWhateverItsTiming) {
@@ -234,7 +238,7 @@ TEST_F(FullscreenAdsTest, AReportedRewardPaysWhateverIsPendingOnceAndARefusedSho
     Run(7);
     EXPECT_FALSE(AdsManager::IsRewardedReady());
     EXPECT_FALSE(AdsManager::ShowRewarded([&] { ++refused; }));
-    EXPECT_FALSE(AdsManager::RewardedAd()->HasPendingReward());
+    EXPECT_FALSE(bool(Quillfen::AdsTestView::RewardedAd()->_onRewarded));
     mediation->Rewarded.OnAdReceivedRewardEvent.Raise("rv-unit", kw::AdReward{}, kw::AdInfo{});
     EXPECT_EQ(refused, 0);
     EXPECT_FALSE(AdsManager::ShowRewarded(nullptr));

@@ -1,11 +1,12 @@
 #include "sdk/core/Tavlin.h"
+#include "support/SdkTestViews.h"
 
 #include "../ads/AdsFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/services/AttributionSdkObject.h"
+#include "platform/services/JavaBridge.h"
 #include "platform/standins/AttributionStandIn.h"
 #include "platform/standins/EventStore.h"
-#include "platform/services/JavaBridge.h"
 #include "sdk/core/AttributionAdDataSender.h"
 #include "sdk/core/TavlinLogger.h"
 #include "support/TempFolder.h"
@@ -86,7 +87,7 @@ TEST_F(TavlinTest, TheVerboseSwitchGatesEveryLevelAndCanBeTurnedAtRunTime) {
     LogOneOfEach();
     EXPECT_EQ(CountGameLines(), 0) << log->Joined();
     for (Level level : {Level::Message, Level::Warning, Level::Error, Level::Exception})
-        EXPECT_FALSE(Tavlin::Logger()->IsLogTypeAllowed(level));
+        EXPECT_FALSE(Quillfen::TavlinTestView::Logger()->IsLogTypeAllowed(level));
 
     Tavlin::SetVerboseLogging(true);
     kw::Log::Error("Game", "an error with its tag");
@@ -95,7 +96,7 @@ TEST_F(TavlinTest, TheVerboseSwitchGatesEveryLevelAndCanBeTurnedAtRunTime) {
     EXPECT_EQ(lines.back().message, "an error with its tag");
     EXPECT_EQ(lines.back().level, Level::Error);
     for (Level level : {Level::Message, Level::Warning, Level::Error, Level::Exception})
-        EXPECT_TRUE(Tavlin::Logger()->IsLogTypeAllowed(level));
+        EXPECT_TRUE(Quillfen::TavlinTestView::Logger()->IsLogTypeAllowed(level));
     LogOneOfEach();
     EXPECT_EQ(CountGameLines(), 5);
 }
@@ -128,12 +129,12 @@ TEST_F(TavlinTest, NoRecordOrTwoRecordsLetEveryLineThroughAndStartNoAds) {
                           std::string::npos)
                     << found[1].message;
         }
-        EXPECT_EQ(Tavlin::Settings(), nullptr);
+        EXPECT_EQ(Quillfen::TavlinTestView::Settings(), nullptr);
         EXPECT_EQ(log->Has("NOT found, search all"), c.records.empty());
         log->Clear();
         LogOneOfEach();
         EXPECT_EQ(CountGameLines(), 4) << "without a record the gate lets everything through";
-        EXPECT_FALSE(AdsManager::IsInitialized());
+        EXPECT_FALSE(Quillfen::AdsTestView::IsInitialized());
         EXPECT_EQ(mediation->LoadRequests(), 0);
         Tavlin::SetVerboseLogging(false); // nothing to switch: no crash, no change
         kw::Log::Message("Game", "a late message");
@@ -145,8 +146,8 @@ TEST_F(TavlinTest, ARecordElsewhereIsFoundByTheWiderSearch) {
     WriteRecord("Config/Sdk/MySettings", true);
     StartUp();
     EXPECT_TRUE(log->Has("NOT found, search all"));
-    ASSERT_NE(Tavlin::Settings(), nullptr);
-    EXPECT_TRUE(AdsManager::IsInitialized());
+    ASSERT_NE(Quillfen::TavlinTestView::Settings(), nullptr);
+    EXPECT_TRUE(Quillfen::AdsTestView::IsInitialized());
 }
 
 TEST_F(TavlinTest, TheStartUpSetsPrivacyStartsAttributionAndAttachesEachHandlerOnceWhateverRunsTwice) {
@@ -184,8 +185,8 @@ TEST_F(TavlinTest, ABridgeWithoutThePrivacyClassStillStartsEverythingAfterIt) {
     EXPECT_TRUE(AdsManager::HAS_USER_CONSENT);
     EXPECT_TRUE(kw::AttributionSdkObject::instance);
     EXPECT_EQ(mediation->Rewarded.OnAdRevenuePaidEvent.Count(), 1u);
-    EXPECT_TRUE(AdsManager::IsInitialized());
-    EXPECT_NE(AdsManager::RewardedAd(), nullptr);
+    EXPECT_TRUE(Quillfen::AdsTestView::IsInitialized());
+    EXPECT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr);
 
     auto lines = log->Lines();
     auto at = [&](const std::string& prefix) {
@@ -220,10 +221,10 @@ TEST_F(TavlinTest, ABridgeWithoutThePrivacyClassStillStartsEverythingAfterIt) {
 TEST_F(TavlinTest, AnIntervalOutsideItsEditorRangeIsUsedWithOneWarningAndTheAdsStart) {
     WriteRecord("TavlinSettings", false, true, {{"interstitialInterval", 150}});
     StartUp();
-    ASSERT_NE(Tavlin::Settings(), nullptr);
-    EXPECT_EQ(AdsManager::Settings()->interstitialInterval, 150.0f);
-    EXPECT_TRUE(AdsManager::IsInitialized());
-    EXPECT_NE(AdsManager::InterstitialAd(), nullptr);
+    ASSERT_NE(Quillfen::TavlinTestView::Settings(), nullptr);
+    EXPECT_EQ(Quillfen::AdsTestView::Settings()->interstitialInterval, 150.0f);
+    EXPECT_TRUE(Quillfen::AdsTestView::IsInitialized());
+    EXPECT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
     std::vector<std::string> warnings;
     for (const auto& l : log->Lines())
         if (l.level == Level::Warning) warnings.push_back(l.message);
@@ -296,8 +297,8 @@ TEST(TavlinSettingsRecord, EachFieldIsReadOnItsOwn) {
 TEST_F(TavlinTest, ARecordThatDoesNotParseIsNoRecord) {
     std::ofstream(RecordFile()) << R"({"type": "TavlinSettings", "verboseLogging": tru)";
     StartUp();
-    EXPECT_EQ(Tavlin::Settings(), nullptr);
-    EXPECT_FALSE(AdsManager::IsInitialized());
+    EXPECT_EQ(Quillfen::TavlinTestView::Settings(), nullptr);
+    EXPECT_FALSE(Quillfen::AdsTestView::IsInitialized());
     bool named = false;
     for (const auto& l : log->Lines())
         named = named || (l.level == Level::Error && l.message.find(RecordFile()) != std::string::npos);
@@ -307,11 +308,11 @@ TEST_F(TavlinTest, ARecordThatDoesNotParseIsNoRecord) {
 TEST_F(TavlinTest, WithoutInitializeOnLoadTheAdsWaitForAnExplicitInitialize) {
     WriteRecord("TavlinSettings", true, /*initializeOnLoad=*/false);
     StartUp();
-    EXPECT_NE(AdsManager::Settings(), nullptr);
-    EXPECT_FALSE(AdsManager::IsInitialized());
+    EXPECT_NE(Quillfen::AdsTestView::Settings(), nullptr);
+    EXPECT_FALSE(Quillfen::AdsTestView::IsInitialized());
     AdsManager::Initialize(Quillfen::AdType::All);
     Run(2);
-    EXPECT_NE(AdsManager::RewardedAd(), nullptr);
+    EXPECT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr);
 }
 
 TEST_F(TavlinTest, PaidImpressionsReachTheAttributionStore) {
