@@ -87,9 +87,10 @@ template <class Service, class Null> std::shared_ptr<Service> OrNull(std::shared
 } // namespace
 
 AdServices AdServices::FromRegistry() {
+    auto audio = kw::ServiceRegistry::AudioAds();
     return {OrNull<kw::IAdMediationService, NullAdMediation>(kw::ServiceRegistry::AdMediation()),
-            OrNull<kw::IAudioAdService, NullAudioAds>(kw::ServiceRegistry::AudioAds()),
-            OrNull<kw::IInGameAdService, NullInGameAds>(kw::ServiceRegistry::InGameAds())};
+            OrNull<kw::IAudioAdService, NullAudioAds>(audio),
+            OrNull<kw::IInGameAdService, NullInGameAds>(kw::ServiceRegistry::InGameAds()), !audio};
 }
 
 } // namespace Quillfen

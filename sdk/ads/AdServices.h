@@ -14,6 +14,8 @@ struct AdServices {
     std::shared_ptr<kw::IAdMediationService> mediation;
     std::shared_ptr<kw::IAudioAdService> audio;
     std::shared_ptr<kw::IInGameAdService> inGame;
+    // The audio SDK is a null service: its initialisation notification never comes.
+    bool audioMissing = false;
 
     // What the registry holds now, with null services in the empty slots.
     static AdServices FromRegistry();

@@ -25,8 +25,9 @@ void AudioLogoAnchor::Start() {
         kw::Destroy(this);
         return;
     }
-    kw::IAudioAdService& sdk = *AdsManager::Services().audio;
-    if (sdk.IsInitialized()) {
+    const AdServices& services = AdsManager::Services();
+    kw::IAudioAdService& sdk = *services.audio;
+    if (services.audioMissing || sdk.IsInitialized()) {
         // The SDK's initialised notification has passed (or will never come): waiting for it would wait
         // for ever, so say so and go.
         AdLog::Warning(

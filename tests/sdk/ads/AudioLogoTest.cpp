@@ -87,6 +87,14 @@ TEST_F(AudioLogoTest, AnAnchorLinksWhenTheSdkReportsAndOneThatMissedTheReportDoe
     Run(0.1);
     EXPECT_FALSE(AnchorStillThere());
     EXPECT_EQ(audio->OnInitializationFinished.Count(), 0u);
+
+    // Without an audio SDK at all no report will ever come either.
+    AdsManager::ResetState();
+    kw::ServiceRegistry::SetAudioAds(nullptr);
+    AdsManager::Initialize(AdType::All);
+    kw::Ref<AudioLogoAnchor> orphan = MakeAnchor();
+    Run(0.1);
+    EXPECT_FALSE(orphan) << "it does not wait for a report that never comes";
 }
 
 TEST_F(AudioLogoTest, LegacyPositioningPlacesTheLogoAndRefusesTheAnchorSilentlyToIt) {
