@@ -1,5 +1,8 @@
 #include "sdk/ads/AdsManager.h"
 
+#include "sdk/ads/AdsManagerState.h"
+#include "sdk/runtime/SdkRuntime.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/Camera.h"
@@ -12,11 +15,21 @@
 
 namespace Quillfen {
 
-std::unique_ptr<Interstitial> AdsManager::_interstitial;
-std::unique_ptr<Rewarded> AdsManager::_rewarded;
-std::unique_ptr<Banner> AdsManager::_banner;
-std::unique_ptr<AudioLogoAd> AdsManager::_audioLogo;
-std::unique_ptr<InGameAds> AdsManager::_inGameAds;
+AdsManagerState& AdsManager::S() {
+    return SdkRuntime::Get<AdsManagerState>();
+}
+
+// Bound in this one file, in this order, so none names a field before the state exists.
+kw::Notification<>& AdsManager::OnInitialized = S().OnInitialized;
+kw::Notification<>& AdsManager::OnRewardedAdLoaded = S().OnRewardedAdLoaded;
+kw::Notification<>& FullscreenAdType::OnBeforeShow = SdkRuntime::Get<AdsManagerState>().OnBeforeShow;
+kw::Notification<>& FullscreenAdType::OnAfterShow = SdkRuntime::Get<AdsManagerState>().OnAfterShow;
+kw::Notification<>& AdsManager::OnBeforeInterstitial = S().OnBeforeShow;
+kw::Notification<>& AdsManager::OnBeforeRewarded = S().OnBeforeShow;
+kw::Notification<>& AdsManager::OnAfterInterstitial = S().OnAfterShow;
+kw::Notification<>& AdsManager::OnAfterRewarded = S().OnAfterShow;
+std::string& AdsManager::US_PRIVACY_STRING = S().US_PRIVACY_STRING;
+bool& AdsManager::HAS_USER_CONSENT = S().HAS_USER_CONSENT;
 
 namespace {
 
@@ -33,56 +46,56 @@ bool IndexesTheSteps(unsigned order) {
 } // namespace
 
 const AdServices& AdsManager::Services() {
-    if (!_services.mediation) _services = AdServices::FromRegistry();
-    return _services;
+    if (!S()._services.mediation) S()._services = AdServices::FromRegistry();
+    return S()._services;
 }
 
 bool AdsManager::CheckInitialization() {
-    if (_isInitialized) return false;
+    if (S()._isInitialized) return false;
     AdLog::Message("[TAVLIN] Ads Manager is NOT initialized!");
     return true;
 }
 
 void AdsManager::Initialize(AdType activeAdTypes) {
-    if (_isInitialized) {
+    if (S()._isInitialized) {
         AdLog::Warning("[TAVLIN] AdsManager is already initialized!");
         return;
     }
     AdLog::Message("[TAVLIN] Initializing AdsManager..");
-    _isInitialized = true;
-    _activeAdTypes = activeAdTypes;
-    if (_settings) {
-        _settings->showBannerOnLoad = false;
-        _settings->hasAudioLogo = false;
+    S()._isInitialized = true;
+    S()._activeAdTypes = activeAdTypes;
+    if (S()._settings) {
+        S()._settings->showBannerOnLoad = false;
+        S()._settings->hasAudioLogo = false;
     }
     StartInitializeAdTypes();
 }
 
 void AdsManager::PrepareManager(std::shared_ptr<AdSettings> settings) {
     AdLog::Message("[TAVLIN] Preparing Ads Manager");
-    _settings = std::move(settings);
+    S()._settings = std::move(settings);
     // A facade initialised before its settings arrived resumes here, whatever initializeOnLoad says, so an
     // early Initialize does not lose the start-up.
-    if (_isInitialized && _settings && (!_settings->initializeOnLoad || _waitingForSettings))
+    if (S()._isInitialized && S()._settings && (!S()._settings->initializeOnLoad || S()._waitingForSettings))
         StartInitializeAdTypes();
 }
 
 void AdsManager::StartInitializeAdTypes() {
-    _initRoutine = kw::SceneManager::Routines().Start(nullptr, InitializeAdTypes());
+    S()._initRoutine = kw::SceneManager::Routines().Start(nullptr, InitializeAdTypes());
 }
 
 kw::Routine AdsManager::InitializeAdTypes() {
-    if (!_settings) {
+    if (!S()._settings) {
         AdLog::Message(
             "[TAVLIN] Ads Manager is not prepared. It will continue initialization after settings are "
             "loaded.");
-        _waitingForSettings = true;
+        S()._waitingForSettings = true;
         co_return;
     }
-    _waitingForSettings = false;
-    _initializing = true;
-    const float pause = _settings->delay;
-    unsigned order = unsigned(_settings->adInitializationOrder);
+    S()._waitingForSettings = false;
+    S()._initializing = true;
+    const float pause = S()._settings->delay;
+    unsigned order = unsigned(S()._settings->adInitializationOrder);
     if (!IndexesTheSteps(order)) {
         AdLog::Warning("[TAVLIN] Ad initialization order " + std::to_string(order) +
                        " has a digit of 6 or 7, which names no ad kind; using Banner_Inter_Reward (84)");
@@ -106,20 +119,20 @@ kw::Routine AdsManager::InitializeAdTypes() {
         if (pause > 0) co_await kw::WaitRealtime{pause};
     }
     CreateAudioLogo();
-    if (_settings->autoInitializeInGameAds) CreateInGameAds(kw::Camera::main());
-    _isInitialized = true;
-    _initializing = false;
+    if (S()._settings->autoInitializeInGameAds) CreateInGameAds(kw::Camera::main());
+    S()._isInitialized = true;
+    S()._initializing = false;
     if (OnInitialized.HasHandlers()) OnInitialized.Raise();
     OnInitialized.Clear();
 }
 
 bool AdsManager::CreateBanner() {
-    if (_banner) {
+    if (S()._banner) {
         AdLog::Warning("[TAVLIN] Banner is already initialized!");
         return false;
     }
-    if (HasFlag(_activeAdTypes, AdType::Banner) && _settings->HasBannerAdUnitID()) {
-        _banner = std::make_unique<Banner>(_settings, *Services().mediation);
+    if (HasFlag(S()._activeAdTypes, AdType::Banner) && S()._settings->HasBannerAdUnitID()) {
+        S()._banner = std::make_unique<Banner>(S()._settings, *Services().mediation);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping banner initialization");
@@ -127,12 +140,12 @@ bool AdsManager::CreateBanner() {
 }
 
 bool AdsManager::CreateInterstitial() {
-    if (_interstitial) {
+    if (S()._interstitial) {
         AdLog::Warning("[TAVLIN] Interstitial is already initialized!!");
         return false;
     }
-    if (HasFlag(_activeAdTypes, AdType::Interstitial) && _settings->HasInterstitialAdUnitID()) {
-        _interstitial = std::make_unique<Interstitial>(_settings, *Services().mediation);
+    if (HasFlag(S()._activeAdTypes, AdType::Interstitial) && S()._settings->HasInterstitialAdUnitID()) {
+        S()._interstitial = std::make_unique<Interstitial>(S()._settings, *Services().mediation);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping intersitial initialization");
@@ -140,13 +153,13 @@ bool AdsManager::CreateInterstitial() {
 }
 
 bool AdsManager::CreateRewarded() {
-    if (_rewarded) {
+    if (S()._rewarded) {
         AdLog::Warning("[TAVLIN] Rewarded is already initialized!");
         return false;
     }
-    if (HasFlag(_activeAdTypes, AdType::Rewarded) && _settings->HadRewardedAdUnitID()) {
-        _rewarded = std::make_unique<Rewarded>(_settings, *Services().mediation);
-        _internalLoaded =
+    if (HasFlag(S()._activeAdTypes, AdType::Rewarded) && S()._settings->HadRewardedAdUnitID()) {
+        S()._rewarded = std::make_unique<Rewarded>(S()._settings, *Services().mediation);
+        S()._internalLoaded =
             Services().mediation->Rewarded.OnAdLoadedEvent.Add(&AdsManager::InternalLoadedCallback);
         return true;
     }
@@ -155,26 +168,26 @@ bool AdsManager::CreateRewarded() {
 }
 
 void AdsManager::CreateAudioLogo() {
-    if (_audioLogo) {
+    if (S()._audioLogo) {
         AdLog::Warning("[TAVLIN] AudioLogo is already initialized!");
         return;
     }
-    if (!_settings->audioLogoAPIKey_Android.empty()) {
-        _audioLogo = std::make_unique<AudioLogoAd>(_settings, *Services().audio);
+    if (!S()._settings->audioLogoAPIKey_Android.empty()) {
+        S()._audioLogo = std::make_unique<AudioLogoAd>(S()._settings, *Services().audio);
         return;
     }
     AdLog::Message("[TAVLIN] AudioLogo Api Key is empty! Skipping AudioLogo initialization");
 }
 
 void AdsManager::CreateInGameAds(kw::Camera* mainCamera) {
-    if (_settings->inGameAdsApiKey_Android.empty()) {
+    if (S()._settings->inGameAdsApiKey_Android.empty()) {
         AdLog::Message("[TAVLIN] InGameAds Api Key is empty! Skipping InGameAds initialization");
         return;
     }
     // The SDK runs one session: end the old one before the new one starts, so its placements do not leak.
-    if (_inGameAds) _inGameAds->Dispose();
-    _inGameAds.reset();
-    _inGameAds = std::make_unique<InGameAds>(_settings, mainCamera, *Services().inGame);
+    if (S()._inGameAds) S()._inGameAds->Dispose();
+    S()._inGameAds.reset();
+    S()._inGameAds = std::make_unique<InGameAds>(S()._settings, mainCamera, *Services().inGame);
 }
 
 void AdsManager::InternalLoadedCallback(const std::string&, const kw::AdInfo&) {
@@ -183,27 +196,27 @@ void AdsManager::InternalLoadedCallback(const std::string&, const kw::AdInfo&) {
 
 void AdsManager::ShowBanner() {
     if (CheckInitialization()) return;
-    if (_banner) {
-        _banner->Show();
+    if (S()._banner) {
+        S()._banner->Show();
         return;
     }
-    if (_settings) _settings->showBannerOnLoad = true;
+    if (S()._settings) S()._settings->showBannerOnLoad = true;
     AdLog::Message("[TAVLIN] ShowBanner is called but banner ad is not created or has been destroyed");
 }
 
 void AdsManager::HideBanner() {
     if (CheckInitialization()) return;
-    if (_banner) {
-        _banner->Hide();
+    if (S()._banner) {
+        S()._banner->Hide();
         return;
     }
-    if (_settings) _settings->showBannerOnLoad = false;
+    if (S()._settings) S()._settings->showBannerOnLoad = false;
     AdLog::Message("[TAVLIN] HideBanner is called but banner ad is not created or has been destroyed");
 }
 
 bool AdsManager::ShowInterstitial() {
     if (CheckInitialization()) return false;
-    if (_interstitial) return _interstitial->Show();
+    if (S()._interstitial) return S()._interstitial->Show();
     AdLog::Message(
         "[TAVLIN] ShowInterstitial is called but interstitial ad is not created or has been destroyed");
     return false;
@@ -211,14 +224,14 @@ bool AdsManager::ShowInterstitial() {
 
 bool AdsManager::IsRewardedReady() {
     if (CheckInitialization()) return false;
-    if (_rewarded) return _rewarded->IsReady();
+    if (S()._rewarded) return S()._rewarded->IsReady();
     AdLog::Message("[TAVLIN] IsRewardedReady is called but rewarded ad is not created or has been destroyed");
     return false;
 }
 
 bool AdsManager::ShowRewarded(std::function<void()> rewardCallback) {
     if (CheckInitialization()) return false;
-    if (!_rewarded) {
+    if (!S()._rewarded) {
         AdLog::Message(
             "[TAVLIN] ShowRewarded is called but rewarded ad is not created or has been destroyed!");
         return false;
@@ -227,34 +240,34 @@ bool AdsManager::ShowRewarded(std::function<void()> rewardCallback) {
         AdLog::Message("[TAVLIN] Rewarding callback is not set properly!");
         return false;
     }
-    _rewarded->_onRewarded = std::move(rewardCallback);
-    const bool shown = _rewarded->Show();
+    S()._rewarded->_onRewarded = std::move(rewardCallback);
+    const bool shown = S()._rewarded->Show();
     // A refused show pays nothing: a callback left behind would be paid by a later, unrelated reward.
-    if (!shown) _rewarded->_onRewarded = nullptr;
+    if (!shown) S()._rewarded->_onRewarded = nullptr;
     return shown;
 }
 
 void AdsManager::ShowAudioLogo() {
     if (CheckInitialization()) return;
-    if (!_audioLogo) {
+    if (!S()._audioLogo) {
         AdLog::Message("[TAVLIN] ShowAudioLogo is called but AudioLogo is not created or has been destroyed");
         return;
     }
-    if (_audioLogo->IsReady()) _audioLogo->Show();
+    if (S()._audioLogo->IsReady()) S()._audioLogo->Show();
 }
 
 void AdsManager::HideAudioLogo() {
     if (CheckInitialization()) return;
-    if (!_audioLogo) {
+    if (!S()._audioLogo) {
         AdLog::Message("[TAVLIN] HideAudioLogo is called but AudioLogo is not created or has been destroyed");
         return;
     }
-    if (_audioLogo->IsReady()) _audioLogo->Hide();
+    if (S()._audioLogo->IsReady()) S()._audioLogo->Hide();
 }
 
 bool AdsManager::IsAudioLogoReady() {
     if (CheckInitialization()) return false;
-    if (_audioLogo) return _audioLogo->IsReady();
+    if (S()._audioLogo) return S()._audioLogo->IsReady();
     AdLog::Message("[TAVLIN] LinkLogoToAnchor is called but AudioLogo is not created or has been destroyed");
     return false;
 }
@@ -262,13 +275,13 @@ bool AdsManager::IsAudioLogoReady() {
 bool AdsManager::LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect,
                                   kw::Canvas* canvas) {
     if (!IsAudioLogoReady()) return false;
-    _audioLogo->LinkLogoToUiRect(position, rect, canvas);
+    S()._audioLogo->LinkLogoToUiRect(position, rect, canvas);
     return true;
 }
 
 bool AdsManager::InitializeInGameAds(kw::Camera* mainCamera) {
     if (CheckInitialization()) return false;
-    if (_inGameAds)
+    if (S()._inGameAds)
         AdLog::Warning("[TAVLIN] InGameAds was already initialized. It will terminate current session and "
                        "create new session!");
     CreateInGameAds(mainCamera);
@@ -293,30 +306,34 @@ void AdsManager::DisableAdType(AdType adType) {
 
 void AdsManager::DisableBanner() {
     if (CheckInitialization()) return;
-    if (!_banner) return;
-    _banner->Dispose();
-    _banner.reset();
-    _activeAdTypes = _activeAdTypes & ~AdType::Banner;
+    if (!S()._banner) return;
+    S()._banner->Dispose();
+    S()._banner.reset();
+    S()._activeAdTypes = S()._activeAdTypes & ~AdType::Banner;
 }
 
 void AdsManager::DisableInterstitial() {
     if (CheckInitialization()) return;
-    if (!_interstitial) return;
-    _interstitial->Dispose();
-    _interstitial.reset();
-    _activeAdTypes = _activeAdTypes & ~AdType::Interstitial;
+    if (!S()._interstitial) return;
+    S()._interstitial->Dispose();
+    S()._interstitial.reset();
+    S()._activeAdTypes = S()._activeAdTypes & ~AdType::Interstitial;
 }
 
 void AdsManager::DisableRewarded() {
     if (CheckInitialization()) return;
-    if (!_rewarded) return;
-    _rewarded->Dispose();
-    _rewarded.reset();
-    _activeAdTypes = _activeAdTypes & ~AdType::Rewarded;
-    _internalLoaded.Reset();
+    if (!S()._rewarded) return;
+    S()._rewarded->Dispose();
+    S()._rewarded.reset();
+    S()._activeAdTypes = S()._activeAdTypes & ~AdType::Rewarded;
+    S()._internalLoaded.Reset();
 }
 
 void AdsManager::ResetState() {
+    S().Reset();
+}
+
+void AdsManagerState::Reset() {
     if (_initRoutine) kw::SceneManager::Routines().Stop(_initRoutine);
     _initRoutine = {};
     // The Parts dispose nothing at quit, so no dispose lines; the SDKs still get their resources back.
@@ -339,8 +356,8 @@ void AdsManager::ResetState() {
     HAS_USER_CONSENT = false;
     OnInitialized.Clear();
     OnRewardedAdLoaded.Clear();
-    FullscreenAdType::OnBeforeShow.Clear();
-    FullscreenAdType::OnAfterShow.Clear();
+    OnBeforeShow.Clear();
+    OnAfterShow.Clear();
 }
 
 } // namespace Quillfen

@@ -21,29 +21,26 @@ class RectTransform;
 
 namespace Quillfen {
 
-class Banner;
-class Interstitial;
-class Rewarded;
-class AudioLogoAd;
-class InGameAds;
+struct AdsManagerState;
 
 class AdsManager {
   public:
     AdsManager() = delete;
 
+    // The facade's fields are the SDK runtime's (AdsManagerState); these name them as the facade's own.
     // Raised once when the kinds have been created, then emptied.
-    static inline kw::Notification<> OnInitialized;
+    static kw::Notification<>& OnInitialized;
     // Raised on every rewarded ad the SDK loads while a rewarded object exists.
-    static inline kw::Notification<> OnRewardedAdLoaded;
+    static kw::Notification<>& OnRewardedAdLoaded;
     // Both pairs are the one list each of every full-screen ad, interstitial or rewarded.
-    static inline kw::Notification<>& OnBeforeInterstitial = FullscreenAdType::OnBeforeShow;
-    static inline kw::Notification<>& OnBeforeRewarded = FullscreenAdType::OnBeforeShow;
-    static inline kw::Notification<>& OnAfterInterstitial = FullscreenAdType::OnAfterShow;
-    static inline kw::Notification<>& OnAfterRewarded = FullscreenAdType::OnAfterShow;
+    static kw::Notification<>& OnBeforeInterstitial;
+    static kw::Notification<>& OnBeforeRewarded;
+    static kw::Notification<>& OnAfterInterstitial;
+    static kw::Notification<>& OnAfterRewarded;
 
     // Written by the bootstrap; read by the audio and in-game ads.
-    static inline std::string US_PRIVACY_STRING;
-    static inline bool HAS_USER_CONSENT = false;
+    static std::string& US_PRIVACY_STRING;
+    static bool& HAS_USER_CONSENT;
 
     static void Initialize(AdType activeAdTypes);
     static void ShowBanner();
@@ -87,22 +84,8 @@ class AdsManager {
     static void InternalLoadedCallback(const std::string& adUnitId, const kw::AdInfo& adInfo);
     static bool CheckInitialization();
 
-    static inline bool _isInitialized = false;
-    static inline bool _initializing = false;
-    // Initialize came before any settings: the next PrepareManager resumes the creation.
-    static inline bool _waitingForSettings = false;
-    static inline std::shared_ptr<AdSettings> _settings;
-    static inline AdType _activeAdTypes = AdType::All;
-    // Defined where the kinds are complete types.
-    static std::unique_ptr<Interstitial> _interstitial;
-    static std::unique_ptr<Rewarded> _rewarded;
-    static std::unique_ptr<Banner> _banner;
-    static std::unique_ptr<AudioLogoAd> _audioLogo;
-    static std::unique_ptr<InGameAds> _inGameAds;
-    static inline kw::RoutineHandle _initRoutine;
-    static inline AdServices _services;
-    // InternalLoadedCallback on the SDK's rewarded ad-loaded notification, while a rewarded object exists.
-    static inline kw::Subscription _internalLoaded;
+    // Its fields, in the SDK's runtime.
+    static AdsManagerState& S();
 };
 
 } // namespace Quillfen

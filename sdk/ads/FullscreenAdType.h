@@ -11,8 +11,9 @@ namespace Quillfen {
 class FullscreenAdType : public AdTypeBase {
   public:
     // One list each for both kinds.
-    static inline kw::Notification<> OnBeforeShow;
-    static inline kw::Notification<> OnAfterShow;
+    // The SDK runtime's lists (AdsManagerState), bound where the facade binds its own names for them.
+    static kw::Notification<>& OnBeforeShow;
+    static kw::Notification<>& OnAfterShow;
 
     // The longest wait between two load attempts, however many failed.
     static constexpr int MAX_RETRY_SECONDS = 64;
