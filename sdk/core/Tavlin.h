@@ -13,6 +13,8 @@
 
 namespace Quillfen {
 
+struct TavlinState;
+
 class Tavlin {
   public:
     Tavlin() = delete;
@@ -53,12 +55,8 @@ class Tavlin {
     static void OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfiguration);
     static void PrepareSettings(const kw::SdkConfiguration& sdkConfiguration);
 
-    // Set once during start-up; the gate reads the plain pointer, the owner keeps it alive.
-    static inline std::shared_ptr<TavlinSettings> _settingsOwner;
-    static inline std::atomic<TavlinSettings*> _settings{nullptr};
-    static inline std::shared_ptr<kw::ILogger> _engineLogger;
-    // The global logger the gate replaced, put back by ResetState.
-    static inline std::shared_ptr<kw::ILogger> _replacedLogger;
+    // Its fields, in the SDK's runtime.
+    static TavlinState& S();
 };
 
 } // namespace Quillfen

@@ -7,6 +7,7 @@
 #include "sdk/ads/Rewarded.h"
 #include "sdk/core/Tavlin.h"
 #include "sdk/core/TavlinLogger.h"
+#include "sdk/core/TavlinState.h"
 
 #include <memory>
 
@@ -31,7 +32,7 @@ struct AdsTestView {
 };
 
 struct TavlinTestView {
-    static std::shared_ptr<TavlinSettings> Settings() { return Tavlin::_settingsOwner; }
+    static std::shared_ptr<TavlinSettings> Settings() { return Tavlin::S()._settingsOwner; }
     static std::shared_ptr<Tavlin::TavlinLogger> Logger() { return Tavlin::Logger(); }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/standins/AttributionStandIn.h"
 #include "platform/standins/EventStore.h"
 #include "sdk/core/AttributionAdDataSender.h"
+#include "sdk/core/EventTracker.h"
 #include "sdk/core/TavlinLogger.h"
 #include "support/TempFolder.h"
 
@@ -303,6 +304,35 @@ TEST_F(TavlinTest, ARecordThatDoesNotParseIsNoRecord) {
     for (const auto& l : log->Lines())
         named = named || (l.level == Level::Error && l.message.find(RecordFile()) != std::string::npos);
     EXPECT_TRUE(named) << log->Joined();
+}
+
+// The SDK's state is one runtime object: the engine's one reset puts all of it back, so a second run in
+// the same process starts as the first did.
+TEST_F(TavlinTest, TheEnginesResetPutsTheWholeSdkBackToItsFirstUse) {
+    WriteRecord("TavlinSettings", true);
+    StartUp(); // no analytics service in this fixture: the tracker's check clears its flag
+    kw::AdInfo interstitial;
+    interstitial.Format = "INTER";
+    Quillfen::AttributionAdDataSender::SendAdData("is-unit", interstitial);
+    ASSERT_TRUE(Quillfen::AdsTestView::IsInitialized());
+    ASSERT_NE(Quillfen::TavlinTestView::Settings(), nullptr);
+    ASSERT_EQ(Quillfen::AttributionAdDataSender::IS_COUNT, 1);
+    ASSERT_FALSE(Quillfen::EventTracker::IsInitialized());
+    ASSERT_NE(kw::Log::CurrentLogger(), nullptr);
+    ASSERT_EQ(AdsManager::US_PRIVACY_STRING, "1---");
+    const auto gate = kw::Log::CurrentLogger();
+
+    kw::Engine::Get().Reset();
+    EXPECT_FALSE(Quillfen::AdsTestView::IsInitialized());
+    EXPECT_EQ(Quillfen::AdsTestView::RewardedAd(), nullptr);
+    EXPECT_EQ(AdsManager::US_PRIVACY_STRING, "");
+    EXPECT_FALSE(AdsManager::HAS_USER_CONSENT);
+    EXPECT_EQ(Quillfen::TavlinTestView::Settings(), nullptr);
+    EXPECT_NE(kw::Log::CurrentLogger(), gate) << "the engine's logger is back";
+    EXPECT_EQ(Quillfen::AttributionAdDataSender::IS_COUNT, 0);
+    EXPECT_TRUE(Quillfen::EventTracker::IsInitialized());
+    EXPECT_EQ(mediation->OnSdkInitializedEvent.Count(), 0u);
+    EXPECT_EQ(mediation->Interstitial.OnAdRevenuePaidEvent.Count(), 0u);
 }
 
 TEST_F(TavlinTest, WithoutInitializeOnLoadTheAdsWaitForAnExplicitInitialize) {
