@@ -8,10 +8,6 @@
 #include "game/machine/Spawner.h"
 #include "game/save/GameSaveTypes.h"
 #include "game/store/StoreManager.h"
-#include "platform/engine/Application.h"
-#include "platform/services/ReviewStandIn.h"
-#include "platform/services/SdlRumbleHaptics.h"
-#include "sdk/core/CustomReviewManager.h"
 
 #include <cstdlib>
 #include <string>
@@ -71,14 +67,6 @@ void GameSetup::Install() {
     RegisterGameSaveTypes();
     RegisterGameMachineTypes();
     HudSprites::Register();
-
-    // The store's rating sheet and the phone's pulses, as this desktop build can give them: a sheet drawn
-    // over the game, and a rumble on a game controller when one is plugged in (none in headless runs).
-    CustomReviewManager::Service = std::make_shared<kw::ReviewStandIn>();
-    if (kw::Application::isHeadless)
-        GameManager::Haptics.reset();
-    else
-        GameManager::Haptics = std::make_shared<kw::SdlRumbleHaptics>();
 }
 
 nlohmann::json GameSetup::ReportFields(const std::vector<kw::StoredEvent>& analyticsEvents) {

@@ -10,7 +10,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInputBackend.h"
-#include "platform/services/EventStore.h"
+#include "platform/standins/EventStore.h"
 
 #include <SDL.h>
 

@@ -3,7 +3,7 @@
 #include "app/kernelworks/CommandLine.h"
 #include "app/kernelworks/SvgChart.h"
 #include "platform/engine/Application.h"
-#include "platform/services/EventStore.h"
+#include "platform/standins/EventStore.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,13 +3,16 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
-#include "platform/services/AdOverlay.h"
-#include "platform/services/AnalyticsStandIn.h"
-#include "platform/services/AttributionStandIn.h"
-#include "platform/services/MainThreadDispatcher.h"
+#include "platform/standins/AdNetworkControls.h"
+#include "platform/standins/AdOverlay.h"
+#include "platform/standins/AnalyticsStandIn.h"
+#include "platform/standins/AttributionStandIn.h"
+#include "platform/standins/MainThreadDispatcher.h"
+#include "platform/standins/ReviewStandIn.h"
+#include "platform/standins/SdlRumbleHaptics.h"
 #include "platform/services/ServiceRegistry.h"
-#include "platform/services/SocialStandIn.h"
-#include "sdk/core/TavlinBuildSettings.h"
+#include "platform/standins/SocialStandIn.h"
+#include "sdk/config/TavlinBuildSettings.h"
 
 #include <chrono>
 #include <filesystem>
@@ -36,6 +39,10 @@ struct Bundle {
     AudioAdStandIn audio;
     InGameAdStandIn inGame;
     JavaBridge bridge;
+    // The store's rating sheet drawn over the game.
+    ReviewStandIn review;
+    // A rumble on a game controller when one is plugged in; none in headless runs.
+    std::unique_ptr<SdlRumbleHaptics> haptics;
     std::size_t analyticsBefore = 0;
 };
 
@@ -74,13 +81,11 @@ AdNetworkSimulation ServiceStandIns::LoadSimulation() {
         Log::Error(TAG, file + ": the ad network simulation settings could not be read; using the defaults");
         return {};
     }
-    std::string error;
-    auto sim = AdNetworkSimulation::FromJson(*doc, file, error);
-    if (!sim) {
-        Log::Error(TAG, error + "; using the defaults");
-        return {};
-    }
-    return *sim;
+    FieldWarnings warnings;
+    AdNetworkSimulation sim = AdNetworkSimulation::FromJson(*doc, file, warnings);
+    for (const std::string& warning : warnings)
+        Log::Warning(TAG, warning);
+    return sim;
 }
 
 void ServiceStandIns::Install() {
@@ -96,6 +101,13 @@ void ServiceStandIns::Install() {
     ServiceRegistry::SetAudioAds(std::shared_ptr<IAudioAdService>(g_bundle, &g_bundle->audio));
     ServiceRegistry::SetInGameAds(std::shared_ptr<IInGameAdService>(g_bundle, &g_bundle->inGame));
     ServiceRegistry::SetJavaBridge(std::shared_ptr<JavaBridge>(g_bundle, &g_bundle->bridge));
+    ServiceRegistry::SetReview(std::shared_ptr<IReviewService>(g_bundle, &g_bundle->review));
+    if (!Application::isHeadless) {
+        g_bundle->haptics = std::make_unique<SdlRumbleHaptics>();
+        ServiceRegistry::SetHaptics(std::shared_ptr<IHaptics>(g_bundle, g_bundle->haptics.get()));
+    }
+    AdNetworkControls::Use(std::shared_ptr<AdMediationStandIn>(g_bundle, &g_bundle->mediation),
+                           std::shared_ptr<AudioAdStandIn>(g_bundle, &g_bundle->audio));
     // What a person sees of the ads, headless too (the close button and the logo's place work the same).
     AdOverlay::Create(std::shared_ptr<AdMediationStandIn>(g_bundle, &g_bundle->mediation),
                       std::shared_ptr<AudioAdStandIn>(g_bundle, &g_bundle->audio));

@@ -1,11 +1,11 @@
 #pragma once
 // The outside SDKs of this build: our stand-ins, made once per run and handed to the platform's service
 // registry, where the SDK layer finds them. The SDK starts them itself.
-#include "platform/services/AdMediationStandIn.h"
-#include "platform/services/AdNetworkSimulation.h"
-#include "platform/services/AudioAdStandIn.h"
-#include "platform/services/EventStore.h"
-#include "platform/services/InGameAdStandIn.h"
+#include "platform/standins/AdMediationStandIn.h"
+#include "platform/standins/AdNetworkSimulation.h"
+#include "platform/standins/AudioAdStandIn.h"
+#include "platform/standins/EventStore.h"
+#include "platform/standins/InGameAdStandIn.h"
 
 #include <memory>
 #include <string>

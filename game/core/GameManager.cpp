@@ -1,5 +1,7 @@
 #include "game/core/GameManager.h"
+
 #include "game/core/HudWidgets.h"
+#include "platform/services/ServiceRegistry.h"
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -68,6 +70,7 @@ std::string RemoveAll(std::string text, const std::string& what) {
 const std::array<std::string, GameManager::UNIT_COUNT> GameManager::CurrencyUnits = MakeCurrencyUnits();
 
 void GameManager::Awake() {
+    _haptics = kw::ServiceRegistry::Haptics();
     if (!instance) {
         instance = this;
         kw::Application::targetFrameRate = 60;

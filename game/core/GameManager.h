@@ -12,6 +12,7 @@
 #include "platform/input/Touch.h"
 #include "platform/render/Camera.h"
 #include "platform/services/IHaptics.h"
+#include "platform/services/Notification.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -206,9 +207,6 @@ class GameManager : public kw::Component {
     // Rings under the HUD canvas that spread where a finger lands, taken in turn.
     kw::Ref<kw::Transform> Ripple_Pool;
 
-    // The device's impact feedback; with none installed no pulse is felt (the pause still applies).
-    inline static std::shared_ptr<kw::IHaptics> Haptics;
-
     // --- Run figures for the report; nothing in play reads them ---
     struct RunStats {
         // Per stage, counted on the stage on screen when the fever, boost or receipt began.
@@ -306,6 +304,10 @@ class GameManager : public kw::Component {
     void SubscribeInterstitialNotifications();
     void OnInterstitialHidden();
     void OnInterstitialDisplayed();
+    kw::Subscription _onInterstitialHidden, _onInterstitialDisplayed;
+    // The device's impact feedback, from the service registry when this controller is made; with none
+    // installed no pulse is felt (the pause still applies).
+    std::shared_ptr<kw::IHaptics> _haptics;
 
     // --- Life cycle and loops (GameManagerLoops.cpp) ---
     void Init();

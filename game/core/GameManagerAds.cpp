@@ -9,12 +9,10 @@ void GameManager::SubscribeInterstitialNotifications() {
     auto sdk = kw::ServiceRegistry::AdMediation();
     if (!sdk) return; // a build without the ad SDK: nothing to follow
     auto& events = sdk->Interstitial;
-    events.OnAdHiddenEvent.Remove(this);
-    events.OnAdHiddenEvent.Add(
-        this, [this](const std::string&, const kw::AdInfo&) { OnInterstitialHidden(); }, LifeToken());
-    events.OnAdDisplayedEvent.Remove(this);
-    events.OnAdDisplayedEvent.Add(
-        this, [this](const std::string&, const kw::AdInfo&) { OnInterstitialDisplayed(); }, LifeToken());
+    _onInterstitialHidden =
+        events.OnAdHiddenEvent.Add([this](const std::string&, const kw::AdInfo&) { OnInterstitialHidden(); });
+    _onInterstitialDisplayed = events.OnAdDisplayedEvent.Add(
+        [this](const std::string&, const kw::AdInfo&) { OnInterstitialDisplayed(); });
 }
 
 void GameManager::OnInterstitialHidden() {

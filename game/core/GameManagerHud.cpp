@@ -227,7 +227,7 @@ void GameManager::Vibe(int _num) {
     // A pulse asked for during the pause is dropped, not delayed. The wait's target is this controller, so
     // its completion runs only while the controller lives, and a bare pointer keeps it from allocating.
     kw::Tweens::Sequence(this).AppendInterval(Vibe_Interval).OnComplete([this] { Vibe_isReady = true; });
-    kw::IHaptics* haptics = Haptics.get();
+    kw::IHaptics* haptics = _haptics.get();
     if (!haptics) return;
     switch (_num) {
     case 0:

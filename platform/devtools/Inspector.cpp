@@ -6,7 +6,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
-#include "platform/services/AdNetworkControls.h"
+#include "platform/standins/AdNetworkControls.h"
 #include "platform/services/ServiceRegistry.h"
 
 #include <imgui.h>

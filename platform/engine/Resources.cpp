@@ -49,10 +49,13 @@ std::string DescribeJsonPosition(const std::string& text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-bool Resources::IsResourcePath(const std::string& resourcePath) { return SafeResourcePath(resourcePath); }
+bool Resources::IsResourcePath(const std::string& resourcePath) {
+    return SafeResourcePath(resourcePath);
+}
 
 std::string Resources::FileFor(const std::string& resourcePath) {
-    return (std::filesystem::path(Application::assetsPath()) / "Resources" / (resourcePath + ".json")).string();
+    return (std::filesystem::path(Application::assetsPath()) / "Resources" / (resourcePath + ".json"))
+        .string();
 }
 
 bool Resources::Exists(const std::string& resourcePath) {
@@ -113,7 +116,8 @@ bool Resources::ParseJsonFile(const std::string& file, nlohmann::json& out, std:
     std::string text = ss.str();
     // Every error of the JSON library (a number too large for a double is one) is named with its place.
     if (auto fault = ParseJsonText(text, out)) {
-        error = file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON: " + fault->reason;
+        error =
+            file + ": " + DescribeJsonPosition(text, fault->offset) + ": malformed JSON: " + fault->reason;
         return false;
     }
     return true;
@@ -141,13 +145,18 @@ void Resources::ReportRecordError(const std::string& resourcePath, const std::st
     Fail(FileFor(resourcePath) + ": " + error);
 }
 
+void Resources::ReportRecordWarning(const std::string& warning) {
+    Log::Warning("Resources", warning);
+}
+
 std::optional<nlohmann::json> Resources::LoadTyped(const std::string& resourcePath, std::string_view type) {
     auto doc = LoadJson(resourcePath);
     if (!doc) return std::nullopt;
     std::string declared = DeclaredType(*doc);
     if (declared != type) {
-        Fail(FileFor(resourcePath) + ": is " + (declared.empty() ? "not a settings record" : "a " + declared) +
-             ", not a " + std::string(type) + " (its \"type\" field)");
+        Fail(FileFor(resourcePath) + ": is " +
+             (declared.empty() ? "not a settings record" : "a " + declared) + ", not a " + std::string(type) +
+             " (its \"type\" field)");
         return std::nullopt;
     }
     return doc;
@@ -163,10 +172,12 @@ std::vector<std::string> Resources::FindDocuments(const std::string& resourcePat
     fs::path root = fs::path(Application::assetsPath()) / "Resources";
     std::vector<fs::path> files;
     std::error_code ec;
-    if (!resourcePath.empty() && fs::is_regular_file(FileFor(resourcePath), ec)) files.push_back(FileFor(resourcePath));
+    if (!resourcePath.empty() && fs::is_regular_file(FileFor(resourcePath), ec))
+        files.push_back(FileFor(resourcePath));
     fs::path folder = resourcePath.empty() ? root : root / resourcePath;
     if (fs::is_directory(folder, ec))
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec))
             if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
     for (const fs::path& file : files) {
@@ -186,7 +197,9 @@ std::vector<std::string> Resources::FindDocuments(const std::string& resourcePat
     return found;
 }
 
-const std::string& Resources::LastError() { return g_lastError; }
+const std::string& Resources::LastError() {
+    return g_lastError;
+}
 namespace {
 std::vector<std::function<size_t()>>& Unloaders() {
     static std::vector<std::function<size_t()>> u;
@@ -198,13 +211,18 @@ void Resources::ClearCache() {
     Cache().clear();
     RecordCache().clear();
     // A clip kept from before would still point into the folder it was read from.
-    for (auto& unload : Unloaders()) unload();
+    for (auto& unload : Unloaders())
+        unload();
     g_unloadRequested = false;
 }
 
-void Resources::AddUnusedAssetsUnloader(std::function<size_t()> unloader) { Unloaders().push_back(std::move(unloader)); }
+void Resources::AddUnusedAssetsUnloader(std::function<size_t()> unloader) {
+    Unloaders().push_back(std::move(unloader));
+}
 
-void Resources::UnloadUnusedAssets() { g_unloadRequested = true; }
+void Resources::UnloadUnusedAssets() {
+    g_unloadRequested = true;
+}
 
 size_t Resources::RunRequestedUnload() {
     if (!g_unloadRequested) return 0;
@@ -214,7 +232,8 @@ size_t Resources::RunRequestedUnload() {
 
 size_t Resources::UnloadUnusedAssetsNow() {
     size_t dropped = DropUnusedEntries(Cache()) + DropUnusedEntries(RecordCache());
-    for (auto& unload : Unloaders()) dropped += unload();
+    for (auto& unload : Unloaders())
+        dropped += unload();
     return dropped;
 }
 

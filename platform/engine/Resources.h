@@ -21,7 +21,16 @@ class Transform;
 // A settings record type: a described record with the name its documents declare in their "type" field,
 // e.g. {"type": "TavlinSettings", "verboseLogging": false, ...}.
 template <class T>
-concept SettingsRecord = DescribedRecord<T> && requires { { T::SETTINGS_TYPE } -> std::convertible_to<std::string_view>; };
+concept SettingsRecord = DescribedRecord<T> && requires {
+    { T::SETTINGS_TYPE } -> std::convertible_to<std::string_view>;
+};
+
+// A settings record that the publisher edits declares READ_FIELD_BY_FIELD: a value it cannot use costs that
+// value (a warning, the default), not the whole record.
+template <class T>
+concept FieldByFieldRecord = SettingsRecord<T> && requires {
+    T::READ_FIELD_BY_FIELD;
+};
 
 // What a search for the one record of a type found: none, one, or more than one (which is not the one).
 template <class T> struct SettingsLookup {
@@ -33,7 +42,7 @@ template <class T> struct SettingsLookup {
 };
 
 class Resources {
-public:
+  public:
     // The settings record of type T in the document at resourcePath; nullptr, and an error naming the
     // file, when it is missing, malformed, of another type or has a bad field. Records are loaded once and
     // shared: every caller in the process gets the same object, changes included.
@@ -41,7 +50,8 @@ public:
     // Every record of type T under resourcePath: the document of that name and every document in the
     // folder of that name and below; "" searches all resources. Documents of other types are passed over;
     // broken ones are reported and passed over. Sorted by resource path.
-    template <SettingsRecord T> static std::vector<std::shared_ptr<T>> LoadAll(const std::string& resourcePath);
+    template <SettingsRecord T>
+    static std::vector<std::shared_ptr<T>> LoadAll(const std::string& resourcePath);
     // LoadAll, told apart into none, exactly one, and more than one.
     template <SettingsRecord T> static SettingsLookup<T> LoadOne(const std::string& resourcePath);
 
@@ -79,11 +89,12 @@ public:
     // returns how many.
     static void AddUnusedAssetsUnloader(std::function<size_t()> unloader);
 
-private:
+  private:
     // The document at resourcePath, checked to declare the type; logs and returns nullopt otherwise.
     static std::optional<nlohmann::json> LoadTyped(const std::string& resourcePath, std::string_view type);
     static std::shared_ptr<void>& CachedRecord(std::type_index type, const std::string& resourcePath);
     static void ReportRecordError(const std::string& resourcePath, const std::string& error);
+    static void ReportRecordWarning(const std::string& warning);
 };
 
 template <SettingsRecord T> std::shared_ptr<T> Resources::Load(const std::string& resourcePath) {
@@ -92,6 +103,14 @@ template <SettingsRecord T> std::shared_ptr<T> Resources::Load(const std::string
     auto doc = LoadTyped(resourcePath, T::SETTINGS_TYPE);
     if (!doc) return nullptr;
     auto record = std::make_shared<T>();
+    if constexpr (FieldByFieldRecord<T>) {
+        FieldWarnings warnings;
+        ReadFieldByField(*record, *doc, FileFor(resourcePath), warnings, "type");
+        for (const std::string& warning : warnings)
+            ReportRecordWarning(warning);
+        slot = record;
+        return record;
+    }
     ReferenceResolver none; // settings hold no references to scene objects
     try {
         ReadRecord(*record, *doc, none, "type");
@@ -106,7 +125,8 @@ template <SettingsRecord T> std::shared_ptr<T> Resources::Load(const std::string
     return record;
 }
 
-template <SettingsRecord T> std::vector<std::shared_ptr<T>> Resources::LoadAll(const std::string& resourcePath) {
+template <SettingsRecord T>
+std::vector<std::shared_ptr<T>> Resources::LoadAll(const std::string& resourcePath) {
     std::vector<std::shared_ptr<T>> out;
     for (const std::string& path : FindDocuments(resourcePath, T::SETTINGS_TYPE))
         if (auto r = Load<T>(path)) out.push_back(std::move(r));

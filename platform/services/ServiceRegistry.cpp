@@ -16,6 +16,8 @@ struct Slots {
     std::shared_ptr<IAttributionService> attribution;
     std::shared_ptr<ISocialService> social;
     std::shared_ptr<JavaBridge> bridge;
+    std::shared_ptr<IReviewService> review;
+    std::shared_ptr<IHaptics> haptics;
 };
 Slots& S() {
     static Slots s;
@@ -66,6 +68,12 @@ void ServiceRegistry::SetSocial(std::shared_ptr<ISocialService> s) {
 void ServiceRegistry::SetJavaBridge(std::shared_ptr<JavaBridge> b) {
     Store(S().bridge, std::move(b));
 }
+void ServiceRegistry::SetReview(std::shared_ptr<IReviewService> s) {
+    Store(S().review, std::move(s));
+}
+void ServiceRegistry::SetHaptics(std::shared_ptr<IHaptics> h) {
+    Store(S().haptics, std::move(h));
+}
 
 std::shared_ptr<IAdMediationService> ServiceRegistry::AdMediation() {
     return Load(S().mediation);
@@ -87,6 +95,12 @@ std::shared_ptr<ISocialService> ServiceRegistry::Social() {
 }
 std::shared_ptr<JavaBridge> ServiceRegistry::Bridge() {
     return Load(S().bridge);
+}
+std::shared_ptr<IReviewService> ServiceRegistry::Review() {
+    return Load(S().review);
+}
+std::shared_ptr<IHaptics> ServiceRegistry::Haptics() {
+    return Load(S().haptics);
 }
 
 int ServiceRegistry::AddPump(std::function<void()> pump) {
@@ -114,6 +128,8 @@ void ServiceRegistry::Clear() {
     SetAttribution(nullptr);
     SetSocial(nullptr);
     SetJavaBridge(nullptr);
+    SetReview(nullptr);
+    SetHaptics(nullptr);
     Pumps().clear();
 }
 

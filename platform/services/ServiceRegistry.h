@@ -5,7 +5,9 @@
 #include "platform/services/IAnalyticsService.h"
 #include "platform/services/IAttributionService.h"
 #include "platform/services/IAudioAdService.h"
+#include "platform/services/IHaptics.h"
 #include "platform/services/IInGameAdService.h"
+#include "platform/services/IReviewService.h"
 #include "platform/services/ISocialService.h"
 #include "platform/services/JavaBridge.h"
 
@@ -26,6 +28,8 @@ class ServiceRegistry {
     static void SetAttribution(std::shared_ptr<IAttributionService> service);
     static void SetSocial(std::shared_ptr<ISocialService> service);
     static void SetJavaBridge(std::shared_ptr<JavaBridge> bridge);
+    static void SetReview(std::shared_ptr<IReviewService> service);
+    static void SetHaptics(std::shared_ptr<IHaptics> haptics);
 
     static std::shared_ptr<IAdMediationService> AdMediation();
     static std::shared_ptr<IAudioAdService> AudioAds();
@@ -34,6 +38,8 @@ class ServiceRegistry {
     static std::shared_ptr<IAttributionService> Attribution();
     static std::shared_ptr<ISocialService> Social();
     static std::shared_ptr<JavaBridge> Bridge();
+    static std::shared_ptr<IReviewService> Review();
+    static std::shared_ptr<IHaptics> Haptics();
 
     // Work the frame runs once per frame for the services (stand-ins deliver their answers there).
     // Returns an id for RemovePump.

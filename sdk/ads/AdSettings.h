@@ -5,7 +5,7 @@
 #include "sdk/ads/AdInitializationOrder.h"
 #include "sdk/ads/LegacyAudioLogo.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/engine/RecordFields.h"
 
 #include <memory>
 #include <optional>
@@ -54,11 +54,8 @@ struct AdSettings {
         return legacyAudioLogo && legacyAudioLogo->useLegacyAudioLogoPositioning;
     }
 
-    // Reads a stored record: every field is optional except that a stored record gets a legacyAudioLogo
-    // either way; a wrong type, an unknown field or a value out of range is an error naming source and the
-    // field, and nothing is returned.
-    static std::optional<AdSettings> FromJson(const nlohmann::json& doc, const std::string& source,
-                                              std::string& error);
+    // The ranges are the editor's sliders; a stored value outside them is used as it stands.
+    static void Describe(kw::RecordFields<AdSettings>& f);
 };
 
 } // namespace Quillfen

@@ -16,17 +16,12 @@ class AdTypeBase {
     virtual bool IsReady() = 0;
     virtual bool Show() = 0;
     virtual void Dispose() = 0;
+    // What Dispose gives back at the SDK, without its log lines: for the end of a run, where the facade
+    // disposes nothing but the SDKs must not keep handlers into freed objects.
+    virtual void Release() = 0;
 
   protected:
-    // A distinct key per handler slot of this object, for adding and removing SDK handlers.
-    const void* Key(int slot) const { return reinterpret_cast<const char*>(this) + slot; }
-    // Handlers attached to the SDK end with this object even if Dispose was never called.
-    std::weak_ptr<const void> Life() const { return _life; }
-
     std::shared_ptr<AdSettings> _settings;
-
-  private:
-    std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
 
 } // namespace Quillfen

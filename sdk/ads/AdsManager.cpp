@@ -1,9 +1,11 @@
 #include "sdk/ads/AdsManager.h"
 
+#include "sdk/ads/AdsManagerState.h"
+#include "sdk/runtime/SdkRuntime.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/Camera.h"
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 #include "sdk/ads/AudioLogoAd.h"
 #include "sdk/ads/Banner.h"
@@ -13,79 +15,90 @@
 
 namespace Quillfen {
 
-std::unique_ptr<Interstitial> AdsManager::_interstitial;
-std::unique_ptr<Rewarded> AdsManager::_rewarded;
-std::unique_ptr<Banner> AdsManager::_banner;
-std::unique_ptr<AudioLogoAd> AdsManager::_audioLogo;
-std::unique_ptr<InGameAds> AdsManager::_inGameAds;
+AdsManagerState& AdsManager::S() {
+    return SdkRuntime::Get<AdsManagerState>();
+}
+
+// Bound in this one file, in this order, so none names a field before the state exists.
+kw::Notification<>& AdsManager::OnInitialized = S().OnInitialized;
+kw::Notification<>& AdsManager::OnRewardedAdLoaded = S().OnRewardedAdLoaded;
+kw::Notification<>& FullscreenAdType::OnBeforeShow = SdkRuntime::Get<AdsManagerState>().OnBeforeShow;
+kw::Notification<>& FullscreenAdType::OnAfterShow = SdkRuntime::Get<AdsManagerState>().OnAfterShow;
+kw::Notification<>& AdsManager::OnBeforeInterstitial = S().OnBeforeShow;
+kw::Notification<>& AdsManager::OnBeforeRewarded = S().OnBeforeShow;
+kw::Notification<>& AdsManager::OnAfterInterstitial = S().OnAfterShow;
+kw::Notification<>& AdsManager::OnAfterRewarded = S().OnAfterShow;
+std::string& AdsManager::US_PRIVACY_STRING = S().US_PRIVACY_STRING;
+bool& AdsManager::HAS_USER_CONSENT = S().HAS_USER_CONSENT;
 
 namespace {
 
-// The key under which the facade's own handler sits on the SDK's rewarded ad-loaded notification.
-const char INTERNAL_LOADED_KEY = 0;
+constexpr int STEP_SHIFTS[] = {7, 4, 1};
 
-// Each octal digit of an order must name one kind (1, 2 or 4); a 6 or a 7 would index past the three
-// creation steps.
-bool NamesAdKinds(unsigned order) {
-    if (order > 0777) return false;
-    for (int shift : {6, 3, 0}) {
-        const unsigned digit = (order >> shift) & 7u;
-        if (digit != 1 && digit != 2 && digit != 4) return false;
-    }
+// Each step takes one octal digit shifted right by one bit; only a 6 or a 7 gives index 3, past the three
+// creation steps. Any other digit reads as the step it selects, repeats included.
+bool IndexesTheSteps(unsigned order) {
+    for (int shift : STEP_SHIFTS)
+        if (((order >> shift) & 3u) == 3u) return false;
     return true;
 }
 
 } // namespace
 
+const AdServices& AdsManager::Services() {
+    if (!S()._services.mediation) S()._services = AdServices::FromRegistry();
+    return S()._services;
+}
+
 bool AdsManager::CheckInitialization() {
-    if (_isInitialized) return false;
+    if (S()._isInitialized) return false;
     AdLog::Message("[TAVLIN] Ads Manager is NOT initialized!");
     return true;
 }
 
 void AdsManager::Initialize(AdType activeAdTypes) {
-    if (_isInitialized) {
+    if (S()._isInitialized) {
         AdLog::Warning("[TAVLIN] AdsManager is already initialized!");
         return;
     }
     AdLog::Message("[TAVLIN] Initializing AdsManager..");
-    _isInitialized = true;
-    _activeAdTypes = activeAdTypes;
-    if (_settings) {
-        _settings->showBannerOnLoad = false;
-        _settings->hasAudioLogo = false;
+    S()._isInitialized = true;
+    S()._activeAdTypes = activeAdTypes;
+    if (S()._settings) {
+        S()._settings->showBannerOnLoad = false;
+        S()._settings->hasAudioLogo = false;
     }
     StartInitializeAdTypes();
 }
 
 void AdsManager::PrepareManager(std::shared_ptr<AdSettings> settings) {
     AdLog::Message("[TAVLIN] Preparing Ads Manager");
-    _settings = std::move(settings);
+    S()._settings = std::move(settings);
     // A facade initialised before its settings arrived resumes here, whatever initializeOnLoad says, so an
     // early Initialize does not lose the start-up.
-    if (_isInitialized && _settings && (!_settings->initializeOnLoad || _waitingForSettings))
+    if (S()._isInitialized && S()._settings && (!S()._settings->initializeOnLoad || S()._waitingForSettings))
         StartInitializeAdTypes();
 }
 
 void AdsManager::StartInitializeAdTypes() {
-    _initRoutine = kw::SceneManager::Routines().Start(nullptr, InitializeAdTypes());
+    S()._initRoutine = kw::SceneManager::Routines().Start(nullptr, InitializeAdTypes());
 }
 
 kw::Routine AdsManager::InitializeAdTypes() {
-    if (!_settings) {
+    if (!S()._settings) {
         AdLog::Message(
             "[TAVLIN] Ads Manager is not prepared. It will continue initialization after settings are "
             "loaded.");
-        _waitingForSettings = true;
+        S()._waitingForSettings = true;
         co_return;
     }
-    _waitingForSettings = false;
-    _initializing = true;
-    const float pause = _settings->delay;
-    unsigned order = unsigned(_settings->adInitializationOrder);
-    if (!NamesAdKinds(order)) {
+    S()._waitingForSettings = false;
+    S()._initializing = true;
+    const float pause = S()._settings->delay;
+    unsigned order = unsigned(S()._settings->adInitializationOrder);
+    if (!IndexesTheSteps(order)) {
         AdLog::Warning("[TAVLIN] Ad initialization order " + std::to_string(order) +
-                       " does not name the three ad kinds; using Banner_Inter_Reward (84)");
+                       " has a digit of 6 or 7, which names no ad kind; using Banner_Inter_Reward (84)");
         order = unsigned(AdInitializationOrder::Banner_Inter_Reward);
     }
     struct Step {
@@ -99,28 +112,27 @@ kw::Routine AdsManager::InitializeAdTypes() {
     };
     static constexpr const char* LABELS[] = {
         "[TAVLIN] First ad type: ", "[TAVLIN] Second Ad Type: ", "[TAVLIN] Third Ad Type: "};
-    static constexpr int SHIFTS[] = {7, 4, 1};
     for (int i = 0; i < 3; ++i) {
-        const Step& step = STEPS[(order >> SHIFTS[i]) & 3u];
+        const Step& step = STEPS[(order >> STEP_SHIFTS[i]) & 3u];
         if (!step.create()) continue;
         AdLog::Message(std::string(LABELS[i]) + step.name);
         if (pause > 0) co_await kw::WaitRealtime{pause};
     }
     CreateAudioLogo();
-    if (_settings->autoInitializeInGameAds) CreateInGameAds(kw::Camera::main());
-    _isInitialized = true;
-    _initializing = false;
+    if (S()._settings->autoInitializeInGameAds) CreateInGameAds(kw::Camera::main());
+    S()._isInitialized = true;
+    S()._initializing = false;
     if (OnInitialized.HasHandlers()) OnInitialized.Raise();
     OnInitialized.Clear();
 }
 
 bool AdsManager::CreateBanner() {
-    if (_banner) {
+    if (S()._banner) {
         AdLog::Warning("[TAVLIN] Banner is already initialized!");
         return false;
     }
-    if (HasFlag(_activeAdTypes, AdType::Banner) && _settings->HasBannerAdUnitID()) {
-        _banner = std::make_unique<Banner>(_settings);
+    if (HasFlag(S()._activeAdTypes, AdType::Banner) && S()._settings->HasBannerAdUnitID()) {
+        S()._banner = std::make_unique<Banner>(S()._settings, *Services().mediation);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping banner initialization");
@@ -128,12 +140,12 @@ bool AdsManager::CreateBanner() {
 }
 
 bool AdsManager::CreateInterstitial() {
-    if (_interstitial) {
+    if (S()._interstitial) {
         AdLog::Warning("[TAVLIN] Interstitial is already initialized!!");
         return false;
     }
-    if (HasFlag(_activeAdTypes, AdType::Interstitial) && _settings->HasInterstitialAdUnitID()) {
-        _interstitial = std::make_unique<Interstitial>(_settings);
+    if (HasFlag(S()._activeAdTypes, AdType::Interstitial) && S()._settings->HasInterstitialAdUnitID()) {
+        S()._interstitial = std::make_unique<Interstitial>(S()._settings, *Services().mediation);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping intersitial initialization");
@@ -141,14 +153,14 @@ bool AdsManager::CreateInterstitial() {
 }
 
 bool AdsManager::CreateRewarded() {
-    if (_rewarded) {
+    if (S()._rewarded) {
         AdLog::Warning("[TAVLIN] Rewarded is already initialized!");
         return false;
     }
-    if (HasFlag(_activeAdTypes, AdType::Rewarded) && _settings->HadRewardedAdUnitID()) {
-        _rewarded = std::make_unique<Rewarded>(_settings);
-        if (auto sdk = kw::ServiceRegistry::AdMediation())
-            sdk->Rewarded.OnAdLoadedEvent.Add(&INTERNAL_LOADED_KEY, &AdsManager::InternalLoadedCallback);
+    if (HasFlag(S()._activeAdTypes, AdType::Rewarded) && S()._settings->HadRewardedAdUnitID()) {
+        S()._rewarded = std::make_unique<Rewarded>(S()._settings, *Services().mediation);
+        S()._internalLoaded =
+            Services().mediation->Rewarded.OnAdLoadedEvent.Add(&AdsManager::InternalLoadedCallback);
         return true;
     }
     AdLog::Message("[TAVLIN] Skipping rewarded initialization");
@@ -156,26 +168,26 @@ bool AdsManager::CreateRewarded() {
 }
 
 void AdsManager::CreateAudioLogo() {
-    if (_audioLogo) {
+    if (S()._audioLogo) {
         AdLog::Warning("[TAVLIN] AudioLogo is already initialized!");
         return;
     }
-    if (!_settings->audioLogoAPIKey_Android.empty()) {
-        _audioLogo = std::make_unique<AudioLogoAd>(_settings);
+    if (!S()._settings->audioLogoAPIKey_Android.empty()) {
+        S()._audioLogo = std::make_unique<AudioLogoAd>(S()._settings, *Services().audio);
         return;
     }
     AdLog::Message("[TAVLIN] AudioLogo Api Key is empty! Skipping AudioLogo initialization");
 }
 
 void AdsManager::CreateInGameAds(kw::Camera* mainCamera) {
-    if (_settings->inGameAdsApiKey_Android.empty()) {
+    if (S()._settings->inGameAdsApiKey_Android.empty()) {
         AdLog::Message("[TAVLIN] InGameAds Api Key is empty! Skipping InGameAds initialization");
         return;
     }
     // The SDK runs one session: end the old one before the new one starts, so its placements do not leak.
-    if (_inGameAds) _inGameAds->Dispose();
-    _inGameAds.reset();
-    _inGameAds = std::make_unique<InGameAds>(_settings, mainCamera);
+    if (S()._inGameAds) S()._inGameAds->Dispose();
+    S()._inGameAds.reset();
+    S()._inGameAds = std::make_unique<InGameAds>(S()._settings, mainCamera, *Services().inGame);
 }
 
 void AdsManager::InternalLoadedCallback(const std::string&, const kw::AdInfo&) {
@@ -184,27 +196,27 @@ void AdsManager::InternalLoadedCallback(const std::string&, const kw::AdInfo&) {
 
 void AdsManager::ShowBanner() {
     if (CheckInitialization()) return;
-    if (_banner) {
-        _banner->Show();
+    if (S()._banner) {
+        S()._banner->Show();
         return;
     }
-    if (_settings) _settings->showBannerOnLoad = true;
+    if (S()._settings) S()._settings->showBannerOnLoad = true;
     AdLog::Message("[TAVLIN] ShowBanner is called but banner ad is not created or has been destroyed");
 }
 
 void AdsManager::HideBanner() {
     if (CheckInitialization()) return;
-    if (_banner) {
-        _banner->Hide();
+    if (S()._banner) {
+        S()._banner->Hide();
         return;
     }
-    if (_settings) _settings->showBannerOnLoad = false;
+    if (S()._settings) S()._settings->showBannerOnLoad = false;
     AdLog::Message("[TAVLIN] HideBanner is called but banner ad is not created or has been destroyed");
 }
 
 bool AdsManager::ShowInterstitial() {
     if (CheckInitialization()) return false;
-    if (_interstitial) return _interstitial->Show();
+    if (S()._interstitial) return S()._interstitial->Show();
     AdLog::Message(
         "[TAVLIN] ShowInterstitial is called but interstitial ad is not created or has been destroyed");
     return false;
@@ -212,14 +224,14 @@ bool AdsManager::ShowInterstitial() {
 
 bool AdsManager::IsRewardedReady() {
     if (CheckInitialization()) return false;
-    if (_rewarded) return _rewarded->IsReady();
+    if (S()._rewarded) return S()._rewarded->IsReady();
     AdLog::Message("[TAVLIN] IsRewardedReady is called but rewarded ad is not created or has been destroyed");
     return false;
 }
 
 bool AdsManager::ShowRewarded(std::function<void()> rewardCallback) {
     if (CheckInitialization()) return false;
-    if (!_rewarded) {
+    if (!S()._rewarded) {
         AdLog::Message(
             "[TAVLIN] ShowRewarded is called but rewarded ad is not created or has been destroyed!");
         return false;
@@ -228,34 +240,34 @@ bool AdsManager::ShowRewarded(std::function<void()> rewardCallback) {
         AdLog::Message("[TAVLIN] Rewarding callback is not set properly!");
         return false;
     }
-    _rewarded->_onRewarded = std::move(rewardCallback);
-    const bool shown = _rewarded->Show();
+    S()._rewarded->_onRewarded = std::move(rewardCallback);
+    const bool shown = S()._rewarded->Show();
     // A refused show pays nothing: a callback left behind would be paid by a later, unrelated reward.
-    if (!shown) _rewarded->_onRewarded = nullptr;
+    if (!shown) S()._rewarded->_onRewarded = nullptr;
     return shown;
 }
 
 void AdsManager::ShowAudioLogo() {
     if (CheckInitialization()) return;
-    if (!_audioLogo) {
+    if (!S()._audioLogo) {
         AdLog::Message("[TAVLIN] ShowAudioLogo is called but AudioLogo is not created or has been destroyed");
         return;
     }
-    if (_audioLogo->IsReady()) _audioLogo->Show();
+    if (S()._audioLogo->IsReady()) S()._audioLogo->Show();
 }
 
 void AdsManager::HideAudioLogo() {
     if (CheckInitialization()) return;
-    if (!_audioLogo) {
+    if (!S()._audioLogo) {
         AdLog::Message("[TAVLIN] HideAudioLogo is called but AudioLogo is not created or has been destroyed");
         return;
     }
-    if (_audioLogo->IsReady()) _audioLogo->Hide();
+    if (S()._audioLogo->IsReady()) S()._audioLogo->Hide();
 }
 
 bool AdsManager::IsAudioLogoReady() {
     if (CheckInitialization()) return false;
-    if (_audioLogo) return _audioLogo->IsReady();
+    if (S()._audioLogo) return S()._audioLogo->IsReady();
     AdLog::Message("[TAVLIN] LinkLogoToAnchor is called but AudioLogo is not created or has been destroyed");
     return false;
 }
@@ -263,13 +275,13 @@ bool AdsManager::IsAudioLogoReady() {
 bool AdsManager::LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect,
                                   kw::Canvas* canvas) {
     if (!IsAudioLogoReady()) return false;
-    _audioLogo->LinkLogoToUiRect(position, rect, canvas);
+    S()._audioLogo->LinkLogoToUiRect(position, rect, canvas);
     return true;
 }
 
 bool AdsManager::InitializeInGameAds(kw::Camera* mainCamera) {
     if (CheckInitialization()) return false;
-    if (_inGameAds)
+    if (S()._inGameAds)
         AdLog::Warning("[TAVLIN] InGameAds was already initialized. It will terminate current session and "
                        "create new session!");
     CreateInGameAds(mainCamera);
@@ -282,7 +294,7 @@ void AdsManager::ChangeInGameAdsCamera(kw::Camera* mainCamera) {
         return;
     }
     AdLog::Message("[TAVLIN] " + mainCamera->gameObject()->Name() + " is set to InGameAds main camera");
-    if (auto sdk = kw::ServiceRegistry::InGameAds()) sdk->SetCamera(mainCamera);
+    Services().inGame->SetCamera(mainCamera);
 }
 
 void AdsManager::DisableAdType(AdType adType) {
@@ -294,54 +306,58 @@ void AdsManager::DisableAdType(AdType adType) {
 
 void AdsManager::DisableBanner() {
     if (CheckInitialization()) return;
-    if (!_banner) return;
-    _banner->Dispose();
-    _banner.reset();
-    _activeAdTypes = _activeAdTypes & ~AdType::Banner;
+    if (!S()._banner) return;
+    S()._banner->Dispose();
+    S()._banner.reset();
+    S()._activeAdTypes = S()._activeAdTypes & ~AdType::Banner;
 }
 
 void AdsManager::DisableInterstitial() {
     if (CheckInitialization()) return;
-    if (!_interstitial) return;
-    _interstitial->Dispose();
-    _interstitial.reset();
-    _activeAdTypes = _activeAdTypes & ~AdType::Interstitial;
+    if (!S()._interstitial) return;
+    S()._interstitial->Dispose();
+    S()._interstitial.reset();
+    S()._activeAdTypes = S()._activeAdTypes & ~AdType::Interstitial;
 }
 
 void AdsManager::DisableRewarded() {
     if (CheckInitialization()) return;
-    if (!_rewarded) return;
-    _rewarded->Dispose();
-    _rewarded.reset();
-    _activeAdTypes = _activeAdTypes & ~AdType::Rewarded;
-    if (auto sdk = kw::ServiceRegistry::AdMediation())
-        sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
+    if (!S()._rewarded) return;
+    S()._rewarded->Dispose();
+    S()._rewarded.reset();
+    S()._activeAdTypes = S()._activeAdTypes & ~AdType::Rewarded;
+    S()._internalLoaded.Reset();
 }
 
 void AdsManager::ResetState() {
+    S().Reset();
+}
+
+void AdsManagerState::Reset() {
     if (_initRoutine) kw::SceneManager::Routines().Stop(_initRoutine);
     _initRoutine = {};
-    if (_banner) _banner->Dispose();
-    if (_rewarded) _rewarded->Dispose();
-    if (_interstitial) _interstitial->Dispose();
-    if (_inGameAds) _inGameAds->Dispose();
-    if (_audioLogo) _audioLogo->Dispose();
-    if (auto sdk = kw::ServiceRegistry::AdMediation())
-        sdk->Rewarded.OnAdLoadedEvent.Remove(&INTERNAL_LOADED_KEY);
+    // The Parts dispose nothing at quit, so no dispose lines; the SDKs still get their resources back.
+    if (_banner) _banner->Release();
+    if (_rewarded) _rewarded->Release();
+    if (_interstitial) _interstitial->Release();
+    if (_inGameAds) _inGameAds->Release();
+    if (_audioLogo) _audioLogo->Release();
+    _internalLoaded.Reset();
     _banner.reset();
     _rewarded.reset();
     _interstitial.reset();
     _inGameAds.reset();
     _audioLogo.reset();
     _settings.reset();
+    _services = {};
     _isInitialized = _initializing = _waitingForSettings = false;
     _activeAdTypes = AdType::All;
     US_PRIVACY_STRING.clear();
     HAS_USER_CONSENT = false;
     OnInitialized.Clear();
     OnRewardedAdLoaded.Clear();
-    FullscreenAdType::OnBeforeShow.Clear();
-    FullscreenAdType::OnAfterShow.Clear();
+    OnBeforeShow.Clear();
+    OnAfterShow.Clear();
 }
 
 } // namespace Quillfen

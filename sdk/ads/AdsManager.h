@@ -4,6 +4,7 @@
 // listens to. Every call answers neutrally, with a log line, when something is missing.
 #include "platform/services/IAudioAdService.h"
 #include "platform/services/Notification.h"
+#include "sdk/ads/AdServices.h"
 #include "sdk/ads/AdSettings.h"
 #include "sdk/ads/AdType.h"
 #include "sdk/ads/FullscreenAdType.h"
@@ -20,29 +21,26 @@ class RectTransform;
 
 namespace Quillfen {
 
-class Banner;
-class Interstitial;
-class Rewarded;
-class AudioLogoAd;
-class InGameAds;
+struct AdsManagerState;
 
 class AdsManager {
   public:
     AdsManager() = delete;
 
+    // The facade's fields are the SDK runtime's (AdsManagerState); these name them as the facade's own.
     // Raised once when the kinds have been created, then emptied.
-    static inline kw::Notification<> OnInitialized;
+    static kw::Notification<>& OnInitialized;
     // Raised on every rewarded ad the SDK loads while a rewarded object exists.
-    static inline kw::Notification<> OnRewardedAdLoaded;
+    static kw::Notification<>& OnRewardedAdLoaded;
     // Both pairs are the one list each of every full-screen ad, interstitial or rewarded.
-    static inline kw::Notification<>& OnBeforeInterstitial = FullscreenAdType::OnBeforeShow;
-    static inline kw::Notification<>& OnBeforeRewarded = FullscreenAdType::OnBeforeShow;
-    static inline kw::Notification<>& OnAfterInterstitial = FullscreenAdType::OnAfterShow;
-    static inline kw::Notification<>& OnAfterRewarded = FullscreenAdType::OnAfterShow;
+    static kw::Notification<>& OnBeforeInterstitial;
+    static kw::Notification<>& OnBeforeRewarded;
+    static kw::Notification<>& OnAfterInterstitial;
+    static kw::Notification<>& OnAfterRewarded;
 
     // Written by the bootstrap; read by the audio and in-game ads.
-    static inline std::string US_PRIVACY_STRING;
-    static inline bool HAS_USER_CONSENT = false;
+    static std::string& US_PRIVACY_STRING;
+    static bool& HAS_USER_CONSENT;
 
     static void Initialize(AdType activeAdTypes);
     static void ShowBanner();
@@ -63,24 +61,19 @@ class AdsManager {
 
     // For the SDK's bootstrap: hands over the settings record, shared from then on with every ad object.
     static void PrepareManager(std::shared_ptr<AdSettings> settings);
+    // Inside the SDK: the outside SDKs every kind is given when it is made, taken from the registry once
+    // per run.
+    static const AdServices& Services();
 
-    // Read-only views for the ad test scene's panel and for tests.
-    static bool IsInitialized() { return _isInitialized; }
-    static AdType ActiveAdTypes() { return _activeAdTypes; }
-    static std::shared_ptr<AdSettings> Settings() { return _settings; }
-    static Rewarded* RewardedAd() { return _rewarded.get(); }
-    static Interstitial* InterstitialAd() { return _interstitial.get(); }
-    static bool HasBanner() { return bool(_banner); }
-    static bool HasAudioLogo() { return bool(_audioLogo); }
-    static bool HasInGameAds() { return bool(_inGameAds); }
-    // Whether the kinds are being created now.
-    static bool Initializing() { return _initializing; }
-
-    // Back to the state of first use: disposes every kind, stops the creation routine and forgets the
-    // handlers; for the engine's reset between runs and test fixtures.
+    // Back to the state of first use: releases every kind at its SDK (without the dispose lines, as nothing
+    // disposes at quit), stops the creation routine and forgets the handlers; for the engine's reset
+    // between runs and test fixtures.
     static void ResetState();
 
   private:
+    // The tests' read-only view of this state; defined with the tests.
+    friend struct AdsTestView;
+
     static kw::Routine InitializeAdTypes();
     static void StartInitializeAdTypes();
     static bool CreateBanner();
@@ -91,19 +84,8 @@ class AdsManager {
     static void InternalLoadedCallback(const std::string& adUnitId, const kw::AdInfo& adInfo);
     static bool CheckInitialization();
 
-    static inline bool _isInitialized = false;
-    static inline bool _initializing = false;
-    // Initialize came before any settings: the next PrepareManager resumes the creation.
-    static inline bool _waitingForSettings = false;
-    static inline std::shared_ptr<AdSettings> _settings;
-    static inline AdType _activeAdTypes = AdType::All;
-    // Defined where the kinds are complete types.
-    static std::unique_ptr<Interstitial> _interstitial;
-    static std::unique_ptr<Rewarded> _rewarded;
-    static std::unique_ptr<Banner> _banner;
-    static std::unique_ptr<AudioLogoAd> _audioLogo;
-    static std::unique_ptr<InGameAds> _inGameAds;
-    static inline kw::RoutineHandle _initRoutine;
+    // Its fields, in the SDK's runtime.
+    static AdsManagerState& S();
 };
 
 } // namespace Quillfen

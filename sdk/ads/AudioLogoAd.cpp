@@ -1,7 +1,6 @@
 #include "sdk/ads/AudioLogoAd.h"
 
 #include "platform/engine/GameObject.h"
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 #include "sdk/ads/AdsManager.h"
 
@@ -9,43 +8,33 @@ namespace Quillfen {
 
 void AudioLogoAd::ApplicationLifecycleTracker::OnApplicationPause(bool paused) {
     AdLog::Message(std::string("[TAVLIN] AudioLogo application pause: ") + (paused ? "paused" : "resumed"));
-    if (auto sdk = kw::ServiceRegistry::AudioAds()) sdk->OnApplicationPause(paused);
+    if (_sdk) _sdk->OnApplicationPause(paused);
 }
 
-AudioLogoAd::AudioLogoAd(std::shared_ptr<AdSettings> settings) : AdTypeBase(std::move(settings)) {
-    auto sdk = kw::ServiceRegistry::AudioAds();
-    if (!sdk) {
-        AdLog::Error("[TAVLIN] No audio ad service is set; the audio logo is never shown");
-        return;
-    }
-    _adUnit = sdk->CreateAdUnit(kw::IAudioAdService::AUDIO_LOGO_AD_UNIT);
-    if (_settings->UsesLegacyAudioLogo()) {
+AudioLogoAd::AudioLogoAd(std::shared_ptr<AdSettings> settings, kw::IAudioAdService& sdk)
+    : AdTypeBase(std::move(settings)), _sdk(sdk) {
+    _adUnit = _sdk.CreateAdUnit(kw::IAudioAdService::AUDIO_LOGO_AD_UNIT);
+    if (_adUnit && _settings->UsesLegacyAudioLogo()) {
         const LegacyAudioLogo& legacy = *_settings->legacyAudioLogo;
         _adUnit->SetLogo(legacy.logoAnchor, legacy.logoOffset.x, legacy.logoOffset.y, legacy.logoSize);
     }
-    sdk->OnInitializationFinished.Add(
-        Key(0), [this] { OnInitialized(); }, Life());
-    sdk->Initialize(_settings->audioLogoAPIKey_Android, _settings->storeID);
+    _onSdkInitialized = _sdk.OnInitializationFinished.Add([this] { OnInitialized(); });
+    _sdk.Initialize(_settings->audioLogoAPIKey_Android, _settings->storeID);
 }
 
-AudioLogoAd::~AudioLogoAd() {
-    if (auto sdk = kw::ServiceRegistry::AudioAds()) sdk->OnInitializationFinished.Remove(Key(0));
-}
+AudioLogoAd::~AudioLogoAd() = default;
 
 void AudioLogoAd::OnInitialized() {
-    auto sdk = kw::ServiceRegistry::AudioAds();
-    if (!sdk) return;
-    sdk->OnInitializationFinished.Remove(Key(0));
-    if (kw::GameObject* dispatcher = sdk->DispatcherObject())
-        dispatcher->AddComponent<ApplicationLifecycleTracker>();
-    sdk->SetGdprConsent(AdsManager::HAS_USER_CONSENT);
-    sdk->SetDoNotSell(!AdsManager::HAS_USER_CONSENT, AdsManager::US_PRIVACY_STRING);
-    sdk->SetIsChildDirected(false);
+    _onSdkInitialized.Reset();
+    if (kw::GameObject* dispatcher = _sdk.DispatcherObject())
+        dispatcher->AddComponent<ApplicationLifecycleTracker>()->_sdk = &_sdk;
+    _sdk.SetGdprConsent(AdsManager::HAS_USER_CONSENT);
+    _sdk.SetDoNotSell(!AdsManager::HAS_USER_CONSENT, AdsManager::US_PRIVACY_STRING);
+    _sdk.SetIsChildDirected(false);
 }
 
 bool AudioLogoAd::IsReady() {
-    auto sdk = kw::ServiceRegistry::AudioAds();
-    if (sdk && sdk->IsInitialized()) return true;
+    if (_sdk.IsInitialized()) return true;
     AdLog::Message("[TAVLIN] AudioLogo is not initialized");
     return false;
 }

@@ -14,9 +14,11 @@ class AudioLogoAd : public AdTypeBase {
       public:
         const char* TypeName() const override { return "ApplicationLifecycleTracker"; }
         void OnApplicationPause(bool paused) override;
+        // The SDK whose dispatcher object carries this tracker, so it outlives the tracker.
+        kw::IAudioAdService* _sdk = nullptr;
     };
 
-    explicit AudioLogoAd(std::shared_ptr<AdSettings> settings);
+    AudioLogoAd(std::shared_ptr<AdSettings> settings, kw::IAudioAdService& sdk);
     ~AudioLogoAd() override;
 
     bool IsReady() override;
@@ -24,11 +26,15 @@ class AudioLogoAd : public AdTypeBase {
     void Hide();
     void LinkLogoToUiRect(kw::AudioLogoPosition position, kw::RectTransform* rect, kw::Canvas* canvas);
     void Dispose() override;
+    void Release() override { Dispose(); }
 
   private:
     void OnInitialized();
 
+    kw::IAudioAdService& _sdk;
     std::unique_ptr<kw::IAudioAdUnit> _adUnit;
+    // OnInitialized on the SDK's initialisation-finished notification, until it has run.
+    kw::Subscription _onSdkInitialized;
 };
 
 } // namespace Quillfen

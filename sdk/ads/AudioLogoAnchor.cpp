@@ -3,7 +3,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 #include "sdk/ads/AdsManager.h"
 
@@ -26,8 +25,9 @@ void AudioLogoAnchor::Start() {
         kw::Destroy(this);
         return;
     }
-    auto sdk = kw::ServiceRegistry::AudioAds();
-    if (!sdk || sdk->IsInitialized()) {
+    const AdServices& services = AdsManager::Services();
+    kw::IAudioAdService& sdk = *services.audio;
+    if (services.audioMissing || sdk.IsInitialized()) {
         // The SDK's initialised notification has passed (or will never come): waiting for it would wait
         // for ever, so say so and go.
         AdLog::Warning(
@@ -37,9 +37,7 @@ void AudioLogoAnchor::Start() {
         kw::Destroy(this);
         return;
     }
-    sdk->OnInitializationFinished.Remove(this);
-    sdk->OnInitializationFinished.Add(
-        this, [this] { LinkLogoToUiRect(); }, LifeToken());
+    _onSdkInitialized = sdk.OnInitializationFinished.Add([this] { LinkLogoToUiRect(); });
 }
 
 void AudioLogoAnchor::LinkLogoToUiRect() {
@@ -48,7 +46,7 @@ void AudioLogoAnchor::LinkLogoToUiRect() {
 }
 
 void AudioLogoAnchor::OnDisable() {
-    if (auto sdk = kw::ServiceRegistry::AudioAds()) sdk->OnInitializationFinished.Remove(this);
+    _onSdkInitialized.Reset();
 }
 
 } // namespace Quillfen

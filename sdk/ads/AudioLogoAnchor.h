@@ -4,6 +4,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/services/IAudioAdService.h"
+#include "platform/services/Notification.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -27,6 +28,8 @@ class AudioLogoAnchor : public kw::Component {
 
     kw::Ref<kw::RectTransform> _rt;
     kw::Ref<kw::Canvas> _canvas;
+    // The link on the audio SDK's initialisation-finished notification, while waiting for it.
+    kw::Subscription _onSdkInitialized;
 };
 
 } // namespace Quillfen

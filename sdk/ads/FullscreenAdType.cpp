@@ -22,10 +22,6 @@ void FullscreenAdType::CallOnAfterShow() {
     if (OnAfterShow.HasHandlers()) OnAfterShow.Raise();
 }
 
-bool FullscreenAdType::RetryPending() const {
-    return kw::SceneManager::Routines().IsRunning(_retry);
-}
-
 int FullscreenAdType::ScheduleRetry() {
     // The shift stops growing once the cap is reached, so the count can rise for ever without overflow.
     const int n = _retryAttempt;
@@ -42,34 +38,17 @@ void FullscreenAdType::CancelRetry() {
     _retry = {};
 }
 
-namespace {
-enum Slot { LOADED, LOAD_FAILED, DISPLAY_FAILED, HIDDEN };
-}
-
 void FullscreenAdType::AttachCommon(kw::FullscreenAdEvents& events) {
-    events.OnAdLoadedEvent.Add(
-        Key(LOADED), [this](const std::string& id, const kw::AdInfo& info) { OnAdLoadedEvent(id, info); },
-        Life());
-    events.OnAdLoadFailedEvent.Add(
-        Key(LOAD_FAILED),
-        [this](const std::string& id, const kw::AdErrorInfo& error) { OnAdLoadFailedEvent(id, error); },
-        Life());
-    events.OnAdDisplayFailedEvent.Add(
-        Key(DISPLAY_FAILED),
+    _subscriptions.push_back(events.OnAdLoadedEvent.Add(
+        [this](const std::string& id, const kw::AdInfo& info) { OnAdLoadedEvent(id, info); }));
+    _subscriptions.push_back(events.OnAdLoadFailedEvent.Add(
+        [this](const std::string& id, const kw::AdErrorInfo& error) { OnAdLoadFailedEvent(id, error); }));
+    _subscriptions.push_back(events.OnAdDisplayFailedEvent.Add(
         [this](const std::string& id, const kw::AdErrorInfo& error, const kw::AdInfo& info) {
             OnAdDisplayFailedEvent(id, error, info);
-        },
-        Life());
-    events.OnAdHiddenEvent.Add(
-        Key(HIDDEN), [this](const std::string& id, const kw::AdInfo& info) { OnAdHiddenEvent(id, info); },
-        Life());
-}
-
-void FullscreenAdType::DetachCommon(kw::FullscreenAdEvents& events) {
-    events.OnAdLoadedEvent.Remove(Key(LOADED));
-    events.OnAdLoadFailedEvent.Remove(Key(LOAD_FAILED));
-    events.OnAdDisplayFailedEvent.Remove(Key(DISPLAY_FAILED));
-    events.OnAdHiddenEvent.Remove(Key(HIDDEN));
+        }));
+    _subscriptions.push_back(events.OnAdHiddenEvent.Add(
+        [this](const std::string& id, const kw::AdInfo& info) { OnAdHiddenEvent(id, info); }));
 }
 
 void FullscreenAdType::OnAdLoadedEvent(const std::string&, const kw::AdInfo&) {

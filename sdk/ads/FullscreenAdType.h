@@ -11,23 +11,20 @@ namespace Quillfen {
 class FullscreenAdType : public AdTypeBase {
   public:
     // One list each for both kinds.
-    static inline kw::Notification<> OnBeforeShow;
-    static inline kw::Notification<> OnAfterShow;
+    // The SDK runtime's lists (AdsManagerState), bound where the facade binds its own names for them.
+    static kw::Notification<>& OnBeforeShow;
+    static kw::Notification<>& OnAfterShow;
 
     // The longest wait between two load attempts, however many failed.
     static constexpr int MAX_RETRY_SECONDS = 64;
-    // Handler slots 0 to 3 are the common handlers'; a kind's own start here.
-    static constexpr int FIRST_OWN_SLOT = 4;
 
     ~FullscreenAdType() override;
 
-    // Consecutive failed loads since the last successful one.
-    int RetryAttempt() const { return _retryAttempt; }
-    // Whether a retry wait is running.
-    bool RetryPending() const;
-
   protected:
-    using AdTypeBase::AdTypeBase;
+    friend struct AdsTestView;
+
+    FullscreenAdType(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk)
+        : AdTypeBase(std::move(settings)), _sdk(sdk) {}
 
     static void CallOnBeforeShow();
     // Raises the after-show notification once per show, however many close reports arrive for it.
@@ -39,9 +36,8 @@ class FullscreenAdType : public AdTypeBase {
     // Counts the failure and starts the one retry of this ad (replacing a running one); returns its wait.
     int ScheduleRetry();
     void CancelRetry();
-    // Attaches and detaches the handlers both kinds have: loaded, load failed, display failed, hidden.
+    // Attaches the handlers both kinds have: loaded, load failed, display failed, hidden.
     void AttachCommon(kw::FullscreenAdEvents& events);
-    void DetachCommon(kw::FullscreenAdEvents& events);
     void OnAdLoadedEvent(const std::string& adUnitId, const kw::AdInfo& adInfo);
     void OnAdLoadFailedEvent(const std::string& adUnitId, const kw::AdErrorInfo& errorInfo);
     // Both end the show and ask for the next ad.
@@ -54,8 +50,12 @@ class FullscreenAdType : public AdTypeBase {
     // "Interstitial" or "Rewarded", for the log.
     virtual const char* KindName() const = 0;
 
+    // The mediation SDK, given at creation; the facade keeps it alive longer than this object.
+    kw::IAdMediationService& _sdk;
     int _retryAttempt = 0;
     bool _disposed = false;
+    // Every handler this ad has on the SDK's notifications; they end with it, or when cleared.
+    std::vector<kw::Subscription> _subscriptions;
 
   private:
     static kw::Routine TryLoadingAfterDelay(FullscreenAdType* self, float delay);

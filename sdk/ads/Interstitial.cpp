@@ -1,48 +1,35 @@
 #include "sdk/ads/Interstitial.h"
 
 #include "platform/engine/Time.h"
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 
 namespace Quillfen {
 
 namespace {
-enum Slot { RESET_TIMER = FullscreenAdType::FIRST_OWN_SLOT, RESET_TIMER_ON_REWARDED };
 float Now() {
     return float(kw::Time::realtimeSinceStartup);
 }
 } // namespace
 
-Interstitial::Interstitial(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std::move(settings)) {
+Interstitial::Interstitial(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk)
+    : FullscreenAdType(std::move(settings), sdk) {
     AdLog::Message("[TAVLIN] Createing Interstitial Ad");
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) {
-        auto& events = sdk->Interstitial;
-        AttachCommon(events);
-        events.OnAdHiddenEvent.Add(
-            Key(RESET_TIMER), [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); },
-            Life());
-        if (_settings->resetTimerOnRewarded)
-            sdk->Rewarded.OnAdHiddenEvent.Add(
-                Key(RESET_TIMER_ON_REWARDED),
-                [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); }, Life());
-    } else {
-        AdLog::Error("[TAVLIN] No ad mediation service is set; the interstitial never loads");
-    }
+    auto& events = _sdk.Interstitial;
+    AttachCommon(events);
+    auto resetTimer = [this](const std::string& id, const kw::AdInfo& info) { ResetTimer(id, info); };
+    _subscriptions.push_back(events.OnAdHiddenEvent.Add(resetTimer));
+    if (_settings->resetTimerOnRewarded)
+        _subscriptions.push_back(_sdk.Rewarded.OnAdHiddenEvent.Add(resetTimer));
     LoadInterstitialAd();
 }
 
-Interstitial::~Interstitial() {
-    Detach();
-}
-
 bool Interstitial::IsReady() {
-    auto sdk = kw::ServiceRegistry::AdMediation();
-    return sdk && sdk->IsInterstitialReady(_adUnitID());
+    return _sdk.IsInterstitialReady(_adUnitID());
 }
 
 void Interstitial::LoadInterstitialAd() {
     if (IsReady()) return;
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->LoadInterstitial(_adUnitID());
+    _sdk.LoadInterstitial(_adUnitID());
 }
 
 bool Interstitial::Show() {
@@ -56,7 +43,7 @@ bool Interstitial::Show() {
         CallOnBeforeShow();
         BeginShow();
         AdLog::Message("[TAVLIN] Show Interstitial");
-        if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->ShowInterstitial(_adUnitID());
+        _sdk.ShowInterstitial(_adUnitID());
         return true;
     }
     AdLog::Message("[TAVLIN] You are trying to show interstitial ad too frequently.\nPlease wait " +
@@ -70,17 +57,13 @@ void Interstitial::ResetTimer(const std::string&, const kw::AdInfo&) {
 
 void Interstitial::Dispose() {
     AdLog::Message("[TAVLIN] Disposing Interstitial Ad");
-    _disposed = true;
-    CancelRetry();
-    Detach();
+    Release();
 }
 
-void Interstitial::Detach() {
-    auto sdk = kw::ServiceRegistry::AdMediation();
-    if (!sdk) return;
-    DetachCommon(sdk->Interstitial);
-    sdk->Interstitial.OnAdHiddenEvent.Remove(Key(RESET_TIMER));
-    sdk->Rewarded.OnAdHiddenEvent.Remove(Key(RESET_TIMER_ON_REWARDED));
+void Interstitial::Release() {
+    _disposed = true;
+    CancelRetry();
+    _subscriptions.clear();
 }
 
 } // namespace Quillfen

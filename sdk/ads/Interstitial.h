@@ -8,16 +8,16 @@ namespace Quillfen {
 
 class Interstitial : public FullscreenAdType {
   public:
-    explicit Interstitial(std::shared_ptr<AdSettings> settings);
-    ~Interstitial() override;
+    Interstitial(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk);
 
     bool IsReady() override;
     bool Show() override;
     void Dispose() override;
-
-    float LastInterstitialTimestamp() const { return _lastInterstitialTimestamp; }
+    void Release() override;
 
   private:
+    friend struct AdsTestView;
+
     float _interval() const { return _settings->interstitialInterval; }
     const std::string& _adUnitID() const { return _settings->interstitialAdUnitId(); }
 
@@ -25,7 +25,6 @@ class Interstitial : public FullscreenAdType {
     const char* KindName() const override { return "Interstitial"; }
     void LoadInterstitialAd();
     void ResetTimer(const std::string& adUnitId, const kw::AdInfo& adInfo);
-    void Detach();
 
     float _lastInterstitialTimestamp = 0;
 };

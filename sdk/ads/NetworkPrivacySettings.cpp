@@ -2,7 +2,7 @@
 
 #include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
-#include "sdk/core/TavlinBuildSettings.h"
+#include "sdk/config/TavlinBuildSettings.h"
 
 namespace Quillfen {
 

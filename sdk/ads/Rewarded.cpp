@@ -1,56 +1,38 @@
 #include "sdk/ads/Rewarded.h"
 
-#include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdLog.h"
 
 namespace Quillfen {
 
-namespace {
-enum Slot { DISPLAYED = FullscreenAdType::FIRST_OWN_SLOT, REWARD };
-}
-
-Rewarded::Rewarded(std::shared_ptr<AdSettings> settings) : FullscreenAdType(std::move(settings)) {
+Rewarded::Rewarded(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk)
+    : FullscreenAdType(std::move(settings), sdk) {
     AdLog::Message("[TAVLIN] Createing Rewarded Ad");
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) {
-        auto& events = sdk->Rewarded;
-        AttachCommon(events);
-        events.OnAdDisplayedEvent.Add(
-            Key(DISPLAYED),
-            [this](const std::string& id, const kw::AdInfo& info) { OnAdDisplayedEvent(id, info); }, Life());
-        events.OnAdReceivedRewardEvent.Add(
-            Key(REWARD),
-            [this](const std::string& id, const kw::AdReward& reward, const kw::AdInfo& info) {
-                OnAdReceivedRewardEvent(id, reward, info);
-            },
-            Life());
-    } else {
-        AdLog::Error("[TAVLIN] No ad mediation service is set; the rewarded ad never loads");
-    }
+    auto& events = _sdk.Rewarded;
+    AttachCommon(events);
+    _subscriptions.push_back(events.OnAdDisplayedEvent.Add(
+        [this](const std::string& id, const kw::AdInfo& info) { OnAdDisplayedEvent(id, info); }));
+    _subscriptions.push_back(events.OnAdReceivedRewardEvent.Add(
+        [this](const std::string& id, const kw::AdReward& reward, const kw::AdInfo& info) {
+            OnAdReceivedRewardEvent(id, reward, info);
+        }));
     LoadRewardedAd();
 }
 
-Rewarded::~Rewarded() {
-    Detach();
-}
-
 bool Rewarded::IsReady() {
-    auto sdk = kw::ServiceRegistry::AdMediation();
-    return sdk && sdk->IsRewardedAdReady(_adUnitID());
+    return _sdk.IsRewardedAdReady(_adUnitID());
 }
 
 void Rewarded::LoadRewardedAd() {
     if (IsReady()) return;
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->LoadRewardedAd(_adUnitID());
+    _sdk.LoadRewardedAd(_adUnitID());
 }
 
 bool Rewarded::Show() {
     if (IsReady()) {
         CallOnBeforeShow();
         BeginShow();
-        _awaitingDisplay = true;
-        _displayedCreative.clear();
         AdLog::Message("[TAVLIN] Show Rewarded");
-        if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->ShowRewardedAd(_adUnitID());
+        _sdk.ShowRewardedAd(_adUnitID());
         return true;
     }
     AdLog::Message("[TAVLIN] Rewarded ad is not loaded yet");
@@ -62,24 +44,14 @@ void Rewarded::OnAdDisplayFailedEvent(const std::string& adUnitId, const kw::AdE
                                       const kw::AdInfo& adInfo) {
     // The show that the pending reward was for will never pay.
     _onRewarded = nullptr;
-    _awaitingDisplay = false;
     FullscreenAdType::OnAdDisplayFailedEvent(adUnitId, errorInfo, adInfo);
 }
 
-void Rewarded::OnAdDisplayedEvent(const std::string&, const kw::AdInfo& adInfo) {
-    _awaitingDisplay = false;
-    _displayedCreative = adInfo.CreativeIdentifier;
-}
+void Rewarded::OnAdDisplayedEvent(const std::string&, const kw::AdInfo&) {}
 
-void Rewarded::OnAdReceivedRewardEvent(const std::string&, const kw::AdReward&, const kw::AdInfo& adInfo) {
-    // The show in progress cannot have earned a reward before it was displayed.
-    const bool earlier =
-        _awaitingDisplay || (!_displayedCreative.empty() && !adInfo.CreativeIdentifier.empty() &&
-                             adInfo.CreativeIdentifier != _displayedCreative);
-    if (earlier) {
-        AdLog::Warning("[TAVLIN] A reward for an earlier rewarded ad arrived late; it pays nothing");
-        return;
-    }
+void Rewarded::OnAdReceivedRewardEvent(const std::string&, const kw::AdReward&, const kw::AdInfo&) {
+    // SDKs differ in whether the reward comes before or after displayed, or without it: pay on the
+    // reward alone.
     auto reward = std::move(_onRewarded);
     _onRewarded = nullptr;
     if (reward) reward();
@@ -87,17 +59,13 @@ void Rewarded::OnAdReceivedRewardEvent(const std::string&, const kw::AdReward&, 
 
 void Rewarded::Dispose() {
     AdLog::Message("[TAVLIN] Disposing Rewarded Ad");
-    _disposed = true;
-    CancelRetry();
-    Detach();
+    Release();
 }
 
-void Rewarded::Detach() {
-    auto sdk = kw::ServiceRegistry::AdMediation();
-    if (!sdk) return;
-    DetachCommon(sdk->Rewarded);
-    sdk->Rewarded.OnAdDisplayedEvent.Remove(Key(DISPLAYED));
-    sdk->Rewarded.OnAdReceivedRewardEvent.Remove(Key(REWARD));
+void Rewarded::Release() {
+    _disposed = true;
+    CancelRetry();
+    _subscriptions.clear();
 }
 
 } // namespace Quillfen

@@ -1,6 +1,6 @@
 #pragma once
-// The rewarded ad: loads at once and after every show, and pays the caller's reward once when the SDK
-// reports the reward of the show it was given for.
+// The rewarded ad: loads at once and after every show, and pays the caller's pending reward once when
+// the SDK reports a reward.
 #include "platform/services/IAdMediationService.h"
 #include "sdk/ads/FullscreenAdType.h"
 
@@ -10,14 +10,13 @@ namespace Quillfen {
 
 class Rewarded : public FullscreenAdType {
   public:
-    explicit Rewarded(std::shared_ptr<AdSettings> settings);
-    ~Rewarded() override;
+    Rewarded(std::shared_ptr<AdSettings> settings, kw::IAdMediationService& sdk);
 
     bool IsReady() override;
     bool Show() override;
     void Dispose() override;
+    void Release() override;
     void SetReward(std::function<void()> reward) { _onRewarded = std::move(reward); }
-    bool HasPendingReward() const { return bool(_onRewarded); }
 
     // The pending reward; the facade writes it before Show.
     std::function<void()> _onRewarded;
@@ -34,12 +33,6 @@ class Rewarded : public FullscreenAdType {
     void OnAdDisplayedEvent(const std::string& adUnitId, const kw::AdInfo& adInfo);
     void OnAdReceivedRewardEvent(const std::string& adUnitId, const kw::AdReward& reward,
                                  const kw::AdInfo& adInfo);
-    void Detach();
-
-    // The impression the pending reward belongs to, once the SDK has displayed it; a reward that names
-    // another impression came late from an earlier show.
-    std::string _displayedCreative;
-    bool _awaitingDisplay = false;
 };
 
 } // namespace Quillfen

@@ -77,7 +77,9 @@ void TavlinAdTestScript::OnDisable() {
 }
 
 void TavlinAdTestScript::OnDestroy() {
-    Detach();
+    _onRewardedAdLoaded.Reset();
+    _onBeforeShow.Reset();
+    _onAfterShow.Reset();
 }
 
 void TavlinAdTestScript::Update() {
@@ -96,30 +98,14 @@ std::deque<std::string> TavlinAdTestScript::PanelLines() const {
 }
 
 void TavlinAdTestScript::Attach() {
-    // Remove, then add: a second start of this component keeps one of each. The life token ends them with
-    // this component, so a destroyed scene leaves nothing behind and a new one does not stack its own.
-    auto life = LifeToken();
-    AdsManager::OnRewardedAdLoaded.Remove(this);
-    AdsManager::OnRewardedAdLoaded.Add(
-        this, [this] { OnRewarededReady(); }, life);
-    AdsManager::OnBeforeInterstitial.Remove(this);
-    AdsManager::OnBeforeInterstitial.Add(
-        this, [this] { ShowBadCanvas(); }, life);
-    AdsManager::OnAfterInterstitial.Remove(this);
-    AdsManager::OnAfterInterstitial.Add(
-        this, [this] { HideBadCanvas(); }, life);
-    AdsManager::OnBeforeRewarded.Remove(this);
-    AdsManager::OnBeforeRewarded.Add(
-        this, [this] { ShowBadCanvas(); }, life);
-    AdsManager::OnAfterRewarded.Remove(this);
-    AdsManager::OnAfterRewarded.Add(
-        this, [this] { HideBadCanvas(); }, life);
-}
-
-void TavlinAdTestScript::Detach() {
-    AdsManager::OnRewardedAdLoaded.Remove(this);
-    AdsManager::OnBeforeInterstitial.Remove(this);
-    AdsManager::OnAfterInterstitial.Remove(this);
+    // Remove, then add: assigning ends the earlier subscription, so a second start of this component keeps
+    // one of each. The rewarded names are the interstitial's lists, so their remove-then-add leaves one
+    // handler there too. They end with this component: a new scene does not stack its own on them.
+    _onRewardedAdLoaded = AdsManager::OnRewardedAdLoaded.Add([this] { OnRewarededReady(); });
+    _onBeforeShow = AdsManager::OnBeforeInterstitial.Add([this] { ShowBadCanvas(); });
+    _onAfterShow = AdsManager::OnAfterInterstitial.Add([this] { HideBadCanvas(); });
+    _onBeforeShow = AdsManager::OnBeforeRewarded.Add([this] { ShowBadCanvas(); });
+    _onAfterShow = AdsManager::OnAfterRewarded.Add([this] { HideBadCanvas(); });
 }
 
 void TavlinAdTestScript::BindButtons() {

@@ -4,6 +4,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/LogHandler.h"
 #include "platform/engine/Ref.h"
+#include "platform/services/Notification.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -60,8 +61,10 @@ class TavlinAdTestScript : public kw::Component {
     void OnRewarededReady();
     void BindButtons();
     void Attach();
-    void Detach();
 
+    // Its handlers on the facade's notifications (both before-show names are one list, as are both
+    // after-show).
+    kw::Subscription _onRewardedAdLoaded, _onBeforeShow, _onAfterShow;
     std::shared_ptr<LogTap> _tap;
     unsigned _shownVersion = ~0u;
 };

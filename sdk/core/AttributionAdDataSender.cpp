@@ -1,6 +1,7 @@
 #include "sdk/core/AttributionAdDataSender.h"
 
-#include "sdk/core/PartnerServices.h"
+#include "platform/services/ServiceRegistry.h"
+#include "sdk/runtime/SdkRuntime.h"
 
 namespace Quillfen {
 
@@ -13,10 +14,19 @@ void CountImpression(int& counter, const char* prefix, kw::IAttributionService* 
         attribution->SendEvent(prefix + std::to_string(counter));
 }
 
+struct AttributionCounts {
+    int IS_COUNT = 0;
+    int RV_COUNT = 0;
+    void Reset() { IS_COUNT = RV_COUNT = 0; }
+};
+
 } // namespace
 
+int& AttributionAdDataSender::IS_COUNT = SdkRuntime::Get<AttributionCounts>().IS_COUNT;
+int& AttributionAdDataSender::RV_COUNT = SdkRuntime::Get<AttributionCounts>().RV_COUNT;
+
 void AttributionAdDataSender::SendAdData(const std::string& /*adUnitID*/, const kw::AdInfo& adInfo) {
-    auto attribution = PartnerServices::Attribution();
+    auto attribution = kw::ServiceRegistry::Attribution();
     if (attribution) {
         kw::AdRevenueRecord record;
         record.adPlatform = MEDIATION_PLATFORM;

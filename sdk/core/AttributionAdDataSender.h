@@ -15,9 +15,10 @@ class AttributionAdDataSender {
     static constexpr const char* MEDIATION_PLATFORM = "mediation_max";
     static constexpr const char* CURRENCY = "USD";
 
-    // Paid impressions since the process started; memory only, main thread only.
-    static inline int IS_COUNT = 0;
-    static inline int RV_COUNT = 0;
+    // Paid impressions of this run (the SDK's runtime resets them with the engine); memory only, main
+    // thread only.
+    static int& IS_COUNT;
+    static int& RV_COUNT;
 
     // Handler of the mediation SDK's ad-revenue notifications; adUnitID is not read, adInfo has it all.
     static void SendAdData(const std::string& adUnitID, const kw::AdInfo& adInfo);

@@ -10,6 +10,7 @@ namespace Quillfen {
 struct CPVideoList {
     static constexpr const char* SETTINGS_TYPE = "CPVideoList";
     static constexpr const char* RESOURCE_NAME = "VideoList";
+    static constexpr bool READ_FIELD_BY_FIELD = true;
 
     std::vector<VideoAndUrl> list;
 

@@ -1,8 +1,10 @@
 #include "sdk/core/CustomReviewManager.h"
 
 #include "platform/engine/Log.h"
+#include "platform/services/ServiceRegistry.h"
 
 void CustomReviewManager::Awake() {
+    _service = kw::ServiceRegistry::Review();
     if (!instance) instance = this;
 }
 
@@ -15,7 +17,7 @@ void CustomReviewManager::StoreReview() {
 }
 
 kw::Routine CustomReviewManager::requireRate() {
-    const std::shared_ptr<kw::IReviewService> service = Service;
+    const std::shared_ptr<kw::IReviewService> service = _service;
     if (!service) {
         kw::Log::Warning("CustomReviewManager", "no review service installed; no rating sheet is shown",
                          Path());

@@ -13,8 +13,6 @@ class CustomReviewManager : public kw::Component {
     // The first component created; a later one does not replace it. Cleared when its object is destroyed,
     // so it never names a component that is gone.
     inline static kw::Ref<CustomReviewManager> instance;
-    // The store's review service; installed by the game's set-up. None: a request does nothing.
-    inline static std::shared_ptr<kw::IReviewService> Service;
 
     const char* TypeName() const override { return "CustomReviewManager"; }
 
@@ -26,4 +24,8 @@ class CustomReviewManager : public kw::Component {
 
   private:
     kw::Routine requireRate();
+
+    // The store's review service, from the service registry when this component is made. None: a request
+    // does nothing.
+    std::shared_ptr<kw::IReviewService> _service;
 };

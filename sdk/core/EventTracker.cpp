@@ -1,7 +1,8 @@
 #include "sdk/core/EventTracker.h"
 
 #include "platform/engine/Log.h"
-#include "sdk/core/PartnerServices.h"
+#include "platform/services/ServiceRegistry.h"
+#include "sdk/runtime/SdkRuntime.h"
 
 #include <cstdlib>
 #include <utility>
@@ -21,7 +22,33 @@ std::string StageValue(int stageNum, const std::string& stageName) {
     return stageName + " " + (stageNum < 0 ? "-" : "") + digits;
 }
 
+struct EventTrackerState {
+    // The check answers on a worker thread while the main thread reads the flag.
+    std::atomic<bool> _isInitialized{true};
+    std::mutex _checkMutex;
+    // Which Initialize call the answer belongs to; an answer to an earlier call is ignored.
+    std::uint64_t _check = 0;
+    // The service that answered "available"; kept weak so this never decides its lifetime.
+    std::weak_ptr<kw::IAnalyticsService> _app;
+
+    // Ready, as at first use; a check still under way answers a call that no longer counts.
+    void Reset() {
+        std::lock_guard lock(_checkMutex);
+        _isInitialized = true;
+        ++_check;
+        _app.reset();
+    }
+};
+
+EventTrackerState& S() {
+    return SdkRuntime::Get<EventTrackerState>();
+}
+
 } // namespace
+
+bool EventTracker::IsInitialized() {
+    return S()._isInitialized.load();
+}
 
 void EventTracker::TryStage(int stageNum, const std::string& stageName) {
     SendStageEvent("Try", stageNum, stageName);
@@ -30,40 +57,40 @@ void EventTracker::TryStage(int stageNum, const std::string& stageName) {
 void EventTracker::ClearStage(int stageNum, const std::string& stageName) {
     // The milestones are for attribution, which does not wait for the analytics check.
     if (stageNum == 10 || stageNum == 20 || stageNum == 30) {
-        if (auto attribution = PartnerServices::Attribution())
+        if (auto attribution = kw::ServiceRegistry::Attribution())
             attribution->SendEvent("Stage_" + std::to_string(stageNum));
     }
     SendStageEvent("Clear", stageNum, stageName);
 }
 
 void EventTracker::LogCustomEvent(const std::string& eventName) {
-    if (!_isInitialized.load()) return;
-    if (auto analytics = PartnerServices::Analytics()) analytics->LogEvent(eventName);
+    if (!S()._isInitialized.load()) return;
+    if (auto analytics = kw::ServiceRegistry::Analytics()) analytics->LogEvent(eventName);
 }
 
 void EventTracker::LogCustomEvent(const std::string& eventName,
                                   const std::map<std::string, std::string>& parameters) {
-    if (!_isInitialized.load()) return;
-    auto analytics = PartnerServices::Analytics();
+    if (!S()._isInitialized.load()) return;
+    auto analytics = kw::ServiceRegistry::Analytics();
     if (!analytics) return;
     std::vector<std::pair<std::string, std::string>> list(parameters.begin(), parameters.end());
     analytics->LogEvent(eventName, list);
 }
 
 void EventTracker::SendStageEvent(const char* eventName, int stageNum, const std::string& stageName) {
-    if (!_isInitialized.load()) return;
-    if (auto analytics = PartnerServices::Analytics())
+    if (!S()._isInitialized.load()) return;
+    if (auto analytics = kw::ServiceRegistry::Analytics())
         analytics->LogEvent(eventName, {{stageName, StageValue(stageNum, stageName)}});
 }
 
 void EventTracker::Initialize() {
     std::uint64_t check;
     {
-        std::lock_guard lock(_checkMutex);
-        _isInitialized = false;
-        check = ++_check;
+        std::lock_guard lock(S()._checkMutex);
+        S()._isInitialized = false;
+        check = ++S()._check;
     }
-    auto analytics = PartnerServices::Analytics();
+    auto analytics = kw::ServiceRegistry::Analytics();
     if (!analytics) {
         kw::Log::Error(TAG, "[TAVLIN] No analytics service is set; analytics events are dropped");
         return;
@@ -85,8 +112,8 @@ void EventTracker::OnDependencyCheck(std::uint64_t check, kw::IAnalyticsService&
         return;
     }
     {
-        std::lock_guard lock(_checkMutex);
-        if (check != _check) return; // a later Initialize owns the flag now
+        std::lock_guard lock(S()._checkMutex);
+        if (check != S()._check) return; // a later Initialize owns the flag now
     }
     kw::Log::Error(TAG, std::string("Could not resolve all ") + ANALYTICS_SDK_NAME +
                             " dependencies: " + kw::DependencyStatusName(status));
@@ -95,10 +122,10 @@ void EventTracker::OnDependencyCheck(std::uint64_t check, kw::IAnalyticsService&
 void EventTracker::OnAnalyticsInitialized(std::uint64_t check, kw::IAnalyticsService& analytics,
                                           std::weak_ptr<kw::IAnalyticsService> app) {
     {
-        std::lock_guard lock(_checkMutex);
-        if (check != _check) return;
-        _app = std::move(app);
-        _isInitialized = true;
+        std::lock_guard lock(S()._checkMutex);
+        if (check != S()._check) return;
+        S()._app = std::move(app);
+        S()._isInitialized = true;
     }
     analytics.LogEvent(kw::IAnalyticsService::APP_OPEN_EVENT);
 }

@@ -35,7 +35,7 @@ class EventTracker {
     static void Initialize();
 
     // Whether events are sent now.
-    static bool IsInitialized() { return _isInitialized.load(); }
+    static bool IsInitialized();
 
   private:
     static void OnDependencyCheck(std::uint64_t check, kw::IAnalyticsService& analytics,
@@ -43,14 +43,8 @@ class EventTracker {
     static void OnAnalyticsInitialized(std::uint64_t check, kw::IAnalyticsService& analytics,
                                        std::weak_ptr<kw::IAnalyticsService> app);
     static void SendStageEvent(const char* eventName, int stageNum, const std::string& stageName);
-
-    // The check answers on a worker thread while the main thread reads the flag.
-    static inline std::atomic<bool> _isInitialized{true};
-    static inline std::mutex _checkMutex;
-    // Which Initialize call the answer belongs to; an answer to an earlier call is ignored.
-    static inline std::uint64_t _check = 0;
-    // The service that answered "available"; kept weak so this never decides its lifetime.
-    static inline std::weak_ptr<kw::IAnalyticsService> _app;
+    // Its fields (the ready flag, the check under way, the service that answered) are in the SDK's
+    // runtime, with the other facades'.
 };
 
 } // namespace Quillfen

@@ -1,7 +1,7 @@
 #include "sdk/core/SocialSdkInitializer.h"
 
 #include "platform/engine/Log.h"
-#include "sdk/core/PartnerServices.h"
+#include "platform/services/ServiceRegistry.h"
 
 #include <exception>
 #include <string>
@@ -15,7 +15,7 @@ constexpr const char* TAG = "SocialSdkInitializer";
 void SocialSdkInitializer::Initialize() {
     // The bootstrap goes on with attribution and ads whatever happens here.
     try {
-        auto social = PartnerServices::Social();
+        auto social = kw::ServiceRegistry::Social();
         if (!social) {
             kw::Log::Error(TAG, "[TAVLIN] No social service is set; the app activation is not reported");
             return;
@@ -35,7 +35,7 @@ void SocialSdkInitializer::Initialize() {
 }
 
 void SocialSdkInitializer::OnSocialSdkInitialization() {
-    auto social = PartnerServices::Social();
+    auto social = kw::ServiceRegistry::Social();
     if (social && social->IsInitialized()) {
         social->ActivateApp();
         return;

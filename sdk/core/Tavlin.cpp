@@ -1,5 +1,8 @@
 #include "sdk/core/Tavlin.h"
 
+#include "sdk/core/TavlinState.h"
+#include "sdk/runtime/SdkRuntime.h"
+
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -12,23 +15,20 @@
 #include "sdk/ads/AdsManager.h"
 #include "sdk/ads/NetworkPrivacySettings.h"
 #include "sdk/ads/SkipOffsetWorkaround.h"
+#include "sdk/config/TavlinBuildSettings.h"
 #include "sdk/core/AttributionAdDataSender.h"
 #include "sdk/core/EventTracker.h"
 #include "sdk/core/SocialSdkInitializer.h"
-#include "sdk/core/TavlinBuildSettings.h"
 #include "sdk/core/TavlinLogger.h"
 
 #include <cstdlib>
+#include <exception>
 
 namespace Quillfen {
 
 namespace {
 
 constexpr const char* TAG = "Tavlin";
-// The key of the bootstrap's handlers on the mediation SDK's notifications.
-const char INITIALIZED_KEY = 0;
-const char REVENUE_KEY = 0;
-
 std::shared_ptr<Tavlin::TavlinLogger>& LoggerSlot() {
     static std::shared_ptr<Tavlin::TavlinLogger> logger = std::make_shared<Tavlin::TavlinLogger>();
     return logger;
@@ -63,15 +63,16 @@ bool Tavlin::RegisterStartupHooks() {
         kw::StartupHooks::Register(kw::StartupPhase::BeforeSceneLoad, &Tavlin::AfterAssembliesLoaded);
         kw::StartupHooks::Register(kw::StartupPhase::BeforeSceneLoad, &SkipOffsetWorkaround::SetOffset);
         kw::StartupHooks::Register(kw::StartupPhase::AfterSceneLoad, &Tavlin::AfterSceneLoad);
-        // The facades' statics go with the engine's state, so the next start (a second run in the same
-        // process) begins as the first did.
-        kw::Engine::Get().AddResetHook([] {
-            AdsManager::ResetState();
-            Tavlin::ResetState();
-        });
+        // The SDK's state goes with the engine's, so the next start (a second run in the same process)
+        // begins as the first did.
+        kw::Engine::Get().AddResetHook([] { SdkRuntime::Reset(); });
         return true;
     }();
     return registered;
+}
+
+TavlinState& Tavlin::S() {
+    return SdkRuntime::Get<TavlinState>();
 }
 
 std::shared_ptr<Tavlin::TavlinLogger> Tavlin::Logger() {
@@ -79,7 +80,7 @@ std::shared_ptr<Tavlin::TavlinLogger> Tavlin::Logger() {
 }
 
 void Tavlin::SetVerboseLogging(bool isVerbose) {
-    if (TavlinSettings* settings = _settings.load()) settings->verboseLogging = isVerbose;
+    if (TavlinSettings* settings = S()._settings.load()) settings->verboseLogging = isVerbose;
 }
 
 void Tavlin::AfterAssembliesLoaded() {
@@ -98,37 +99,38 @@ void Tavlin::LoadTavlinSettings() {
         found = LoadRecords(TavlinSettings::TYPE, "");
     }
     if (found.size() != 1) {
-        std::string where;
-        for (const auto& r : found)
-            where += (where.empty() ? " (" : ", ") + r.source;
-        if (!where.empty()) where += ")";
         kw::Log::Error(TAG, std::string("[TAVLIN] Found 0 or multiple ") + TavlinSettings::TYPE +
-                                "s in Resources folder. There should only be one." + where);
+                                "s in Resources folder. There should only be one.");
+        // Which ones, so that whoever reads the log knows what to remove.
+        if (!found.empty()) {
+            std::string files;
+            for (const auto& r : found)
+                files += (files.empty() ? "" : ", ") + r.source;
+            kw::Log::Error(TAG, "[TAVLIN] The records found: " + files);
+        }
         return;
     }
-    std::string error;
-    auto settings = TavlinSettings::FromJson(found[0].doc, found[0].source, error);
-    if (!settings) {
-        kw::Log::Error(TAG, "[TAVLIN] " + error);
-        return;
-    }
-    _settingsOwner = settings;
-    _settings = settings.get();
+    kw::FieldWarnings warnings;
+    auto settings = TavlinSettings::FromJson(found[0].doc, found[0].source, warnings);
+    for (const std::string& warning : warnings)
+        kw::Log::Warning(TAG, "[TAVLIN] " + warning);
+    S()._settingsOwner = settings;
+    S()._settings = settings.get();
 }
 
 void Tavlin::PrepareLogger() {
     // Its handler is the global logger as it is now, so what passes the gate takes the engine's own path.
-    _engineLogger = std::make_shared<kw::Logger>(kw::Log::CurrentLogger());
+    S()._engineLogger = std::make_shared<kw::Logger>(kw::Log::CurrentLogger());
 }
 
 void Tavlin::UseTavlinLogger() {
-    _engineLogger->Log(kw::LogLevel::Message, TAG, "[TAVLIN] Using Tavlin logger");
+    S()._engineLogger->Log(kw::LogLevel::Message, TAG, "[TAVLIN] Using Tavlin logger");
     AssignLogger(LoggerSlot());
 }
 
 void Tavlin::AssignLogger(std::shared_ptr<kw::ILogger> logger) {
     auto previous = kw::Log::SetLogger(std::move(logger));
-    if (!_replacedLogger) _replacedLogger = previous;
+    if (!S()._replacedLogger) S()._replacedLogger = previous;
 }
 
 void Tavlin::AfterSceneLoad() {
@@ -143,8 +145,8 @@ void Tavlin::Initialize() {
         return;
     }
     kw::Log::Message(TAG, "[TAVLIN] Initializing " + sdk->Name());
-    sdk->OnSdkInitializedEvent.Remove(&INITIALIZED_KEY);
-    sdk->OnSdkInitializedEvent.Add(&INITIALIZED_KEY, &Tavlin::OnMediationSdkInitialized);
+    S()._onSdkInitialized.Reset();
+    S()._onSdkInitialized = sdk->OnSdkInitializedEvent.Add(&Tavlin::OnMediationSdkInitialized);
     sdk->SetSdkKey(TavlinBuildSettings::MEDIATION_SDK_KEY);
     sdk->InitializeSdk();
 }
@@ -154,7 +156,15 @@ void Tavlin::PrepareSettings(const kw::SdkConfiguration&) {
         sdk->SetHasUserConsent(true);
         sdk->SetDoNotSell(false);
     }
-    NetworkPrivacySettings::SetDataProcessingOptions({});
+    // A device without the network's Java class throws through the bridge; the rest of the start-up
+    // does not depend on that network, so it goes on.
+    try {
+        NetworkPrivacySettings::SetDataProcessingOptions({});
+    } catch (const std::exception& e) {
+        kw::Log::Error(TAG, std::string("[TAVLIN] The data-processing options were not set: ") + e.what());
+    } catch (...) {
+        kw::Log::Error(TAG, "[TAVLIN] The data-processing options were not set: unknown failure");
+    }
     AdsManager::US_PRIVACY_STRING = "1---";
     AdsManager::HAS_USER_CONSENT = true;
 }
@@ -169,14 +179,13 @@ void Tavlin::OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfigurat
         kw::SceneManager::DontDestroyOnLoad(go);
     }
     if (auto sdk = kw::ServiceRegistry::AdMediation()) {
-        sdk->Interstitial.OnAdRevenuePaidEvent.Remove(&REVENUE_KEY);
-        sdk->Rewarded.OnAdRevenuePaidEvent.Remove(&REVENUE_KEY);
-        sdk->Banner.OnAdRevenuePaidEvent.Remove(&REVENUE_KEY);
-        sdk->Interstitial.OnAdRevenuePaidEvent.Add(&REVENUE_KEY, &AttributionAdDataSender::SendAdData);
-        sdk->Rewarded.OnAdRevenuePaidEvent.Add(&REVENUE_KEY, &AttributionAdDataSender::SendAdData);
-        sdk->Banner.OnAdRevenuePaidEvent.Add(&REVENUE_KEY, &AttributionAdDataSender::SendAdData);
+        for (kw::Subscription& s : S()._revenue)
+            s.Reset(); // all three removals first, as the start-up has them
+        S()._revenue[0] = sdk->Interstitial.OnAdRevenuePaidEvent.Add(&AttributionAdDataSender::SendAdData);
+        S()._revenue[1] = sdk->Rewarded.OnAdRevenuePaidEvent.Add(&AttributionAdDataSender::SendAdData);
+        S()._revenue[2] = sdk->Banner.OnAdRevenuePaidEvent.Add(&AttributionAdDataSender::SendAdData);
     }
-    TavlinSettings* settings = _settings.load();
+    TavlinSettings* settings = S()._settings.load();
     if (settings) {
         AdsManager::PrepareManager(settings->adSettings);
         if (settings->adSettings->initializeOnLoad) AdsManager::Initialize(AdType::All);
@@ -188,40 +197,46 @@ void Tavlin::OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfigurat
 }
 
 void Tavlin::ResetState() {
+    S().Reset();
+}
+
+void TavlinState::Reset() {
     if (kw::Log::CurrentLogger() == LoggerSlot()) kw::Log::SetLogger(_replacedLogger);
     _replacedLogger.reset();
-    if (auto sdk = kw::ServiceRegistry::AdMediation()) sdk->OnSdkInitializedEvent.Remove(&INITIALIZED_KEY);
+    _onSdkInitialized.Reset();
+    for (kw::Subscription& s : _revenue)
+        s.Reset();
     _settings = nullptr;
     _settingsOwner.reset();
     _engineLogger.reset();
 }
 
 bool Tavlin::TavlinLogger::IsLogTypeAllowed(kw::LogLevel) const {
-    const TavlinSettings* settings = Tavlin::_settings.load(std::memory_order_acquire);
+    const TavlinSettings* settings = Tavlin::S()._settings.load(std::memory_order_acquire);
     return !settings || settings->verboseLogging.load(std::memory_order_relaxed);
 }
 
 kw::ILogger* Tavlin::TavlinLogger::Pass() const {
-    return IsLogTypeAllowed(kw::LogLevel::Message) ? Tavlin::_engineLogger.get() : nullptr;
+    return IsLogTypeAllowed(kw::LogLevel::Message) ? Tavlin::S()._engineLogger.get() : nullptr;
 }
 
 std::shared_ptr<kw::LogHandler> Tavlin::TavlinLogger::logHandler() const {
-    return _engineLogger ? _engineLogger->logHandler() : nullptr;
+    return S()._engineLogger ? S()._engineLogger->logHandler() : nullptr;
 }
 void Tavlin::TavlinLogger::SetLogHandler(std::shared_ptr<kw::LogHandler> handler) {
-    if (_engineLogger) _engineLogger->SetLogHandler(std::move(handler));
+    if (S()._engineLogger) S()._engineLogger->SetLogHandler(std::move(handler));
 }
 bool Tavlin::TavlinLogger::logEnabled() const {
-    return _engineLogger && _engineLogger->logEnabled();
+    return S()._engineLogger && S()._engineLogger->logEnabled();
 }
 void Tavlin::TavlinLogger::SetLogEnabled(bool enabled) {
-    if (_engineLogger) _engineLogger->SetLogEnabled(enabled);
+    if (S()._engineLogger) S()._engineLogger->SetLogEnabled(enabled);
 }
 kw::LogLevel Tavlin::TavlinLogger::filterLogType() const {
-    return _engineLogger ? _engineLogger->filterLogType() : kw::LogLevel::Message;
+    return S()._engineLogger ? S()._engineLogger->filterLogType() : kw::LogLevel::Message;
 }
 void Tavlin::TavlinLogger::SetFilterLogType(kw::LogLevel level) {
-    if (_engineLogger) _engineLogger->SetFilterLogType(level);
+    if (S()._engineLogger) S()._engineLogger->SetFilterLogType(level);
 }
 
 void Tavlin::TavlinLogger::Log(kw::LogLevel level, std::string_view message, kw::LogContext context) {

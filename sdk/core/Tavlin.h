@@ -13,6 +13,8 @@
 
 namespace Quillfen {
 
+struct TavlinState;
+
 class Tavlin {
   public:
     Tavlin() = delete;
@@ -36,16 +38,14 @@ class Tavlin {
     static void AfterAssembliesLoaded();
     static void AfterSceneLoad();
 
-    // What the start-up found, for tests and the ad test scene.
-    static std::shared_ptr<TavlinSettings> Settings() { return _settingsOwner; }
-    static std::shared_ptr<kw::ILogger> EngineLogger() { return _engineLogger; }
-    static std::shared_ptr<TavlinLogger> Logger();
-
     // Back to the state of first use (no settings, logger not installed); puts the engine's logger back.
     static void ResetState();
 
   private:
     friend class TavlinLogger;
+    // The tests' read-only view of what the start-up found; defined with the tests.
+    friend struct TavlinTestView;
+    static std::shared_ptr<TavlinLogger> Logger();
 
     static void LoadTavlinSettings();
     static void PrepareLogger();
@@ -55,12 +55,8 @@ class Tavlin {
     static void OnMediationSdkInitialized(const kw::SdkConfiguration& sdkConfiguration);
     static void PrepareSettings(const kw::SdkConfiguration& sdkConfiguration);
 
-    // Set once during start-up; the gate reads the plain pointer, the owner keeps it alive.
-    static inline std::shared_ptr<TavlinSettings> _settingsOwner;
-    static inline std::atomic<TavlinSettings*> _settings{nullptr};
-    static inline std::shared_ptr<kw::ILogger> _engineLogger;
-    // The global logger the gate replaced, put back by ResetState.
-    static inline std::shared_ptr<kw::ILogger> _replacedLogger;
+    // Its fields, in the SDK's runtime.
+    static TavlinState& S();
 };
 
 } // namespace Quillfen

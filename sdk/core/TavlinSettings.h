@@ -18,9 +18,11 @@ struct TavlinSettings {
     std::atomic<bool> verboseLogging{false};
     std::shared_ptr<AdSettings> adSettings = std::make_shared<AdSettings>();
 
-    // Null with error filled (naming source and the field) when the document is not a valid record.
+    // Field by field: a value that cannot be used keeps its default and adds a warning naming source and
+    // the field. A stored record always carries a legacyAudioLogo.
     static std::shared_ptr<TavlinSettings> FromJson(const nlohmann::json& doc, const std::string& source,
-                                                    std::string& error);
+                                                    kw::FieldWarnings& warnings);
+    static void Describe(kw::RecordFields<TavlinSettings>& f);
 };
 
 } // namespace Quillfen

@@ -1,11 +1,14 @@
 #include "app/kernelworks/GameRunner.h"
-#include "platform/services/AttributionStandIn.h"
-#include "platform/services/EventStore.h"
+#include "platform/standins/AttributionStandIn.h"
+#include "platform/standins/EventStore.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -50,6 +53,25 @@ TEST(AdTestScene, AScriptedRunPressesEveryButtonAndLeavesAdRevenueInTheEventStor
     for (const char* wait : {"retrying in 2 s", "retrying in 4 s", "retrying in 8 s"})
         EXPECT_EQ(Occurrences(text, wait), 1) << wait;
     EXPECT_EQ(Occurrences(text, "[TAVLIN] Disposing Interstitial Ad"), 1);
+
+    // Every SDK line of the run, in order, as the committed list has them.
+    std::vector<std::string> lines;
+    const std::regex stamp(R"(^\d{4}-\d\d-\d\dT\S+ )");
+    const std::regex sdkTag(R"(^\[\w+\] (Tavlin|TavlinAdTestScript|SkipOffsetWorkaround): )");
+    std::istringstream rows(text);
+    bool inSdkLine = false;
+    for (std::string row; std::getline(rows, row);) {
+        if (std::regex_search(row, stamp)) {
+            row = std::regex_replace(row, stamp, "");
+            inSdkLine = std::regex_search(row, sdkTag);
+            if (inSdkLine) lines.push_back(row);
+        } else if (inSdkLine && !row.empty()) {
+            lines.back() += "\n" + row; // a message of more than one line
+        }
+    }
+    std::ifstream expectedFile(std::string(KERNELWORKS_TEST_DIR) + "/app/adtest.sdk-lines.json");
+    const auto expected = nlohmann::json::parse(expectedFile)["lines"].get<std::vector<std::string>>();
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "platform/input/InputState.h"
 #include "platform/input/ScriptInputBackend.h"
 #include "platform/save/SaveSerializer.h"
-#include "platform/services/AdNetworkSimulation.h"
+#include "platform/standins/AdNetworkSimulation.h"
 #include "sdk/core/TavlinSettings.h"
 #include "tests/game/GameWorld.h"
 
@@ -146,9 +146,9 @@ void SettingsDocument(std::string_view bytes) {
     Quiet();
     nlohmann::json doc;
     if (kw::ParseJsonText(bytes, doc)) return;
-    std::string error;
-    Quillfen::TavlinSettings::FromJson(doc, "fuzz.json", error);
-    kw::AdNetworkSimulation::FromJson(doc, "fuzz.json", error);
+    kw::FieldWarnings warnings;
+    Quillfen::TavlinSettings::FromJson(doc, "fuzz.json", warnings);
+    kw::AdNetworkSimulation::FromJson(doc, "fuzz.json", warnings);
 }
 
 } // namespace fuzz

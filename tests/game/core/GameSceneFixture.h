@@ -23,10 +23,10 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/save/SaveSerializer.h"
-#include "platform/services/AnalyticsStandIn.h"
-#include "platform/services/EventStore.h"
+#include "platform/standins/AnalyticsStandIn.h"
+#include "platform/standins/EventStore.h"
+#include "platform/services/ServiceRegistry.h"
 #include "platform/ui/UITypes.h"
-#include "sdk/core/PartnerServices.h"
 #include "tests/game/GameWorld.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -97,19 +97,21 @@ class GameSceneTest : public ::testing::Test {
             std::filesystem::copy(std::filesystem::path(_assetsBefore) / "Scenes", assets.Path() / "Scenes");
             // The HUD's cross-promotion button plays the shipped list's clips.
             for (const char* shipped : {"Resources/VideoList.json", "Resources/Video"})
-                std::filesystem::create_symlink(std::filesystem::path(_assetsBefore) / shipped, assets.Path() / shipped);
+                std::filesystem::create_symlink(std::filesystem::path(_assetsBefore) / shipped,
+                                                assets.Path() / shipped);
         }
         // The store the scene holds, with its figures' animations.
         if (!std::filesystem::exists(assets.Path() / "Resources/Prefab/Store.json")) {
             const std::filesystem::path shipped = std::filesystem::path(_assetsBefore) / "Resources";
             std::filesystem::create_directories(assets.Path() / "Resources/Prefab");
-            std::filesystem::copy(shipped / "Prefab/Store.json", assets.Path() / "Resources/Prefab/Store.json");
+            std::filesystem::copy(shipped / "Prefab/Store.json",
+                                  assets.Path() / "Resources/Prefab/Store.json");
             std::filesystem::copy(shipped / "Anim", assets.Path() / "Resources/Anim");
         }
 
         store = std::make_unique<kw::EventStore>(data.File("events.db"));
         analytics = std::make_shared<kw::AnalyticsStandIn>(*store);
-        Quillfen::PartnerServices::SetAnalytics(analytics);
+        kw::ServiceRegistry::SetAnalytics(analytics);
 
         kw::Input::SetCurrent(&input);
         loop.Add(kw::FramePhase::Input, [this](float) {
@@ -121,7 +123,9 @@ class GameSceneTest : public ::testing::Test {
     void TearDown() override {
         game_test::ClearGameWorld();
         kw::Input::SetCurrent(nullptr);
-        Quillfen::PartnerServices::Clear();
+        kw::ServiceRegistry::SetAnalytics(nullptr);
+        kw::ServiceRegistry::SetAttribution(nullptr);
+        kw::ServiceRegistry::SetSocial(nullptr);
         kw::Application::SetAssetsPath(_assetsBefore);
     }
 

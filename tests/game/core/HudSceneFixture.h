@@ -8,8 +8,9 @@
 #include "game/machine/Spawner.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
-#include "platform/services/RecordingHaptics.h"
-#include "platform/services/ReviewStandIn.h"
+#include "platform/standins/RecordingHaptics.h"
+#include "platform/standins/ReviewStandIn.h"
+#include "platform/services/ServiceRegistry.h"
 #include "sdk/core/CustomReviewManager.h"
 
 #include <functional>
@@ -22,16 +23,16 @@ class HudSceneTest : public GameSceneTest {
         GameSceneTest::SetUp();
         kw::Audio::SetBackend(&audio);
         haptics = std::make_shared<kw::RecordingHaptics>();
-        game::GameManager::Haptics = haptics;
+        kw::ServiceRegistry::SetHaptics(haptics);
         review = std::make_shared<kw::ReviewStandIn>();
-        CustomReviewManager::Service = review;
+        kw::ServiceRegistry::SetReview(review);
         // The silent backend ends voices on the clock it is given.
         loop.Add(kw::FramePhase::EndOfFrame, [this](float) { audio.Update(kw::Time::time); });
     }
     void TearDown() override {
         GameSceneTest::TearDown();
-        CustomReviewManager::Service.reset();
-        game::GameManager::Haptics.reset();
+        kw::ServiceRegistry::SetReview(nullptr);
+        kw::ServiceRegistry::SetHaptics(nullptr);
         kw::Audio::SetBackend(nullptr);
     }
 

@@ -4,7 +4,7 @@
 
 #include "game/GameSetup.h"
 #include "platform/render/Camera.h"
-#include "platform/services/InGameAdStandIn.h"
+#include "platform/standins/InGameAdStandIn.h"
 #include "platform/services/ServiceRegistry.h"
 #include "platform/ui/Canvas.h"
 

@@ -1,7 +1,7 @@
 #include "tests/game/core/GameSceneFixture.h"
 
-#include "platform/services/AdMediationStandIn.h"
-#include "platform/services/AudioAdStandIn.h"
+#include "platform/standins/AdMediationStandIn.h"
+#include "platform/standins/AudioAdStandIn.h"
 #include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdsManager.h"
 

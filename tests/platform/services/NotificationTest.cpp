@@ -1,5 +1,5 @@
 #include "platform/services/Notification.h"
-#include "platform/services/ServiceTimeline.h"
+#include "platform/standins/ServiceTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -9,46 +9,51 @@
 
 namespace {
 
-TEST(Notification, RemoveTakesTheLastOfAKeyAndRemoveThenAddKeepsOne) {
+TEST(Notification, ASubscriptionEndsItsHandlerWhenItGoesAndAssigningKeepsOne) {
     kw::Notification<int> n;
     std::vector<std::pair<char, int>> calls;
-    int a = 0, b = 0;
-    n.Add(&a, [&](int v) { calls.emplace_back('a', v); });
-    n.Add(&b, [&](int v) { calls.emplace_back('b', v); });
-    n.Add(&a, [&](int v) { calls.emplace_back('A', v); });
-    EXPECT_TRUE(n.Remove(&a));
-    n.Raise(1);
-    EXPECT_EQ(calls, (std::vector<std::pair<char, int>>{{'a', 1}, {'b', 1}}));
-    // The start-up's "remove, then add" attaches exactly once however often it runs.
-    for (int i = 0; i < 3; ++i) {
-        n.Remove(&b);
-        n.Add(&b, [](int) {});
+    kw::Subscription a = n.Add([&](int v) { calls.emplace_back('a', v); });
+    {
+        kw::Subscription b = n.Add([&](int v) { calls.emplace_back('b', v); });
+        kw::Subscription moved = n.Add([&](int v) { calls.emplace_back('m', v); });
+        a = std::move(moved); // ends a's own handler, takes over m
+        n.Raise(1);
     }
-    EXPECT_EQ(n.CountOf(&b), 1u);
-    EXPECT_FALSE(n.Remove(&calls));
+    n.Raise(2); // b has gone
+    EXPECT_EQ(calls, (std::vector<std::pair<char, int>>{{'b', 1}, {'m', 1}, {'m', 2}}));
+    // The start-up's "remove, then add" attaches exactly once however often it runs.
+    for (int i = 0; i < 3; ++i)
+        a = n.Add([](int) {});
+    EXPECT_EQ(n.Count(), 1u);
+    a.Reset();
+    EXPECT_FALSE(n.HasHandlers());
 }
 
-TEST(Notification, HandlersEndWithTheirOwnerAndChangesDuringARaiseAreSafe) {
-    kw::Notification<> n;
-    int owned = 0, removed = 0, added = 0;
-    auto life = std::make_shared<int>(0);
-    n.Add(
-        &owned, [&] { ++owned; }, life);
-    int key = 0;
-    n.Add(nullptr, [&] {
-        n.Remove(&key);
-        n.Add(&added, [&] { ++added; });
-    });
-    n.Add(&key, [&] { ++removed; });
-    n.Raise();
-    EXPECT_EQ(owned, 1);
-    EXPECT_EQ(removed, 0) << "removed by an earlier handler of the same raise";
-    EXPECT_EQ(added, 0) << "added during the raise: waits for the next";
-    life.reset();
-    n.Raise();
-    EXPECT_EQ(owned, 1) << "its owner is gone";
-    EXPECT_EQ(added, 1);
-    EXPECT_EQ(n.CountOf(&owned), 0u);
+TEST(Notification, ChangesDuringARaiseAreSafeAndASubscriptionMayOutliveItsNotification) {
+    int removed = 0, added = 0, self = 0;
+    kw::Subscription later, addedDuring, ownEnd;
+    {
+        kw::Notification<> n;
+        kw::Subscription first = n.Add([&] {
+            later.Reset();
+            if (!addedDuring) addedDuring = n.Add([&] { ++added; });
+        });
+        later = n.Add([&] { ++removed; });
+        ownEnd = n.Add([&] {
+            ++self;
+            ownEnd.Reset(); // a handler that ends itself while it runs
+        });
+        n.Raise();
+        EXPECT_EQ(removed, 0) << "removed by an earlier handler of the same raise";
+        EXPECT_EQ(added, 0) << "added during the raise: waits for the next";
+        EXPECT_EQ(self, 1);
+        n.Raise();
+        EXPECT_EQ(added, 1);
+        EXPECT_EQ(self, 1);
+        EXPECT_EQ(n.Count(), 2u) << "first and the one it added last time";
+    }
+    addedDuring.Reset(); // its notification is gone: nothing to end, nothing breaks
+    EXPECT_FALSE(addedDuring);
 }
 
 TEST(ServiceTimeline, RunsDueWorkInOrderNeverInsideTheCallAndCancels) {

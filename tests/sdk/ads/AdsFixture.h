@@ -8,9 +8,9 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
-#include "platform/services/AdMediationStandIn.h"
-#include "platform/services/AudioAdStandIn.h"
-#include "platform/services/InGameAdStandIn.h"
+#include "platform/standins/AdMediationStandIn.h"
+#include "platform/standins/AudioAdStandIn.h"
+#include "platform/standins/InGameAdStandIn.h"
 #include "platform/services/ServiceRegistry.h"
 #include "sdk/ads/AdsManager.h"
 

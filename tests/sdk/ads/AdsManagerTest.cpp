@@ -1,4 +1,5 @@
 #include "AdsFixture.h"
+#include "support/SdkTestViews.h"
 
 #include "sdk/ads/Interstitial.h"
 #include "sdk/ads/Rewarded.h"
@@ -45,7 +46,8 @@ TEST_F(AdsManagerTest, EveryCallBeforeInitializeIsRefusedButTheCameraStillGoesOv
     }
     Run(5);
     EXPECT_EQ(mediation->LoadRequests(), 0) << "nothing was created";
-    EXPECT_FALSE(AdsManager::Settings()->showBannerOnLoad) << "a refused ShowBanner changes nothing";
+    EXPECT_FALSE(Quillfen::AdsTestView::Settings()->showBannerOnLoad)
+        << "a refused ShowBanner changes nothing";
 
     kw::Camera* camera = MakeCamera("StoreCam");
     AdsManager::ChangeInGameAdsCamera(camera);
@@ -61,10 +63,10 @@ TEST_F(AdsManagerTest, ASecondInitializeIsRefusedAndKeepsTheFirstTypes) {
     AdsManager::Initialize(AdType::All);
     EXPECT_TRUE(log->Has("[TAVLIN] AdsManager is already initialized!"));
     Run(8);
-    EXPECT_EQ(AdsManager::ActiveAdTypes(), AdType::Interstitial);
-    EXPECT_NE(AdsManager::InterstitialAd(), nullptr);
-    EXPECT_EQ(AdsManager::RewardedAd(), nullptr);
-    EXPECT_FALSE(AdsManager::HasBanner());
+    EXPECT_EQ(Quillfen::AdsTestView::ActiveAdTypes(), AdType::Interstitial);
+    EXPECT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
+    EXPECT_EQ(Quillfen::AdsTestView::RewardedAd(), nullptr);
+    EXPECT_FALSE(Quillfen::AdsTestView::HasBanner());
     EXPECT_TRUE(log->Has("[TAVLIN] Skipping banner initialization"));
     EXPECT_TRUE(log->Has("[TAVLIN] Skipping rewarded initialization"));
 }
@@ -106,6 +108,18 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
          false},
         // 1 1 1: the banner three times, as written; the two repeats warn and do not wait.
         {0111, 2, true, {"First ad type: CreateBanner"}, {0}, 2, false},
+        // 0 0 0 reads as the banner three times too: only what the digits name is created, without a warning.
+        {0, 2, true, {"First ad type: CreateBanner"}, {0}, 2, false},
+        // 1 2 5: a 5 shifted right by one is 2, the rewarded step, so 85 is the default order read digit by
+        // digit.
+        {85,
+         2,
+         true,
+         {"First ad type: CreateBanner", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateRewarded"},
+         {0, 2, 4},
+         6,
+         false},
         // A 7 or a 6 names no kind: the default order, with a warning.
         {0712,
          2,
@@ -157,7 +171,8 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
                     at.push_back(l.time - start);
                 }
             if (l.message.rfind("[TAVLIN] Initializing InGameAds", 0) == 0) audioAt = l.time - start;
-            warned = warned || l.message.find("does not name the three ad kinds") != std::string::npos;
+            warned = warned ||
+                     l.message.find("has a digit of 6 or 7, which names no ad kind") != std::string::npos;
         }
         EXPECT_EQ(created, c.created) << log->Joined();
         ASSERT_EQ(at.size(), c.at.size());
@@ -168,20 +183,20 @@ TEST_F(AdsManagerTest, KindsAreCreatedInTheConfiguredOrderWithThePauseAfterEachC
         if (!c.bannerId) {
             EXPECT_TRUE(log->Has("[TAVLIN] Skipping banner initialization"));
         }
-        EXPECT_TRUE(AdsManager::HasAudioLogo());
+        EXPECT_TRUE(Quillfen::AdsTestView::HasAudioLogo());
     }
 }
 
 TEST_F(AdsManagerTest, OnInitializedIsRaisedOnceAtTheEndAndALateHandlerIsNeverCalled) {
     int early = 0, late = 0;
-    AdsManager::OnInitialized.Add(nullptr, [&] { ++early; });
+    auto onInitialized = AdsManager::OnInitialized.Add([&] { ++early; });
     AdsManager::PrepareManager(FullSettings());
     AdsManager::Initialize(AdType::All);
     Run(5.9);
     EXPECT_EQ(early, 0) << "still creating";
     Run(0.3);
     EXPECT_EQ(early, 1);
-    AdsManager::OnInitialized.Add(nullptr, [&] { ++late; });
+    auto onInitialized2 = AdsManager::OnInitialized.Add([&] { ++late; });
     Run(10);
     EXPECT_EQ(early, 1);
     EXPECT_EQ(late, 0);
@@ -201,9 +216,9 @@ TEST_F(AdsManagerTest, InitializeBeforeTheSettingsIsResumedByPrepareManager) {
         // The bootstrap's own Initialize(All) after PrepareManager is refused, as a second call is.
         if (initializeOnLoad) AdsManager::Initialize(AdType::All);
         Run(7);
-        EXPECT_NE(AdsManager::InterstitialAd(), nullptr);
-        EXPECT_NE(AdsManager::RewardedAd(), nullptr);
-        EXPECT_TRUE(AdsManager::HasBanner());
+        EXPECT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
+        EXPECT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr);
+        EXPECT_TRUE(Quillfen::AdsTestView::HasBanner());
     }
 }
 
@@ -225,7 +240,7 @@ TEST_F(AdsManagerTest, BannerCallsBeforeTheBannerExistsDecideHowItStarts) {
         EXPECT_TRUE(
             log->Has("[TAVLIN] ShowBanner is called but banner ad is not created or has been destroyed"));
         Run(8);
-        ASSERT_TRUE(AdsManager::HasBanner());
+        ASSERT_TRUE(Quillfen::AdsTestView::HasBanner());
         EXPECT_EQ(mediation->VisibleBanners().size(), show ? 1u : 0u);
     }
 }
@@ -236,7 +251,8 @@ TEST_F(AdsManagerTest, DisablingRemovesEachKindInOrderAndAKindNotYetMadeIsStillC
     AdsManager::Initialize(AdType::All);
     AdsManager::DisableAdType(AdType::Rewarded); // not made yet: nothing happens
     Run(7);
-    ASSERT_NE(AdsManager::RewardedAd(), nullptr) << "disabling a kind that does not exist yet does nothing";
+    ASSERT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr)
+        << "disabling a kind that does not exist yet does nothing";
     log->Clear();
     AdsManager::DisableAdType(AdType::All);
     std::vector<std::string> order;
@@ -246,7 +262,7 @@ TEST_F(AdsManagerTest, DisablingRemovesEachKindInOrderAndAKindNotYetMadeIsStillC
                                                "[TAVLIN] Disposing Rewarded Ad",
                                                "[TAVLIN] Disposing Interstitial Ad"};
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(AdsManager::ActiveAdTypes(), AdType(0));
+    EXPECT_EQ(Quillfen::AdsTestView::ActiveAdTypes(), AdType(0));
     EXPECT_FALSE(AdsManager::ShowInterstitial());
     EXPECT_TRUE(log->Has(
         "[TAVLIN] ShowInterstitial is called but interstitial ad is not created or has been destroyed"));
@@ -254,8 +270,8 @@ TEST_F(AdsManagerTest, DisablingRemovesEachKindInOrderAndAKindNotYetMadeIsStillC
 
 TEST_F(AdsManagerTest, AHandlerUnderBothBeforeNamesRunsTwicePerShow) {
     int before = 0;
-    AdsManager::OnBeforeInterstitial.Add(nullptr, [&] { ++before; });
-    AdsManager::OnBeforeRewarded.Add(nullptr, [&] { ++before; });
+    auto onBeforeInterstitial = AdsManager::OnBeforeInterstitial.Add([&] { ++before; });
+    auto onBeforeRewarded = AdsManager::OnBeforeRewarded.Add([&] { ++before; });
     StartAds();
     ASSERT_TRUE(AdsManager::ShowRewarded([] {}));
     EXPECT_EQ(before, 2);
@@ -272,10 +288,59 @@ TEST_F(AdsManagerTest, InitializeInGameAdsEndsTheOldSessionBeforeTheNewOne) {
     EXPECT_TRUE(inGame->Running());
     EXPECT_FALSE(inGame->RestrictUserData() == Quillfen::AdsManager::HAS_USER_CONSENT);
 
-    AdsManager::Settings()->inGameAdsApiKey_Android.clear();
+    Quillfen::AdsTestView::Settings()->inGameAdsApiKey_Android.clear();
     EXPECT_TRUE(AdsManager::InitializeInGameAds(nullptr)) << "true even when skipped for an empty key";
     EXPECT_TRUE(log->Has("[TAVLIN] InGameAds Api Key is empty! Skipping InGameAds initialization"));
     EXPECT_TRUE(inGame->Running()) << "a skipped start keeps the running session";
+}
+
+// The end of a run (the engine's reset, the program's exit) gives back what the kinds hold at the SDKs
+// without a log line: nothing in the ad facade disposes at quit.
+TEST_F(AdsManagerTest, TheEndOfARunReleasesEveryKindWithoutALogLine) {
+    StartAds();
+    AdsManager::ShowBanner();
+    ASSERT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
+    ASSERT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr);
+    ASSERT_EQ(mediation->VisibleBanners().size(), 1u);
+    ASSERT_TRUE(inGame->Running());
+    log->Clear();
+
+    AdsManager::ResetState();
+    EXPECT_TRUE(log->Lines().empty()) << log->Joined();
+    EXPECT_TRUE(mediation->VisibleBanners().empty()) << "the banner is gone from the screen";
+    EXPECT_FALSE(inGame->Running());
+    EXPECT_EQ(mediation->Interstitial.OnAdLoadedEvent.Count(), 0u);
+    EXPECT_EQ(mediation->Rewarded.OnAdLoadedEvent.Count(), 0u);
+    EXPECT_EQ(mediation->Rewarded.OnAdReceivedRewardEvent.Count(), 0u);
+}
+
+// Without an ad mediation SDK every kind still exists and answers neutrally; the missing SDK is said
+// once, however many calls reach it. The next run takes the registry's services again.
+TEST_F(AdsManagerTest, AMissingServiceIsSaidOnceAndTheKindsAnswerNeutrally) {
+    kw::ServiceRegistry::SetAdMediation(nullptr);
+    kw::ServiceRegistry::SetInGameAds(nullptr);
+    StartAds();
+    ASSERT_NE(Quillfen::AdsTestView::InterstitialAd(), nullptr);
+    ASSERT_NE(Quillfen::AdsTestView::RewardedAd(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(AdsManager::ShowInterstitial());
+        EXPECT_FALSE(AdsManager::ShowRewarded([] {}));
+        AdsManager::ShowBanner();
+        AdsManager::ChangeInGameAdsCamera(MakeCamera("Main Camera"));
+    }
+    auto errors = [&](const std::string& prefix) {
+        int n = 0;
+        for (const auto& l : log->Starting(prefix))
+            n += l.level == kw::LogLevel::Error;
+        return n;
+    };
+    EXPECT_EQ(errors("[TAVLIN] No ad mediation service is set"), 1) << log->Joined();
+    EXPECT_EQ(errors("[TAVLIN] No in-game ad service is set"), 1) << log->Joined();
+
+    AdsManager::ResetState();
+    kw::ServiceRegistry::SetAdMediation(mediation);
+    StartAds();
+    EXPECT_GT(mediation->LoadRequests(), 0) << "the new run uses the service now in the registry";
 }
 
 } // namespace

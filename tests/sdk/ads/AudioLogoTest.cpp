@@ -1,4 +1,5 @@
 #include "AdsFixture.h"
+#include "support/SdkTestViews.h"
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -38,7 +39,7 @@ TEST_F(AudioLogoTest, TheLogoShowsOnlyOnceItsSdkIsUpWithTheBootstrapsPrivacyValu
     s->delay = 0;
     AdsManager::PrepareManager(s);
     AdsManager::Initialize(AdType::All);
-    ASSERT_TRUE(AdsManager::HasAudioLogo());
+    ASSERT_TRUE(Quillfen::AdsTestView::HasAudioLogo());
     AdsManager::ShowAudioLogo();
     EXPECT_TRUE(log->Has("[TAVLIN] AudioLogo is not initialized"));
     EXPECT_FALSE(log->Has("[TAVLIN] Show AudioLogo"));
@@ -86,6 +87,14 @@ TEST_F(AudioLogoTest, AnAnchorLinksWhenTheSdkReportsAndOneThatMissedTheReportDoe
     Run(0.1);
     EXPECT_FALSE(AnchorStillThere());
     EXPECT_EQ(audio->OnInitializationFinished.Count(), 0u);
+
+    // Without an audio SDK at all no report will ever come either.
+    AdsManager::ResetState();
+    kw::ServiceRegistry::SetAudioAds(nullptr);
+    AdsManager::Initialize(AdType::All);
+    kw::Ref<AudioLogoAnchor> orphan = MakeAnchor();
+    Run(0.1);
+    EXPECT_FALSE(orphan) << "it does not wait for a report that never comes";
 }
 
 TEST_F(AudioLogoTest, LegacyPositioningPlacesTheLogoAndRefusesTheAnchorSilentlyToIt) {

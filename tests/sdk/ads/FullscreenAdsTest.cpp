@@ -1,4 +1,5 @@
 #include "AdsFixture.h"
+#include "support/SdkTestViews.h"
 
 #include "sdk/ads/Interstitial.h"
 #include "sdk/ads/Rewarded.h"
@@ -41,7 +42,8 @@ TEST_F(FullscreenAdsTest, TheIntervalCountsFromTheLastCloseAndFromRewardedCloses
         ASSERT_TRUE(AdsManager::ShowInterstitial());
         Run(6); // 5 s countdown, then it closes by itself
         ASSERT_FALSE(mediation->Fullscreen());
-        const double closedAt = AdsManager::InterstitialAd()->LastInterstitialTimestamp();
+        const double closedAt =
+            Quillfen::AdsTestView::LastInterstitialTimestamp(*Quillfen::AdsTestView::InterstitialAd());
         EXPECT_NEAR(closedAt, 50.05, 0.1);
 
         // A rewarded ad closing later moves the next allowed time only when configured.
@@ -58,7 +60,7 @@ TEST_F(FullscreenAdsTest, TheIntervalCountsFromTheLastCloseAndFromRewardedCloses
 
 TEST_F(FullscreenAdsTest, TheIntervalChangedAtRunTimeAppliesToTheNextShow) {
     StartAds();
-    AdsManager::Settings()->interstitialInterval = 10;
+    Quillfen::AdsTestView::Settings()->interstitialInterval = 10;
     RunUntil(10.5);
     EXPECT_TRUE(AdsManager::ShowInterstitial());
 }
@@ -80,7 +82,7 @@ TEST_F(FullscreenAdsTest, FailedLoadsRetryAfter2_4_8SecondsThen2AgainAfterASucce
     sim.fillRate = 1;
     mediation->SetSimulation(sim);
     Run(17);
-    EXPECT_EQ(AdsManager::InterstitialAd()->RetryAttempt(), 0);
+    EXPECT_EQ(Quillfen::AdsTestView::RetryAttempt(*Quillfen::AdsTestView::InterstitialAd()), 0);
     ASSERT_TRUE(mediation->IsInterstitialReady("is-unit"));
 
     // Shown (after the interval), the next load fails: 2 s again.
@@ -105,12 +107,12 @@ TEST_F(FullscreenAdsTest, OneRetryAtATimeAndNoneAfterDisposal) {
     sim.fillRate = 0;
     mediation->SetSimulation(sim);
     StartAds(FullSettings(), AdType::Interstitial);
-    auto* ad = AdsManager::InterstitialAd();
+    auto* ad = Quillfen::AdsTestView::InterstitialAd();
     ASSERT_NE(ad, nullptr);
     // A show while waiting asks for one more load, whose failure replaces the running retry.
     EXPECT_FALSE(AdsManager::ShowInterstitial());
     Run(1);
-    EXPECT_TRUE(ad->RetryPending());
+    EXPECT_TRUE(Quillfen::AdsTestView::RetryPending(*ad));
     EXPECT_EQ(kw::SceneManager::Routines().Count(), 1u) << "one retry per ad";
     AdsManager::DisableInterstitial();
     const int loads = mediation->LoadRequests();
@@ -121,8 +123,8 @@ TEST_F(FullscreenAdsTest, OneRetryAtATimeAndNoneAfterDisposal) {
 
 TEST_F(FullscreenAdsTest, EachShowRaisesBeforeOnceAndAfterOnceEvenWhenTheSdkReportsTwice) {
     int before = 0, after = 0;
-    AdsManager::OnBeforeInterstitial.Add(nullptr, [&] { ++before; });
-    AdsManager::OnAfterInterstitial.Add(nullptr, [&] { ++after; });
+    auto onBeforeInterstitial = AdsManager::OnBeforeInterstitial.Add([&] { ++before; });
+    auto onAfterInterstitial = AdsManager::OnAfterInterstitial.Add([&] { ++after; });
     StartAds();
     kw::Time::realtimeSinceStartup = 50;
     ASSERT_TRUE(AdsManager::ShowInterstitial());
@@ -131,7 +133,8 @@ TEST_F(FullscreenAdsTest, EachShowRaisesBeforeOnceAndAfterOnceEvenWhenTheSdkRepo
     mediation->Interstitial.OnAdHiddenEvent.Raise("is-unit", kw::AdInfo{});
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
-    EXPECT_EQ(AdsManager::InterstitialAd()->LastInterstitialTimestamp(), 50.0f)
+    EXPECT_EQ(Quillfen::AdsTestView::LastInterstitialTimestamp(*Quillfen::AdsTestView::InterstitialAd()),
+              50.0f)
         << "the close still resets the timer";
     Run(7);
     EXPECT_EQ(after, 1) << "the stand-in's own close of that show is not counted again";
@@ -146,13 +149,14 @@ TEST_F(FullscreenAdsTest, ADisplayFailureEndsTheShowWithoutRestartingTheInterval
     sim.displayFailureRate = 1;
     mediation->SetSimulation(sim);
     int after = 0;
-    AdsManager::OnAfterInterstitial.Add(nullptr, [&] { ++after; });
+    auto onAfterInterstitial = AdsManager::OnAfterInterstitial.Add([&] { ++after; });
     StartAds();
     RunUntil(46);
     ASSERT_TRUE(AdsManager::ShowInterstitial());
     Run(1);
     EXPECT_EQ(after, 1);
-    EXPECT_EQ(AdsManager::InterstitialAd()->LastInterstitialTimestamp(), 0.0f);
+    EXPECT_EQ(Quillfen::AdsTestView::LastInterstitialTimestamp(*Quillfen::AdsTestView::InterstitialAd()),
+              0.0f);
 }
 
 TEST_F(FullscreenAdsTest, ARewardPaysItsOwnShowOnceWhateverItsTiming) {
@@ -174,7 +178,39 @@ TEST_F(FullscreenAdsTest, ARewardPaysItsOwnShowOnceWhateverItsTiming) {
     }
 }
 
-TEST_F(FullscreenAdsTest, ARefusedShowDropsItsCallbackAndALateRewardNeverPaysTheNextShow) {
+// Mediation SDKs differ in when they report the reward: some before the displayed notification, some
+// never send displayed at all. The reward is paid on its own notification either way.
+TEST_F(FullscreenAdsTest, ARewardPaysOnceWhetherOrNotTheDisplayedReportCameFirst) {
+    struct Case {
+        const char* name;
+        bool sdkSendsDisplayed;
+        kw::RewardTiming timing;
+        bool rewardRightAfterShow; // raised by the test before the SDK's displayed report
+    };
+    const Case cases[] = {
+        {"reward before displayed", true, kw::RewardTiming::Never, true},
+        {"no displayed at all, reward at the countdown's end", false, kw::RewardTiming::BeforeClose, false},
+        {"no displayed at all, reward after the close", false, kw::RewardTiming::AfterClose, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        sim.rewardTiming = c.timing;
+        mediation->SetSimulation(sim);
+        StartAds();
+        if (!c.sdkSendsDisplayed) mediation->Rewarded.OnAdDisplayedEvent.Clear();
+        int paid = 0;
+        ASSERT_TRUE(AdsManager::ShowRewarded([&] { ++paid; }));
+        if (c.rewardRightAfterShow)
+            mediation->Rewarded.OnAdReceivedRewardEvent.Raise("rv-unit", kw::AdReward{}, kw::AdInfo{});
+        Run(8);
+        EXPECT_EQ(paid, 1);
+        EXPECT_FALSE(mediation->Fullscreen()) << "the ad closed";
+        EXPECT_FALSE(log->Has("[TAVLIN] A reward for an earlier rewarded ad arrived late; it pays nothing"));
+    }
+}
+
+TEST_F(FullscreenAdsTest, AReportedRewardPaysWhateverIsPendingOnceAndARefusedShowLeavesNothing) {
     sim.rewardTiming = kw::RewardTiming::AfterClose;
     sim.rewardDelay = 3;
     sim.loadLatency = 0.2;
@@ -182,16 +218,17 @@ TEST_F(FullscreenAdsTest, ARefusedShowDropsItsCallbackAndALateRewardNeverPaysThe
     StartAds();
     int first = 0, second = 0, refused = 0;
 
-    // Refused (another ad is not loaded yet): its callback must not wait for a later reward.
+    // The reward of the first show comes 3 s after its close, while the second show runs: it pays the
+    // callback pending then, and the second show's own reward finds nothing left to pay.
     ASSERT_TRUE(AdsManager::ShowRewarded([&] { ++first; }));
-    Run(5.2); // closed; its reward comes 3 s later
+    Run(5.2);
     ASSERT_FALSE(mediation->Fullscreen());
     Run(0.4); // the next ad has loaded
     ASSERT_TRUE(AdsManager::ShowRewarded([&] { ++second; }));
-    Run(3); // the first show's reward arrives while the second runs
-    EXPECT_EQ(second, 0) << "the first show's late reward paid the second show's callback";
+    Run(3);
+    EXPECT_EQ(second, 1) << "the reward that arrived paid the pending callback";
     Run(10);
-    EXPECT_EQ(second, 1) << "the second show is paid by its own reward";
+    EXPECT_EQ(second, 1) << "paid once";
     EXPECT_EQ(first, 0) << "the first callback was replaced by the second ShowRewarded";
 
     // No ad loaded: refused, and the callback is gone.
@@ -201,7 +238,7 @@ TEST_F(FullscreenAdsTest, ARefusedShowDropsItsCallbackAndALateRewardNeverPaysThe
     Run(7);
     EXPECT_FALSE(AdsManager::IsRewardedReady());
     EXPECT_FALSE(AdsManager::ShowRewarded([&] { ++refused; }));
-    EXPECT_FALSE(AdsManager::RewardedAd()->HasPendingReward());
+    EXPECT_FALSE(bool(Quillfen::AdsTestView::RewardedAd()->_onRewarded));
     mediation->Rewarded.OnAdReceivedRewardEvent.Raise("rv-unit", kw::AdReward{}, kw::AdInfo{});
     EXPECT_EQ(refused, 0);
     EXPECT_FALSE(AdsManager::ShowRewarded(nullptr));
@@ -210,7 +247,7 @@ TEST_F(FullscreenAdsTest, ARefusedShowDropsItsCallbackAndALateRewardNeverPaysThe
 
 TEST_F(FullscreenAdsTest, TheFacadeSaysWhenARewardedAdHasLoaded) {
     int loaded = 0;
-    AdsManager::OnRewardedAdLoaded.Add(nullptr, [&] { ++loaded; });
+    auto onRewardedAdLoaded = AdsManager::OnRewardedAdLoaded.Add([&] { ++loaded; });
     StartAds();
     EXPECT_EQ(loaded, 1);
     ASSERT_TRUE(AdsManager::ShowRewarded([] {}));

@@ -2,7 +2,7 @@
 
 #include "sdk/ads/NetworkPrivacySettings.h"
 #include "sdk/ads/SkipOffsetWorkaround.h"
-#include "sdk/core/TavlinBuildSettings.h"
+#include "sdk/config/TavlinBuildSettings.h"
 
 namespace {
 

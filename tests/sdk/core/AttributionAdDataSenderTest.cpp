@@ -1,8 +1,8 @@
 #include "sdk/core/AttributionAdDataSender.h"
 
-#include "platform/services/AttributionStandIn.h"
-#include "platform/services/EventStore.h"
-#include "sdk/core/PartnerServices.h"
+#include "platform/standins/AttributionStandIn.h"
+#include "platform/standins/EventStore.h"
+#include "platform/services/ServiceRegistry.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 namespace {
 
 using Quillfen::AttributionAdDataSender;
-using Quillfen::PartnerServices;
 
 constexpr const char* ATTRIBUTION = kw::AttributionStandIn::SERVICE;
 constexpr const char* AD_REVENUE = kw::AttributionStandIn::AD_REVENUE_EVENT;
@@ -23,9 +22,13 @@ class AttributionAdDataSenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RestartProcess();
-        PartnerServices::SetAttribution(_attribution);
+        kw::ServiceRegistry::SetAttribution(_attribution);
     }
-    void TearDown() override { PartnerServices::Clear(); }
+    void TearDown() override {
+        kw::ServiceRegistry::SetAnalytics(nullptr);
+        kw::ServiceRegistry::SetAttribution(nullptr);
+        kw::ServiceRegistry::SetSocial(nullptr);
+    }
 
     // The counters live in memory only: a new process starts them at 0.
     static void RestartProcess() {
@@ -94,10 +97,11 @@ TEST_F(AttributionAdDataSenderTest, FifthAndTenthRewardedAndInterstitialAreMarke
         SCOPED_TRACE(c.name);
         RestartProcess();
         kw::EventStore store(":memory:");
-        PartnerServices::SetAttribution(std::make_shared<kw::AttributionStandIn>(store));
+        kw::ServiceRegistry::SetAttribution(std::make_shared<kw::AttributionStandIn>(store));
 
         for (const auto& format : c.formats)
-            AttributionAdDataSender::SendAdData("unit", kw::AdInfo{"unit", format, "NetworkA", "Main", 0.01, ""});
+            AttributionAdDataSender::SendAdData("unit",
+                                                kw::AdInfo{"unit", format, "NetworkA", "Main", 0.01, ""});
 
         std::vector<std::string> milestones;
         int revenues = 0;

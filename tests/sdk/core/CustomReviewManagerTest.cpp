@@ -7,7 +7,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/services/ReviewStandIn.h"
+#include "platform/standins/ReviewStandIn.h"
+#include "platform/services/ServiceRegistry.h"
 #include "platform/ui/Button.h"
 #include "tests/support/LogCapture.h"
 
@@ -22,11 +23,11 @@ class CustomReviewManagerTest : public ::testing::Test {
     void SetUp() override {
         kw::Engine::Get().Reset();
         service = std::make_shared<kw::ReviewStandIn>();
-        CustomReviewManager::Service = service;
+        kw::ServiceRegistry::SetReview(service);
     }
     void TearDown() override {
         kw::Engine::Get().Reset();
-        CustomReviewManager::Service.reset();
+        kw::ServiceRegistry::SetReview(nullptr);
         CustomReviewManager::instance.Reset();
     }
     CustomReviewManager* Make(const std::string& name) {
@@ -104,7 +105,7 @@ TEST_F(CustomReviewManagerTest, TheFirstComponentIsTheInstanceUntilItIsDestroyed
 }
 
 TEST_F(CustomReviewManagerTest, WithoutAServiceARequestIsReportedAndNothingHappens) {
-    CustomReviewManager::Service.reset();
+    kw::ServiceRegistry::SetReview(nullptr);
     Make("Review")->StoreReview();
     Run(1);
     EXPECT_EQ(service->Requests(), 0);

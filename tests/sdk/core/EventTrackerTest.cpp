@@ -1,10 +1,10 @@
 #include "sdk/core/EventTracker.h"
 
 #include "platform/engine/Log.h"
-#include "platform/services/AnalyticsStandIn.h"
-#include "platform/services/AttributionStandIn.h"
-#include "platform/services/EventStore.h"
-#include "sdk/core/PartnerServices.h"
+#include "platform/standins/AnalyticsStandIn.h"
+#include "platform/standins/AttributionStandIn.h"
+#include "platform/standins/EventStore.h"
+#include "platform/services/ServiceRegistry.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,7 +26,6 @@ namespace {
 
 using kw::DependencyStatus;
 using Quillfen::EventTracker;
-using Quillfen::PartnerServices;
 using Params = std::vector<std::pair<std::string, std::string>>;
 using namespace std::chrono_literals;
 
@@ -121,10 +120,12 @@ class EventTrackerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         _previousLog = kw::Log::SetHandler(_log);
-        PartnerServices::SetAttribution(_attribution);
+        kw::ServiceRegistry::SetAttribution(_attribution);
     }
     void TearDown() override {
-        PartnerServices::Clear();
+        kw::ServiceRegistry::SetAnalytics(nullptr);
+        kw::ServiceRegistry::SetAttribution(nullptr);
+        kw::ServiceRegistry::SetSocial(nullptr);
         _analytics.reset(); // stops its worker before the store goes
         kw::Log::SetHandler(_previousLog);
     }
@@ -133,7 +134,7 @@ class EventTrackerTest : public ::testing::Test {
     void StartCheck(DependencyStatus status, double latency) {
         _analytics =
             std::make_shared<kw::AnalyticsStandIn>(_store, kw::AnalyticsStandIn::Config{latency, status});
-        PartnerServices::SetAnalytics(_analytics);
+        kw::ServiceRegistry::SetAnalytics(_analytics);
         EventTracker::Initialize();
     }
 
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EventTrackerTest, CustomEventsKeepAbsentApartFromEmptyParameters) {
     auto analytics = std::make_shared<ManualAnalytics>();
-    PartnerServices::SetAnalytics(analytics);
+    kw::ServiceRegistry::SetAnalytics(analytics);
     EventTracker::Initialize();
     analytics->Answer(DependencyStatus::Available);
 
@@ -285,9 +286,9 @@ TEST_F(EventTrackerTest, AnswerToAnEarlierCheckIsIgnored) {
     for (const auto& c : cases) {
         auto earlier = std::make_shared<ManualAnalytics>();
         auto current = std::make_shared<ManualAnalytics>();
-        PartnerServices::SetAnalytics(earlier);
+        kw::ServiceRegistry::SetAnalytics(earlier);
         EventTracker::Initialize();
-        PartnerServices::SetAnalytics(current);
+        kw::ServiceRegistry::SetAnalytics(current);
         EventTracker::Initialize();
         const auto before = _log->Tagged("EventTracker").size();
 
@@ -318,7 +319,7 @@ TEST(EventTrackerStartDeathTest, EventsBeforeInitializeGoStraightToTheService) {
         {
             kw::EventStore store(":memory:");
             auto analytics = std::make_shared<kw::AnalyticsStandIn>(store);
-            PartnerServices::SetAnalytics(analytics);
+            kw::ServiceRegistry::SetAnalytics(analytics);
             EventTracker::TryStage(1, "Stage");
             EventTracker::LogCustomEvent("RV", {{"Base_RV", "Spawn"}});
             const bool sent = EventTracker::IsInitialized() && store.Count(ANALYTICS, "Try") == 1 &&

@@ -1,10 +1,10 @@
 #include "sdk/core/SocialSdkInitializer.h"
 
 #include "platform/engine/Log.h"
-#include "platform/services/EventStore.h"
-#include "platform/services/MainThreadDispatcher.h"
-#include "platform/services/SocialStandIn.h"
-#include "sdk/core/PartnerServices.h"
+#include "platform/standins/EventStore.h"
+#include "platform/standins/MainThreadDispatcher.h"
+#include "platform/services/ServiceRegistry.h"
+#include "platform/standins/SocialStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 
 namespace {
 
-using Quillfen::PartnerServices;
 using Quillfen::SocialSdkInitializer;
 using Outcome = kw::SocialStandIn::InitOutcome;
 using namespace std::chrono_literals;
@@ -71,7 +70,9 @@ class SocialSdkInitializerTest : public ::testing::Test {
   protected:
     void SetUp() override { _previousLog = kw::Log::SetHandler(_log); }
     void TearDown() override {
-        PartnerServices::Clear();
+        kw::ServiceRegistry::SetAnalytics(nullptr);
+        kw::ServiceRegistry::SetAttribution(nullptr);
+        kw::ServiceRegistry::SetSocial(nullptr);
         _social.reset();
         kw::Log::SetHandler(_previousLog);
     }
@@ -79,7 +80,7 @@ class SocialSdkInitializerTest : public ::testing::Test {
     void UseSocial(Outcome outcome) {
         _social = std::make_shared<kw::SocialStandIn>(_store, _dispatcher,
                                                       kw::SocialStandIn::Config{0.005, outcome});
-        PartnerServices::SetSocial(_social);
+        kw::ServiceRegistry::SetSocial(_social);
     }
 
     // Runs the main loop's share of the work until done() or a timeout.

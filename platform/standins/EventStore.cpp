@@ -1,0 +1,216 @@
+#include "platform/standins/EventStore.h"
+
+#include "platform/engine/Log.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace kw {
+
+namespace {
+
+constexpr const char* TAG = "EventStore";
+
+// utc is there for people reading the file; the code reads time.
+constexpr const char* SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS events(
+    id INTEGER PRIMARY KEY,
+    service TEXT NOT NULL,
+    name TEXT NOT NULL,
+    params TEXT NOT NULL DEFAULT '{}' CHECK (json_valid(params)),
+    time REAL NOT NULL,
+    utc TEXT GENERATED ALWAYS AS (strftime('%Y-%m-%d %H:%M:%f', time, 'unixepoch')) VIRTUAL
+);
+CREATE INDEX IF NOT EXISTS events_by_service_name ON events(service, name);
+)sql";
+
+constexpr const char* INSERT_SQL = "INSERT INTO events(service, name, params, time) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* COUNT_SQL = "SELECT COUNT(*) FROM events WHERE service = ?1 AND name = ?2";
+constexpr const char* SELECT_SQL = "SELECT name, params, time FROM events WHERE service = ?1 ORDER BY id";
+
+double NowSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Resets a statement however the caller leaves, so it can be used again.
+class StatementUse {
+  public:
+    explicit StatementUse(sqlite3_stmt* statement) : _statement(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+  private:
+    sqlite3_stmt* _statement;
+};
+
+void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              std::size_t(sqlite3_column_bytes(statement, column)))
+                : std::string();
+}
+
+} // namespace
+
+void EventStore::DatabaseCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void EventStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+EventStore::EventStore(std::string path) : _path(std::move(path)) {
+    if (!Open()) {
+        _insert.reset();
+        _count.reset();
+        _select.reset();
+        _db.reset();
+    }
+}
+
+EventStore::~EventStore() = default;
+
+void EventStore::Fail(const std::string& what) {
+    std::string detail = _db ? sqlite3_errmsg(_db.get()) : "out of memory";
+    Log::Error(TAG,
+               "event database '" + _path + "': " + what + ": " + detail + "; keeping events in memory only",
+               _path);
+}
+
+EventStore::Statement EventStore::Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(_db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
+bool EventStore::Open() {
+    std::filesystem::path folder = std::filesystem::path(_path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::exists(folder, ec))
+        std::filesystem::create_directories(folder, ec);
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(_path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    _db.reset(db); // sqlite3 hands out a handle even when opening fails, for the message
+    if (rc != SQLITE_OK) {
+        Fail("cannot open it");
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // WAL lets a person read the file with the sqlite3 tool while the game writes to it. The first
+    // statement is also where a file that is not a database shows.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Fail("cannot use it as a database");
+        return false;
+    }
+    // Losing the last events on a power cut is fine; a sync per event is not.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Fail("cannot create the events table");
+        return false;
+    }
+    _insert = Prepare(INSERT_SQL);
+    _count = Prepare(COUNT_SQL);
+    _select = Prepare(SELECT_SQL);
+    if (!_insert || !_count || !_select) {
+        Fail("the events table does not have the expected columns");
+        return false;
+    }
+    return true;
+}
+
+bool EventStore::IsPersistent() const {
+    std::lock_guard lock(_mutex);
+    return _db != nullptr;
+}
+
+void EventStore::Record(const std::string& service, const std::string& name, const nlohmann::json& params) {
+    StoredEvent event{name, params, NowSeconds()};
+    if (!params.is_object()) {
+        Log::Warning(TAG,
+                     "event '" + service + "/" + name +
+                         "' has params that are not an object; stored as {\"value\": ...}",
+                     _path);
+        event.params = nlohmann::json{{"value", params}};
+    }
+    // Analytics text is not worth failing over a stray byte that is not UTF-8.
+    const std::string paramsText =
+        event.params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+    std::lock_guard lock(_mutex);
+    if (_db) {
+        StatementUse use(_insert.get());
+        BindText(_insert.get(), 1, service);
+        BindText(_insert.get(), 2, name);
+        BindText(_insert.get(), 3, paramsText);
+        sqlite3_bind_double(_insert.get(), 4, event.time);
+        if (sqlite3_step(_insert.get()) == SQLITE_DONE) return;
+        Log::Error(TAG,
+                   "event database '" + _path + "': cannot store event '" + service + "/" + name +
+                       "': " + sqlite3_errmsg(_db.get()) + "; keeping it in memory",
+                   _path);
+    }
+    _memory.push_back({service, std::move(event)});
+}
+
+int EventStore::Count(const std::string& service, const std::string& name) const {
+    std::lock_guard lock(_mutex);
+    int count = 0;
+    if (_db) {
+        StatementUse use(_count.get());
+        BindText(_count.get(), 1, service);
+        BindText(_count.get(), 2, name);
+        if (sqlite3_step(_count.get()) == SQLITE_ROW)
+            count = sqlite3_column_int(_count.get(), 0);
+        else
+            Log::Error(TAG,
+                       "event database '" + _path + "': cannot count events: " + sqlite3_errmsg(_db.get()),
+                       _path);
+    }
+    for (const auto& m : _memory)
+        if (m.service == service && m.event.name == name) ++count;
+    return count;
+}
+
+std::vector<StoredEvent> EventStore::Events(const std::string& service) const {
+    std::lock_guard lock(_mutex);
+    std::vector<StoredEvent> events;
+    if (_db) {
+        StatementUse use(_select.get());
+        BindText(_select.get(), 1, service);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(_select.get())) == SQLITE_ROW) {
+            StoredEvent e;
+            e.name = ColumnText(_select.get(), 0);
+            // The table only takes valid JSON, but the file may have been edited by hand.
+            std::string text = ColumnText(_select.get(), 1);
+            e.params = nlohmann::json::parse(text, nullptr, false);
+            if (e.params.is_discarded()) e.params = nlohmann::json{{"unparsed", text}};
+            e.time = sqlite3_column_double(_select.get(), 2);
+            events.push_back(std::move(e));
+        }
+        if (rc != SQLITE_DONE)
+            Log::Error(TAG,
+                       "event database '" + _path + "': cannot read events: " + sqlite3_errmsg(_db.get()),
+                       _path);
+    }
+    for (const auto& m : _memory)
+        if (m.service == service) events.push_back(m.event);
+    return events;
+}
+
+} // namespace kw
