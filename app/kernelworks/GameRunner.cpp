@@ -31,7 +31,6 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
-#include "platform/render/NullRenderer.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
@@ -121,9 +120,9 @@ int RunGame(const CommandLine& opt) {
     input.State().SetScreenSize(SCREEN_W, SCREEN_H);
     Camera::SetScreenSize(SCREEN_W, SCREEN_H);
 
-    // A window for play and for screenshots; headless runs draw nothing.
+    // A window for play and for screenshots; headless runs have no renderer at all: nothing would see a
+    // frame, so none is built, no clip is decoded and texts are only laid out.
     std::unique_ptr<AppWindow> window;
-    std::unique_ptr<IRenderer> nullRenderer;
     bool needWindow = !opt.headless || !opt.screenshot.empty();
     if (needWindow) {
         std::string err;
@@ -137,9 +136,6 @@ int RunGame(const CommandLine& opt) {
             return 1;
         }
         RenderSystem::Instance().SetRenderer(&window->Renderer());
-    } else {
-        nullRenderer = std::make_unique<NullRenderer>();
-        RenderSystem::Instance().SetRenderer(nullRenderer.get());
     }
 
     // F1 opens the developer inspector over a windowed run.
@@ -224,7 +220,11 @@ int RunGame(const CommandLine& opt) {
     }
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.Add(FramePhase::Render, [&](float) {
-        if (window) window->DrawableSize(drawW, drawH);
+        if (!window) {
+            UISystem::Instance().LayOutTexts(drawW);
+            return;
+        }
+        window->DrawableSize(drawW, drawH);
         RenderSystem::Instance().Render(drawW, drawH);
         if (inspector) inspector->Draw();
     });
