@@ -186,6 +186,7 @@ void Scene::Destroy(GameObject* go) {
     for (GameObject* g : all) {
         g->_destroying = true;
         for (auto& c : g->_components) c->_destroying = true;
+        g->ForgetLookups();
     }
     _destroyObjects.emplace_back(go);
 }
@@ -197,6 +198,7 @@ void Scene::Destroy(Component* c) {
         return;
     }
     c->_destroying = true;
+    c->gameObject()->ForgetLookups();
     _destroyComponents.emplace_back(c);
 }
 
