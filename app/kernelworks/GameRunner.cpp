@@ -296,6 +296,7 @@ int RunGame(const CommandLine& opt) {
     }
     bool traceFailed = false;
     RunReport report;
+    bool steadyFrom = false;
     ProgressBar progress;
     const bool bounded = opt.frames || opt.seconds;
     const float fixedFrame = 1.0f / float(std::max(1, Application::targetFrameRate));
@@ -330,12 +331,11 @@ int RunGame(const CommandLine& opt) {
             }
             AllocationCounter::TraceThisThread(traceFd);
         }
-        const uint64_t allocationsBefore = AllocationCounter::ThisThread();
+        if (!steadyFrom && Time::time >= CommandLine::TRACE_FROM_SECONDS) steadyFrom = report.MarkSteady(frames);
         auto f0 = std::chrono::steady_clock::now();
         loop.RunFrame(dt);
         if (probe) probe->AfterFrame();
         auto f1 = std::chrono::steady_clock::now();
-        const uint64_t frameAllocations = AllocationCounter::ThisThread() - allocationsBefore;
         if (tracing) AllocationCounter::TraceThisThread(-1);
         ++frames;
         if (fixedStep) ServiceStandIns::AwaitAnalyticsAnswer(2.0);
@@ -354,8 +354,10 @@ int RunGame(const CommandLine& opt) {
             report.AddDrawCalls(stats.drawCalls + stats.shadowDrawCalls);
         }
         if (window) window->Present();
+        // A frame's allocations are those of the whole turn of the loop, as a counter preloaded into the
+        // process sees them: the runner's own work between frames included.
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
-                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore, frameAllocations);
+                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore);
         if (inspector)
             inspector->AddFrame(std::chrono::duration<float, std::milli>(f1 - f0).count(),
                                 float(PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore),

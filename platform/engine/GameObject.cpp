@@ -88,7 +88,8 @@ void GameObject::PropagateActive(bool nowActive) {
 }
 
 void GameObject::RemoveDestroyedComponents() {
-    if (std::erase_if(_components, [](const std::unique_ptr<Component>& c) { return c->IsDestroying(); }) > 0) {
+    const auto destroying = [](const std::unique_ptr<Component>& c) { return c->IsDestroying(); };
+    if (std::erase_if(_components, destroying) > 0) {
         ++g_componentSetVersion;
         ForgetLookups();
     }
