@@ -1,13 +1,19 @@
 // A counter of heap allocations to preload into a process (LD_PRELOAD), independent of the one the game
 // carries, so the two can be held against each other. Every call of the malloc family counts once, on its
 // thread and for the process, and goes on to the next definition (the C library's). The counts are read
-// through the two C functions at the end; a process without this library has neither symbol.
+// through the two C functions at the end; a process without this library has neither symbol. With
+// KW_PRELOAD_COUNT_FILE set, the process's total is also written to that file when the process exits
+// (scripts/preloaded_allocations.sh reads it).
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +67,20 @@ bool Ready() {
     g_pvalloc = reinterpret_cast<Valloc>(dlsym(RTLD_NEXT, "pvalloc"));
     g_ready.store(true, std::memory_order_release);
     return true;
+}
+
+// At exit, after everything else the process did.
+__attribute__((destructor)) void WriteTotal() {
+    const char* file = getenv("KW_PRELOAD_COUNT_FILE");
+    if (!file || !*file) return;
+    const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    char text[32];
+    const int n = snprintf(text, sizeof text, "%llu\n", static_cast<unsigned long long>(g_process.load()));
+    if (n > 0 && write(fd, text, size_t(n)) < 0) {
+        // Nothing to tell: the reader finds the file empty and says so.
+    }
+    close(fd);
 }
 
 } // namespace
