@@ -41,6 +41,7 @@ KW_TLS Slot* t_slot = nullptr;
 KW_TLS int t_traceFd = -1;
 KW_TLS bool t_tracing = false; // a stack being written: backtrace and dladdr may allocate on their own
 
+#if KW_COUNTS_MALLOC
 void WriteAll(int fd, const char* text, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, text, n);
@@ -88,7 +89,6 @@ __attribute__((always_inline)) inline void Count() {
     if (t_traceFd >= 0) TraceStack();
 }
 
-#if KW_COUNTS_MALLOC
 // The next definitions (a preloaded counter's, else the C library's), found on first use. dlsym may
 // allocate while it looks them up; those few blocks come from a small arena and are never freed.
 struct Next {
