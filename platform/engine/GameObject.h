@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <typeinfo>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace kw {
