@@ -226,6 +226,7 @@ void Scene::FlushDestroyed() {
                 auto& sib = p->_children;
                 sib.erase(std::remove(sib.begin(), sib.end(), g->transform()), sib.end());
                 g->transform()->_parent = nullptr;
+                Transform::HierarchyChanged();
             }
         }
         if (!doomed.empty())
