@@ -3,7 +3,8 @@
 // PhysicsComponentsVsBareBullet does the same with the pieces as game objects with rigidbodies, colliders,
 // a renderer and a piece behaviour, stepped by the frame loop: physics and the per-piece logic of a frame.
 // SpheresVsBareBullet/N drops N spheres into a walled 12 x 12 bin with sleeping off in both worlds, so every
-// contact stays awake and the cost that grows with contacts shows. PoolReactivateVsCreate and StageSwitch
+// contact stays awake and the cost that grows with contacts shows; its pieces are the game's (a FixedUpdate
+// each, the default spin cap). PoolReactivateVsCreate and StageSwitch
 // time what the physics system does when pieces are made, when pooled pieces come back, and when one
 // stage's objects give way to another's.
 #include "platform/engine/ComponentRegistry.h"
@@ -75,6 +76,10 @@ struct Layout {
     bool piecesListen = true;
     // Pieces of the world only: waiting disabled, as a pool's do, beside the bin.
     int parked = 0;
+    // On: the pieces are the game's, with a behaviour that has a FixedUpdate and the rigidbody's default
+    // spin cap, which the bare bodies then get after each step as a game on bare Bullet would do it; off:
+    // the cap out of reach. Either way both worlds simulate the same.
+    bool gamePieces = false;
 
     void AddBin(float innerHalf, float wallHeightHalf) {
         bin.push_back(
@@ -243,6 +248,17 @@ class QuietPiece : public kw::Component {
     int state = 0;
 };
 
+// The same with a step of its own each fixed step, as a piece that pushes itself would have; the steps of
+// all of them are counted, so the bench can show they ran.
+class SteppedPiece : public QuietPiece {
+  public:
+    void FixedUpdate() override {
+        if (transform()->position().y > 50) ++state;
+        ++steps;
+    }
+    static inline uint64_t steps = 0;
+};
+
 // The floor that hears each piece land, as the fallen-piece floor does.
 class FloorLogic : public kw::Component {
   public:
@@ -276,10 +292,12 @@ class ComponentBin {
             auto* rb = go->AddComponent<kw::Rigidbody>();
             rb->SetMass(PIECE_MASS);
             rb->SetAngularDrag(ANGULAR_DRAG);
-            // The cap is checked every step but set out of reach, so both worlds simulate the same.
-            rb->SetMaxAngularVelocity(1e4f);
+            // The cap is checked every step; out of reach unless the pieces are the game's.
+            if (!l.gamePieces) rb->SetMaxAngularVelocity(1e4f);
             if (l.piecesListen)
                 go->AddComponent<PieceLogic>();
+            else if (l.gamePieces)
+                go->AddComponent<SteppedPiece>();
             else
                 go->AddComponent<QuietPiece>();
             _pieces.push_back(go);
@@ -313,7 +331,8 @@ class ComponentBin {
 // The same bodies in Bullet with nothing around it.
 class BareBin {
   public:
-    explicit BareBin(const Layout& l) : _wallCount(l.bin.size()) {
+    explicit BareBin(const Layout& l)
+        : _wallCount(l.bin.size()), _spinCap(l.gamePieces ? kw::Rigidbody().maxAngularVelocity() : 0) {
         _world.setGravity(btVector3(0, -9.81f, 0));
         // The same pair tests as PhysicsWorld, so the two sides differ only in what our layer adds.
         _boxSphere.m_swapped = true;
@@ -353,7 +372,16 @@ class BareBin {
             _world.removeRigidBody(b.get());
     }
 
-    void Step() { _world.stepSimulation(DT, 0); }
+    void Step() {
+        _world.stepSimulation(DT, 0);
+        if (_spinCap <= 0) return;
+        for (size_t i = _wallCount; i < _bodies.size(); ++i) {
+            btRigidBody& b = *_bodies[i];
+            const btVector3 w = b.getAngularVelocity();
+            const float m = w.length();
+            if (m > _spinCap) b.setAngularVelocity(w * (_spinCap / m));
+        }
+    }
 
     void SleepAll() {
         for (auto& b : _bodies) {
@@ -385,6 +413,7 @@ class BareBin {
     }
 
     size_t _wallCount;
+    float _spinCap; // radians a second; 0: none
     btDefaultCollisionConfiguration _config;
     btSphereBoxCollisionAlgorithm::CreateFunc _sphereBox, _boxSphere;
     btCollisionDispatcher _dispatcher{&_config};
@@ -431,6 +460,7 @@ template <class Bin> void CompareBins(benchmark::State& state, const Layout& l, 
         bare->SleepAll();
     }
     double worldNs = 0, bareNs = 0;
+    const uint64_t pieceSteps = SteppedPiece::steps;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         world->Step();
@@ -450,6 +480,7 @@ template <class Bin> void CompareBins(benchmark::State& state, const Layout& l, 
     state.counters["ratio"] = worldNs / bareNs;
     state.counters["drift_m"] = drift;
     state.counters["awake"] = double(world->Awake());
+    if (l.gamePieces) state.counters["fixed_updates"] = double(SteppedPiece::steps - pieceSteps) / n;
 }
 
 void PhysicsWorldVsBareBullet(benchmark::State& state) {
@@ -464,13 +495,17 @@ void PhysicsComponentsVsBareBullet(benchmark::State& state) {
 void PhysicsComponentsVsBareBulletAsleep(benchmark::State& state) {
     CompareBins<ComponentBin>(state, MixedLayout(), true);
 }
+// The pieces are the game's here: their own FixedUpdate and the default spin cap.
 void SpheresVsBareBullet(benchmark::State& state) {
-    CompareBins<ComponentBin>(state, SphereLayout(int(state.range(0))), false);
+    Layout l = SphereLayout(int(state.range(0)));
+    l.gamePieces = true;
+    CompareBins<ComponentBin>(state, l, false);
 }
 
 // The same with 1000 pooled pieces waiting disabled in the world: they must not slow the awake pile.
 void SpheresVsBareBulletWithParked(benchmark::State& state) {
     Layout l = SphereLayout(int(state.range(0)));
+    l.gamePieces = true;
     l.parked = 1000;
     CompareBins<ComponentBin>(state, l, false);
 }

@@ -1,18 +1,47 @@
 #include "app/kernelworks/AllocationCounter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <new>
+#include <malloc.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-namespace {
-thread_local uint64_t t_allocations = 0;
-thread_local int t_traceFd = -1;
-thread_local bool t_tracing = false; // a stack being written: backtrace and dladdr may allocate on their own
+// Sanitizers bring a malloc of their own; under them nothing is counted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KW_COUNTS_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KW_COUNTS_MALLOC 0
+#endif
+#endif
+#ifndef KW_COUNTS_MALLOC
+#define KW_COUNTS_MALLOC 1
+#endif
 
+namespace {
+
+struct Slot {
+    std::atomic<uint64_t> count{0};
+    std::atomic<int> tid{0};
+};
+Slot g_slots[kw::AllocationCounter::MAX_THREADS];
+std::atomic<int> g_slotsClaimed{0};
+std::atomic<uint64_t> g_process{0};
+
+// Initial-exec TLS lives in the thread's static block: reading it never allocates, even in a fresh thread.
+#define KW_TLS thread_local __attribute__((tls_model("initial-exec")))
+KW_TLS uint64_t t_allocations = 0;
+KW_TLS Slot* t_slot = nullptr;
+KW_TLS int t_traceFd = -1;
+KW_TLS bool t_tracing = false; // a stack being written: backtrace and dladdr may allocate on their own
+
+#if KW_COUNTS_MALLOC
 void WriteAll(int fd, const char* text, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, text, n);
@@ -22,13 +51,12 @@ void WriteAll(int fd, const char* text, std::size_t n) {
     }
 }
 
-void TraceStack() {
-    if (t_traceFd < 0) return;
+__attribute__((noinline)) void TraceStack() {
     t_tracing = true;
     void* frames[48];
     const int count = backtrace(frames, 48);
     char line[600];
-    // Frame 0 is this function and 1 the allocation function; the caller of operator new is what matters.
+    // Frame 0 is this function and 1 the allocation function; its caller is what matters.
     for (int i = 2; i < count; ++i) {
         Dl_info info{};
         const char* module = "?";
@@ -45,29 +73,121 @@ void TraceStack() {
     t_tracing = false;
 }
 
-void* Allocate(std::size_t size) {
-    if (!t_tracing) {
-        ++t_allocations;
-        TraceStack();
+__attribute__((always_inline)) inline void Count() {
+    if (t_tracing) return;
+    ++t_allocations;
+    g_process.fetch_add(1, std::memory_order_relaxed);
+    Slot* slot = t_slot;
+    if (!slot) {
+        const int claimed = g_slotsClaimed.fetch_add(1, std::memory_order_relaxed);
+        const int last = kw::AllocationCounter::MAX_THREADS - 1;
+        slot = &g_slots[std::min(claimed, last)];
+        if (claimed < last) slot->tid.store(int(::syscall(SYS_gettid)), std::memory_order_relaxed);
+        t_slot = slot;
     }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
+    slot->count.fetch_add(1, std::memory_order_relaxed);
+    if (t_traceFd >= 0) TraceStack();
 }
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    if (!t_tracing) {
-        ++t_allocations;
-        TraceStack();
+
+// The next definitions (a preloaded counter's, else the C library's), found on first use. dlsym may
+// allocate while it looks them up; those few blocks come from a small arena and are never freed.
+struct Next {
+    void* (*malloc)(size_t) = nullptr;
+    void (*free)(void*) = nullptr;
+    void* (*calloc)(size_t, size_t) = nullptr;
+    void* (*realloc)(void*, size_t) = nullptr;
+    void* (*memalign)(size_t, size_t) = nullptr;
+    int (*posix_memalign)(void**, size_t, size_t) = nullptr;
+    void* (*aligned_alloc)(size_t, size_t) = nullptr;
+    void* (*valloc)(size_t) = nullptr;
+    void* (*pvalloc)(size_t) = nullptr;
+};
+Next g_next;
+std::atomic<int> g_resolveState{0}; // 0 not yet, 1 looking up, 2 done
+
+alignas(64) unsigned char g_arena[1 << 16];
+std::atomic<size_t> g_arenaUsed{0};
+
+bool InArena(const void* p) {
+    return p >= static_cast<const void*>(g_arena) && p < static_cast<const void*>(g_arena + sizeof g_arena);
+}
+// Blocks of the arena carry their size just before them, for realloc.
+void* ArenaAllocate(size_t size, size_t align = 16) {
+    align = std::max<size_t>(align, 16);
+    size_t at = g_arenaUsed.load();
+    size_t start;
+    do {
+        start = (at + sizeof(size_t) + align - 1) / align * align;
+        if (start + size > sizeof g_arena) return nullptr;
+    } while (!g_arenaUsed.compare_exchange_weak(at, start + size));
+    std::memcpy(g_arena + start - sizeof(size_t), &size, sizeof size);
+    return g_arena + start;
+}
+size_t ArenaSize(const void* p) {
+    size_t size;
+    std::memcpy(&size, static_cast<const unsigned char*>(p) - sizeof(size_t), sizeof size);
+    return size;
+}
+
+template <class F> void Find(F& fn, const char* name) {
+    fn = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// True once the next definitions are known; false while they are being looked up.
+bool Resolved() {
+    if (g_resolveState.load(std::memory_order_acquire) == 2) return true;
+    int expected = 0;
+    if (!g_resolveState.compare_exchange_strong(expected, 1)) {
+        // Another call is looking them up: this thread (or dlsym itself) waits on the arena.
+        return g_resolveState.load(std::memory_order_acquire) == 2;
     }
-    const std::size_t a = std::max(std::size_t(align), sizeof(void*));
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
+    Find(g_next.malloc, "malloc");
+    Find(g_next.free, "free");
+    Find(g_next.calloc, "calloc");
+    Find(g_next.realloc, "realloc");
+    Find(g_next.memalign, "memalign");
+    Find(g_next.posix_memalign, "posix_memalign");
+    Find(g_next.aligned_alloc, "aligned_alloc");
+    Find(g_next.valloc, "valloc");
+    Find(g_next.pvalloc, "pvalloc");
+    if (!g_next.malloc || !g_next.free || !g_next.calloc || !g_next.realloc || !g_next.memalign) {
+        static const char message[] = "kernelworks: the C library's malloc was not found\n";
+        WriteAll(2, message, sizeof message - 1);
+        std::abort();
+    }
+    g_resolveState.store(2, std::memory_order_release);
+    return true;
 }
+
+bool ValidAlignment(size_t align) {
+    return align >= sizeof(void*) && (align & (align - 1)) == 0;
+}
+#endif
+
 } // namespace
 
 namespace kw {
 uint64_t AllocationCounter::ThisThread() {
     return t_allocations;
+}
+uint64_t AllocationCounter::Process() {
+    return g_process.load(std::memory_order_relaxed);
+}
+bool AllocationCounter::Active() {
+    return KW_COUNTS_MALLOC != 0;
+}
+int AllocationCounter::ThreadCount() {
+    return std::min(g_slotsClaimed.load(std::memory_order_relaxed), MAX_THREADS);
+}
+int AllocationCounter::ThreadId(int slot) {
+    return slot >= 0 && slot < MAX_THREADS ? g_slots[slot].tid.load(std::memory_order_relaxed) : 0;
+}
+uint64_t AllocationCounter::ThreadAllocations(int slot) {
+    return slot >= 0 && slot < MAX_THREADS ? g_slots[slot].count.load(std::memory_order_relaxed) : 0;
+}
+
+int AllocationCounter::ThisThreadSlot() {
+    return t_slot ? int(t_slot - g_slots) : -1;
 }
 
 void AllocationCounter::TraceThisThread(int fd) {
@@ -82,80 +202,92 @@ void AllocationCounter::TraceThisThread(int fd) {
 }
 } // namespace kw
 
-// Replacements of the global allocation functions; every form ends in malloc and free.
-void* operator new(std::size_t size) {
-    return Allocate(size);
+#if KW_COUNTS_MALLOC
+// The malloc family of the whole process. Each counts one allocation and hands the call on.
+extern "C" {
+
+void* malloc(size_t size) noexcept {
+    if (!Resolved()) return ArenaAllocate(size);
+    Count();
+    return g_next.malloc(size);
 }
-void* operator new[](std::size_t size) {
-    return Allocate(size);
+
+void free(void* p) noexcept {
+    if (!p || InArena(p)) return;
+    if (!Resolved()) return; // a block from before the lookup: the arena's, or nothing to free yet
+    g_next.free(p);
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
+
+void* calloc(size_t count, size_t size) noexcept {
+    if (!Resolved()) {
+        if (size && count > SIZE_MAX / size) return nullptr;
+        return ArenaAllocate(count * size); // the arena starts zeroed and is never reused
+    }
+    Count();
+    return g_next.calloc(count, size);
+}
+
+void* realloc(void* p, size_t size) noexcept {
+    if (!Resolved()) {
+        void* q = ArenaAllocate(size);
+        if (q && p && InArena(p)) std::memcpy(q, p, std::min(size, ArenaSize(p)));
+        return q;
+    }
+    Count();
+    if (p && InArena(p)) {
+        void* q = g_next.malloc(size);
+        if (q) std::memcpy(q, p, std::min(size, ArenaSize(p)));
+        return q;
+    }
+    return g_next.realloc(p, size);
+}
+
+void* reallocarray(void* p, size_t count, size_t size) noexcept {
+    if (size && count > SIZE_MAX / size) {
+        errno = ENOMEM;
         return nullptr;
     }
+    return realloc(p, count * size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
+
+void* memalign(size_t align, size_t size) noexcept {
+    if (!Resolved()) return ArenaAllocate(size, align);
+    Count();
+    return g_next.memalign(align, size);
+}
+
+int posix_memalign(void** out, size_t align, size_t size) noexcept {
+    if (!ValidAlignment(align)) return EINVAL;
+    if (!Resolved()) {
+        *out = ArenaAllocate(size, align);
+        return *out ? 0 : ENOMEM;
     }
+    Count();
+    if (g_next.posix_memalign) return g_next.posix_memalign(out, align, size);
+    *out = g_next.memalign(align, size);
+    return *out ? 0 : ENOMEM;
 }
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
+
+void* aligned_alloc(size_t align, size_t size) noexcept {
+    if (!Resolved()) return ArenaAllocate(size, align);
+    Count();
+    return g_next.aligned_alloc ? g_next.aligned_alloc(align, size) : g_next.memalign(align, size);
 }
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
+
+void* valloc(size_t size) noexcept {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    if (!Resolved()) return ArenaAllocate(size, page);
+    Count();
+    return g_next.valloc ? g_next.valloc(size) : g_next.memalign(page, size);
 }
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    try {
-        return AllocateAligned(size, align);
-    } catch (...) {
-        return nullptr;
-    }
+
+void* pvalloc(size_t size) noexcept {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t rounded = (size + page - 1) / page * page;
+    if (!Resolved()) return ArenaAllocate(rounded, page);
+    Count();
+    return g_next.pvalloc ? g_next.pvalloc(size) : g_next.memalign(page, rounded);
 }
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    try {
-        return AllocateAligned(size, align);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+
+} // extern "C"
+#endif

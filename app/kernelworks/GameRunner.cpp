@@ -31,7 +31,6 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
-#include "platform/render/NullRenderer.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
@@ -121,9 +120,9 @@ int RunGame(const CommandLine& opt) {
     input.State().SetScreenSize(SCREEN_W, SCREEN_H);
     Camera::SetScreenSize(SCREEN_W, SCREEN_H);
 
-    // A window for play and for screenshots; headless runs draw nothing.
+    // A window for play and for screenshots; headless runs have no renderer at all: nothing would see a
+    // frame, so none is built, no clip is decoded and texts are only laid out.
     std::unique_ptr<AppWindow> window;
-    std::unique_ptr<IRenderer> nullRenderer;
     bool needWindow = !opt.headless || !opt.screenshot.empty();
     if (needWindow) {
         std::string err;
@@ -137,9 +136,6 @@ int RunGame(const CommandLine& opt) {
             return 1;
         }
         RenderSystem::Instance().SetRenderer(&window->Renderer());
-    } else {
-        nullRenderer = std::make_unique<NullRenderer>();
-        RenderSystem::Instance().SetRenderer(nullRenderer.get());
     }
 
     // F1 opens the developer inspector over a windowed run.
@@ -224,7 +220,11 @@ int RunGame(const CommandLine& opt) {
     }
     int drawW = SCREEN_W, drawH = SCREEN_H;
     loop.Add(FramePhase::Render, [&](float) {
-        if (window) window->DrawableSize(drawW, drawH);
+        if (!window) {
+            UISystem::Instance().LayOutTexts(drawW);
+            return;
+        }
+        window->DrawableSize(drawW, drawH);
         RenderSystem::Instance().Render(drawW, drawH);
         if (inspector) inspector->Draw();
     });
@@ -300,6 +300,7 @@ int RunGame(const CommandLine& opt) {
     }
     bool traceFailed = false;
     RunReport report;
+    bool steadyFrom = false;
     ProgressBar progress;
     const bool bounded = opt.frames || opt.seconds;
     const float fixedFrame = 1.0f / float(std::max(1, Application::targetFrameRate));
@@ -334,12 +335,11 @@ int RunGame(const CommandLine& opt) {
             }
             AllocationCounter::TraceThisThread(traceFd);
         }
-        const uint64_t allocationsBefore = AllocationCounter::ThisThread();
+        if (!steadyFrom && Time::time >= CommandLine::TRACE_FROM_SECONDS) steadyFrom = report.MarkSteady(frames);
         auto f0 = std::chrono::steady_clock::now();
         loop.RunFrame(dt);
         if (probe) probe->AfterFrame();
         auto f1 = std::chrono::steady_clock::now();
-        const uint64_t frameAllocations = AllocationCounter::ThisThread() - allocationsBefore;
         if (tracing) AllocationCounter::TraceThisThread(-1);
         ++frames;
         if (fixedStep) ServiceStandIns::AwaitAnalyticsAnswer(2.0);
@@ -358,8 +358,10 @@ int RunGame(const CommandLine& opt) {
             report.AddDrawCalls(stats.drawCalls + stats.shadowDrawCalls);
         }
         if (window) window->Present();
+        // A frame's allocations are those of the whole turn of the loop, as a counter preloaded into the
+        // process sees them: the runner's own work between frames included.
         report.AddFrame(std::chrono::duration<double, std::milli>(f1 - f0).count(),
-                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore, frameAllocations);
+                        PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore);
         if (inspector)
             inspector->AddFrame(std::chrono::duration<float, std::milli>(f1 - f0).count(),
                                 float(PhysicsSystem::Instance().TotalStepMilliseconds() - physicsBefore),

@@ -125,13 +125,12 @@ void Animator::Step(float dt) {
     if (!_controller || _state < 0) return;
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     for (auto& t : _controller->transitions) {
-        int to = _controller->StateIndex(t.to);
-        if (to == _state || (t.from != "*" && _controller->StateIndex(t.from) != _state)) continue;
+        if (t.toIndex == _state || (t.fromIndex >= 0 && t.fromIndex != _state)) continue;
         bool holds = true;
         for (auto& c : t.conditions)
-            holds = holds && _values[size_t(_controller->ParameterIndex(c.parameter))] == c.value;
+            holds = holds && _values[size_t(c.parameterIndex)] == c.value;
         if (holds) {
-            Enter(to, t.duration);
+            Enter(t.toIndex, t.duration);
             break;
         }
     }

@@ -63,6 +63,12 @@ std::string AnimatorController::Check() {
         for (auto& c : t.conditions)
             if (ParameterIndex(c.parameter) < 0) return where + ": no parameter \"" + c.parameter + "\"";
     }
+    for (auto& t : transitions) {
+        t.fromIndex = t.from == "*" ? -1 : StateIndex(t.from);
+        t.toIndex = StateIndex(t.to);
+        for (auto& c : t.conditions)
+            c.parameterIndex = ParameterIndex(c.parameter);
+    }
     return {};
 }
 

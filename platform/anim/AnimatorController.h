@@ -23,6 +23,7 @@ struct AnimatorState {
 struct AnimatorCondition {
     std::string parameter;
     bool value = true;
+    int parameterIndex = -1; // set by Check, so a frame compares no names
     static void Describe(RecordFields<AnimatorCondition>& f);
 };
 
@@ -32,6 +33,8 @@ struct AnimatorTransition {
     std::string to;
     std::vector<AnimatorCondition> conditions;
     float duration = 0.2f; // seconds over which the new state blends in
+    // Set by Check: the states' indices (-1 for any state as `from`), so a frame compares no names.
+    int fromIndex = -1, toIndex = -1;
     static void Describe(RecordFields<AnimatorTransition>& f);
 };
 
@@ -44,7 +47,7 @@ struct AnimatorController {
     static void Describe(RecordFields<AnimatorController>& f);
 
     // Empty when the controller can run; otherwise what is wrong, naming the state or transition.
-    // Parses the clips' track kinds.
+    // Parses the clips' track kinds and resolves the names of the transitions and their conditions.
     std::string Check();
     int StateIndex(const std::string& name) const;
     int ParameterIndex(const std::string& name) const;

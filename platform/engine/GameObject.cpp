@@ -49,6 +49,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     raw->_gameObject = this;
     _components.push_back(std::move(c));
     ++g_componentSetVersion;
+    ForgetLookups();
     if (!_pendingAwake && activeInHierarchy() && _scene) _scene->DeliverActivation(raw);
     return raw;
 }
@@ -87,8 +88,11 @@ void GameObject::PropagateActive(bool nowActive) {
 }
 
 void GameObject::RemoveDestroyedComponents() {
-    if (std::erase_if(_components, [](const std::unique_ptr<Component>& c) { return c->IsDestroying(); }) > 0)
+    const auto destroying = [](const std::unique_ptr<Component>& c) { return c->IsDestroying(); };
+    if (std::erase_if(_components, destroying) > 0) {
         ++g_componentSetVersion;
+        ForgetLookups();
+    }
 }
 
 } // namespace kw

@@ -3,9 +3,11 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace kw {
@@ -49,10 +51,21 @@ public:
     }
     Component* AddComponent(std::unique_ptr<Component> c) { return Attach(std::move(c)); }
 
+    // Remembers its last few answers (a miss too) until the object's components change, so a lookup
+    // made every frame costs a few compares instead of a cast per component.
     template <class T> T* GetComponent() const {
+        const std::type_info* type = &typeid(T);
+        for (const Lookup& l : _lookups)
+            if (l.type == type) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : _components)
-            if (auto p = dynamic_cast<T*>(c.get()); p && !IsDestroyingComponent(c.get())) return p;
-        return nullptr;
+            if (auto p = dynamic_cast<T*>(c.get()); p && !IsDestroyingComponent(c.get())) {
+                found = p;
+                break;
+            }
+        _lookups[_nextLookup] = {type, found};
+        _nextLookup = uint8_t((_nextLookup + 1) % _lookups.size());
+        return found;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -85,8 +98,20 @@ private:
     // Recomputes the cached flag of this object and its subtree from the parent's; true if ours changed.
     bool RefreshActiveInHierarchy();
 
+    // Called whenever a component comes, goes or starts being destroyed.
+    void ForgetLookups() const {
+        _lookups = {};
+        _nextLookup = 0;
+    }
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        void* found = nullptr;
+    };
+
     Scene* _scene;
     Transform* _transform = nullptr;
+    mutable std::array<Lookup, 8> _lookups{};
+    mutable uint8_t _nextLookup = 0;
     std::string _tag = "Untagged";
     bool _activeSelf = true;
     bool _activeInHierarchy = true;

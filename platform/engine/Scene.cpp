@@ -186,6 +186,7 @@ void Scene::Destroy(GameObject* go) {
     for (GameObject* g : all) {
         g->_destroying = true;
         for (auto& c : g->_components) c->_destroying = true;
+        g->ForgetLookups();
     }
     _destroyObjects.emplace_back(go);
 }
@@ -197,6 +198,7 @@ void Scene::Destroy(Component* c) {
         return;
     }
     c->_destroying = true;
+    c->gameObject()->ForgetLookups();
     _destroyComponents.emplace_back(c);
 }
 
@@ -224,6 +226,7 @@ void Scene::FlushDestroyed() {
                 auto& sib = p->_children;
                 sib.erase(std::remove(sib.begin(), sib.end(), g->transform()), sib.end());
                 g->transform()->_parent = nullptr;
+                Transform::HierarchyChanged();
             }
         }
         if (!doomed.empty())

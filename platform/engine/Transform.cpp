@@ -9,9 +9,27 @@ Vector3 Transform::position() const {
     return _parent->TransformPoint(_localPosition);
 }
 
+namespace {
+uint64_t g_hierarchyVersion = 0;
+}
+
+uint64_t Transform::HierarchyVersion() {
+    return g_hierarchyVersion;
+}
+void Transform::HierarchyChanged() {
+    ++g_hierarchyVersion;
+}
+
 Quaternion Transform::rotation() const {
     if (!_parent) return _localRotation;
-    return (_parent->rotation() * _localRotation).Normalized();
+    // Read every fixed step for every moving piece (and by its children): the product up the chain is
+    // kept until something along it changes.
+    const uint64_t v = version();
+    if (v == _worldRotationVersion && g_hierarchyVersion == _worldRotationHierarchy) return _worldRotation;
+    _worldRotation = (_parent->rotation() * _localRotation).Normalized();
+    _worldRotationVersion = v;
+    _worldRotationHierarchy = g_hierarchyVersion;
+    return _worldRotation;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -78,6 +96,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     _parent = parent;
+    HierarchyChanged();
     if (parent) parent->_children.push_back(this);
     if (worldPositionStays) {
         _localPosition = parent ? parent->InverseTransformPoint(wp) : wp;

@@ -64,15 +64,23 @@ public:
     uint64_t version() const;
     bool hasChanged = false;
 
+    // Goes up whenever any transform changes its parent, so a value cached along a chain of parents knows
+    // the chain may be another.
+    static uint64_t HierarchyVersion();
+
 private:
     friend class Scene;
     void Touch() { hasChanged = true; ++_version; }
+    static void HierarchyChanged();
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     uint64_t _version = 0;
+    // The world rotation as last computed, valid while version() and the hierarchy's version match.
+    mutable Quaternion _worldRotation;
+    mutable uint64_t _worldRotationVersion = ~0ull, _worldRotationHierarchy = ~0ull;
 };
 
 } // namespace kw

@@ -112,12 +112,16 @@ void TextRasterizer::Render(std::string_view utf8, const TextSettings& requested
         !layout.Fits(settings) || contentWidth > MAX_BITMAP_SIDE || contentHeight > MAX_BITMAP_SIDE;
     layout.Align(settings.boxWidth, settings.boxHeight, settings.alignH, settings.alignV);
 
-    bitmap.pixels.resize(std::size_t(bitmap.width) * bitmap.height * 4);
-    const std::uint8_t base[4] = {ToByte(settings.color.r), ToByte(settings.color.g),
-                                  ToByte(settings.color.b), 0};
-    for (std::size_t i = 0; i < bitmap.pixels.size(); i += 4)
-        std::copy(base, base + 4, &bitmap.pixels[i]);
-    Draw(layout, bitmap);
+    if (_drawsPixels) {
+        bitmap.pixels.resize(std::size_t(bitmap.width) * bitmap.height * 4);
+        const std::uint8_t base[4] = {ToByte(settings.color.r), ToByte(settings.color.g),
+                                      ToByte(settings.color.b), 0};
+        for (std::size_t i = 0; i < bitmap.pixels.size(); i += 4)
+            std::copy(base, base + 4, &bitmap.pixels[i]);
+        Draw(layout, bitmap);
+    } else {
+        bitmap.pixels.clear();
+    }
 
     if (decoded.invalidBytes > 0) {
         const auto at = decoded.firstInvalid;

@@ -30,6 +30,11 @@ class TextRasterizer {
     // size allocates nothing.
     void Render(std::string_view utf8, const TextSettings& settings, TextBitmap& into);
 
+    // Off: texts are laid out (sizes, lines, fit, missing glyphs and their reports) but no pixel is drawn
+    // and the bitmap's pixels stay empty, for runs that show nothing.
+    void SetDrawsPixels(bool draws) { _drawsPixels = draws; }
+    bool DrawsPixels() const { return _drawsPixels; }
+
     // Layouts done so far, for telling a cached result from a fresh one.
     std::uint64_t RenderCount() const { return _renderCount; }
 
@@ -44,6 +49,7 @@ class TextRasterizer {
     TextMarkup::Stacks _stacks;
     TextLayout _layout, _trial;
     std::uint64_t _renderCount = 0;
+    bool _drawsPixels = true;
     std::unordered_set<char32_t> _reportedMissing;
     int _invalidReports = 0;
 };

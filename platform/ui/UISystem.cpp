@@ -61,6 +61,8 @@ void UISystem::SetRenderer(IRenderer* renderer) {
     }
     _texts.clear();
     _sharedTexts.clear();
+    // Texts laid out for no renderer have no pixels to give a new one.
+    if (_cache) _cache->Clear();
 }
 
 UISystem::SharedText* UISystem::FindSharedText(const void* bitmap) {
@@ -397,7 +399,7 @@ bool UISystem::SpriteSource(Sprite& s, Source& out) {
     return s.ownTexture != 0;
 }
 
-bool UISystem::TextSource(UI::Text& text, int boxW, int boxH, float scale, Source& out) {
+bool UISystem::EnsureFonts() {
     if (!_fonts && !_fontsFailed) {
         std::string err;
         _fonts = FontLibrary::Open(FontLibrary::SystemSources(), &err);
@@ -409,7 +411,12 @@ bool UISystem::TextSource(UI::Text& text, int boxW, int boxH, float scale, Sourc
             _cache = std::make_unique<TextLayoutCache>(*_rasterizer);
         }
     }
-    if (!_cache || text.text.empty() || boxW <= 0 || boxH <= 0) return false;
+    // Without a renderer nothing is shown: texts keep their layout, not their pixels.
+    if (_rasterizer) _rasterizer->SetDrawsPixels(_renderer != nullptr);
+    return _cache != nullptr;
+}
+
+TextSettings UISystem::SettingsOf(const UI::Text& text, int boxW, int boxH, float scale) {
     TextSettings ts;
     ts.fontSize = std::max(1, int(std::lround(float(text.fontSize) * scale)));
     ts.bold = text.bold;
@@ -425,7 +432,12 @@ bool UISystem::TextSource(UI::Text& text, int boxW, int boxH, float scale, Sourc
     ts.minSize = std::max(1, int(std::lround(float(text.resizeTextMinSize) * scale)));
     ts.maxSize = std::max(ts.minSize, int(std::lround(float(text.resizeTextMaxSize) * scale)));
     ts.richText = text.richText;
-    auto bmp = _cache->Get(text.text, ts);
+    return ts;
+}
+
+bool UISystem::TextSource(UI::Text& text, int boxW, int boxH, float scale, Source& out) {
+    if (!EnsureFonts() || text.text.empty() || boxW <= 0 || boxH <= 0) return false;
+    auto bmp = _cache->Get(text.text, SettingsOf(text, boxW, boxH, scale));
     if (!bmp || bmp->width <= 0 || bmp->height <= 0) return false;
     TextSlot& slot = _texts[text.GetInstanceID()];
     slot.life = text.LifeToken();
@@ -517,18 +529,25 @@ void UISystem::EmitSliced(const OverlayQuad& q, const Sprite& s, float scale, fl
         }
 }
 
-template <class Sink> void UISystem::EmitGraphic(const Visit& v, Sink& sink) {
-    if (!v.drawsSelf) return;
+Graphic* UISystem::ShownGraphic(const Visit& v, Color& color) const {
+    if (!v.drawsSelf) return nullptr;
     auto* g = v.go->GetComponent<Graphic>();
-    if (!g || !g->enabled() || !v.go->activeInHierarchy()) return;
-    Color color = g->color;
+    if (!g || !g->enabled() || !v.go->activeInHierarchy()) return nullptr;
+    color = g->color;
     if (const Button* btn = TintingButton(*g)) {
         Color t = btn->StateTint();
         color = {color.r * t.r, color.g * t.g, color.b * t.b, color.a * t.a};
     }
     color.a *= v.alpha;
-    if (color.a <= 0.001f) return;
-    if (v.clipped && (v.clip.width <= 0 || v.clip.height <= 0)) return;
+    if (color.a <= 0.001f) return nullptr;
+    if (v.clipped && (v.clip.width <= 0 || v.clip.height <= 0)) return nullptr;
+    return g;
+}
+
+template <class Sink> void UISystem::EmitGraphic(const Visit& v, Sink& sink) {
+    Color color;
+    Graphic* g = ShownGraphic(v, color);
+    if (!g) return;
     OverlayQuad q;
     q.rect = {v.screen.x, v.screen.y, v.screen.width, v.screen.height};
     q.color = color;
@@ -644,12 +663,42 @@ void UISystem::EmitAll(RenderFrame& frame) {
         std::vector<Visit>& visits = _scratch;
         visits.clear();
         WalkCanvas(canvas, visits);
-        // World text is rasterised at a fixed density per canvas unit so it stays crisp at common zooms.
-        const float density = 2.0f;
-        WorldSink sink{frame, density, density, canvas, size_t(it - cams.begin())};
+        WorldSink sink{frame, WORLD_TEXT_DENSITY, WORLD_TEXT_DENSITY, canvas, size_t(it - cams.begin())};
         CollectTints(visits);
         for (auto& v : visits)
             EmitGraphic(v, sink);
+    }
+}
+
+void UISystem::LayOutTexts(int width) {
+    if (_renderer) return; // a drawn frame lays them out itself
+    if (_cache) _cache->NextFrame();
+    Vector2 screen = Canvas::ScreenSize();
+    const float pixelsPerPoint = screen.x > 0 ? float(width) / screen.x : 1.0f;
+    auto layOut = [&](Canvas* canvas, float pixelScale, float fontScale) {
+        std::vector<Visit>& visits = _scratch;
+        visits.clear();
+        WalkCanvas(canvas, visits);
+        CollectTints(visits);
+        for (const Visit& v : visits) {
+            Color color;
+            auto* text = v.go->GetComponent<Text>();
+            if (!text || ShownGraphic(v, color) != text || text->text.empty()) continue;
+            const int bw = int(std::lround(v.screen.width * pixelScale)),
+                      bh = int(std::lround(v.screen.height * pixelScale));
+            if (bw <= 0 || bh <= 0 || !EnsureFonts()) continue;
+            _cache->Get(text->text, SettingsOf(*text, bw, bh, fontScale));
+        }
+    };
+    // The canvases a drawn frame would show, in its order, at its densities.
+    SortedScreenCanvases(_canvasScratch);
+    for (Canvas* canvas : _canvasScratch)
+        layOut(canvas, pixelsPerPoint, canvas->scaleFactor() * pixelsPerPoint);
+    for (Canvas* canvas : Canvas::All()) {
+        if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled() || !IsRootCanvas(canvas)) continue;
+        Camera* camera = CameraOf(canvas);
+        if (!camera || !camera->isActiveAndEnabled()) continue;
+        layOut(canvas, WORLD_TEXT_DENSITY, WORLD_TEXT_DENSITY);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/render/ResourceHandle.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SpriteBorder.h"
+#include "platform/ui/TextSettings.h"
 
 #include "platform/render/OverlayQuad.h"
 
@@ -53,6 +54,9 @@ class UISystem {
     void ProcessPointers(std::span<const PointerEvent> events);
     // Adds every canvas's quads to the frame.
     void Emit(RenderFrame& frame);
+    // For a frame nothing draws (no renderer): lays out every text such a frame would show, at the sizes it
+    // would have, and draws no pixel. Does nothing while there is a renderer.
+    void LayOutTexts(int width);
 
     // The element's rectangle in screen points (overlay and camera-bound canvases), after anchors and scales.
     bool ScreenRect(const Component& element, UIRect& out) const;
@@ -128,6 +132,13 @@ class UISystem {
     Sprite* FindSprite(const std::string& path);
     bool SpriteSource(Sprite& s, Source& out);
     bool TextSource(UI::Text& text, int boxW, int boxH, float scale, Source& out);
+    // Opens the fonts on first use; false when there are none.
+    bool EnsureFonts();
+    static TextSettings SettingsOf(const UI::Text& text, int boxW, int boxH, float scale);
+    // The graphic of the visit when it shows, with its colour after tints and fades; else null.
+    UI::Graphic* ShownGraphic(const Visit& v, Color& color) const;
+    // World text is laid out at a fixed density per canvas unit so it stays crisp at common zooms.
+    static constexpr float WORLD_TEXT_DENSITY = 2.0f;
     Source Solid() const;
     void EnsureAtlas();
     template <class Sink> void EmitGraphic(const Visit& v, Sink& sink);

@@ -57,13 +57,8 @@ bool VideoPlayer::Play() {
             return false;
         }
     }
-    std::string error;
-    auto decoder = VideoDecoder::Open(_clip->file(), error);
-    if (!decoder) {
-        Log::Error(TAG, error + "; nothing plays", Path());
-        return false;
-    }
-    _stream = std::make_unique<FrameStream>(std::move(decoder), isLooping);
+    // With nothing to show the frames on (a headless run), the clock runs and nothing is decoded.
+    if (RenderSystem::Instance().renderer() && !OpenStream()) return false;
     _time = 0;
     _shown = -1;
     _playing = true;
@@ -131,8 +126,31 @@ void VideoPlayer::Update() {
     ShowFrame((long long)(std::floor(_time * _clip->frameRate())));
 }
 
+bool VideoPlayer::OpenStream() {
+    std::string error;
+    auto decoder = VideoDecoder::Open(_clip->file(), error);
+    if (!decoder) {
+        Log::Error(TAG, error + "; nothing plays", Path());
+        return false;
+    }
+    _stream = std::make_unique<FrameStream>(std::move(decoder), isLooping);
+    return true;
+}
+
 void VideoPlayer::ShowFrame(long long index) {
-    if (!_stream || index == _shown) return;
+    if (index == _shown) return;
+    IRenderer* renderer = RenderSystem::Instance().renderer();
+    if (!renderer && !_stream) {
+        // Nobody sees the picture: only its number moves on, as it would on screen.
+        _shown = index;
+        return;
+    }
+    // A renderer came after the start: decoding starts now, from the frame the clock has reached.
+    if (!_stream && !OpenStream()) {
+        _playing = false;
+        _sound.Stop();
+        return;
+    }
     std::string error;
     if (!_stream->Take(index, _image, error)) {
         Log::Error(TAG, error + "; the clip stops", Path());
@@ -142,7 +160,6 @@ void VideoPlayer::ShowFrame(long long index) {
         return;
     }
     _shown = index;
-    IRenderer* renderer = RenderSystem::Instance().renderer();
     if (renderer != _textureOwner) {
         ReleaseTexture();
         _textureOwner = renderer;

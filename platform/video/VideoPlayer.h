@@ -1,7 +1,8 @@
 #pragma once
 // Plays a clip onto a UI raw image, with its sound, looping by default. Frames advance on game time, so a
 // headless run shows the same frame at the same moment every time; they are decoded a few ahead on a
-// thread of the player's own and uploaded to one texture that is reused.
+// thread of the player's own and uploaded to one texture that is reused. Without a renderer (a headless
+// run) nothing is decoded: the clock, the frame number and the sound's loops go on as they would on screen.
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Component.h"
 #include "platform/render/Image.h"
@@ -57,6 +58,7 @@ class VideoPlayer : public Component {
 
   private:
     UI::RawImage* Target() const;
+    bool OpenStream();
     void ShowFrame(long long index);
     void StartSound(double at);
     void ReleaseTexture();

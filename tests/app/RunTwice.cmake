@@ -16,6 +16,15 @@ endforeach()
 if(NOT report_a STREQUAL report_b)
   message(FATAL_ERROR "the two runs differ:\n${report_a}\n---\n${report_b}")
 endif()
+# Headless runs skip what only a screen shows; the game they play must stay the one the recorded report
+# describes, count for count. A change that means to alter play records the new report here.
+if(EXPECTED)
+  file(READ ${EXPECTED} expected)
+  string(JSON same EQUAL "${expected}" "${report_a}")
+  if(NOT same)
+    message(FATAL_ERROR "the run's report differs from ${EXPECTED}:\n${report_a}")
+  endif()
+endif()
 # The game scene reports per stage; the sandbox counts its pieces.
 string(JSON made ERROR_VARIABLE no_stages GET "${report_a}" stages 0 pieces_released)
 if(no_stages)

@@ -472,3 +472,41 @@ TEST_F(TextRasterizerTest, OutOfRangeSettingsAreClampedNotFatal) {
     EXPECT_EQ(capped.width, kw::TextRasterizer::MAX_BITMAP_SIDE);
     EXPECT_TRUE(capped.clipped);
 }
+
+// Laid out without pixels, a text has every figure a drawn one has (size, lines, fitted size, clipping,
+// missing glyphs and their account) and no pixel storage; drawing comes back when asked again.
+TEST_F(TextRasterizerTest, LayoutWithoutPixelsGivesTheDrawnTextsFigures) {
+    kw::TextSettings fitted = Boxed(60, 200, 80);
+    fitted.bestFit = true;
+    fitted.minSize = 10;
+    fitted.maxSize = 60;
+    const struct {
+        const char* text;
+        kw::TextSettings settings;
+    } rows[] = {
+        {"添加爆米花 1.2K", Sized(40)},
+        {"a line that wraps in a narrow box", Boxed(30, 120, 400)},
+        {"一行太长的文字放不进小盒子里", Boxed(30, 80, 30)},
+        {"best fit", fitted},
+        {"a\u0378b", Sized(30)},
+    };
+    kw::Log::SetMinimumLevel(kw::LogLevel::Exception); // the missing glyph's report
+    for (const auto& row : rows) {
+        rasterizer->SetDrawsPixels(true);
+        const TextBitmap drawn = rasterizer->Render(row.text, row.settings);
+        rasterizer->SetDrawsPixels(false);
+        const TextBitmap laidOut = rasterizer->Render(row.text, row.settings);
+        EXPECT_EQ(laidOut.width, drawn.width) << row.text;
+        EXPECT_EQ(laidOut.height, drawn.height) << row.text;
+        EXPECT_EQ(laidOut.lineCount, drawn.lineCount) << row.text;
+        EXPECT_EQ(laidOut.fontSize, drawn.fontSize) << row.text;
+        EXPECT_EQ(laidOut.clipped, drawn.clipped) << row.text;
+        EXPECT_EQ(laidOut.missingGlyphs, drawn.missingGlyphs) << row.text;
+        EXPECT_EQ(laidOut.diagnostics, drawn.diagnostics) << row.text;
+        EXPECT_TRUE(laidOut.pixels.empty()) << row.text;
+        EXPECT_FALSE(drawn.pixels.empty()) << row.text;
+    }
+    kw::Log::SetMinimumLevel(kw::LogLevel::Message);
+    rasterizer->SetDrawsPixels(true);
+    EXPECT_GT(InkOf(rasterizer->Render("ab", Sized(30))).count, 0);
+}

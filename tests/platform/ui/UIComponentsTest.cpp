@@ -131,4 +131,57 @@ TEST_F(UITest, OverlayQuadsCarryFillAlphaAndUnchangedTextIsNotLaidOutAgain) {
     EXPECT_EQ(UISystem::Instance().TextLayouts(), layouts + 1);
 }
 
+// A headless frame has no renderer: the texts a drawn frame would lay out are laid out, at its sizes,
+// and only those (not one under an inactive parent, nor one faded out); with a renderer the pass leaves
+// the texts to the drawn frame.
+TEST_F(UITest, WithoutARendererTheShownTextsAreLaidOutAsADrawnFrameWouldLayThemOut) {
+    GameObject* shown = Element("shown", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 120});
+    auto* text = shown->AddComponent<UI::Text>();
+    text->text = "添加爆米花";
+    GameObject* fitted = Element("fitted", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 80});
+    auto* fit = fitted->AddComponent<UI::Text>();
+    fit->text = "收入 12.5K";
+    fit->resizeTextForBestFit = true;
+    GameObject* panel = Element("panel", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 600});
+    GameObject* hidden = Element("hidden", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 80});
+    hidden->AddComponent<UI::Text>()->SetText("hidden");
+    panel->SetActive(false);
+    GameObject* faded = Element("faded", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -200}, {300, 80});
+    auto* gone = faded->AddComponent<UI::Text>();
+    gone->text = "faded";
+    gone->color.a = 0;
+
+    RenderFrame frame;
+    frame.width = 540;
+    frame.height = 960;
+    const uint64_t beforeDrawn = UISystem::Instance().TextLayouts();
+    UISystem::Instance().Emit(frame);
+    const uint64_t drawnLayouts = UISystem::Instance().TextLayouts() - beforeDrawn;
+    EXPECT_EQ(drawnLayouts, 2u);
+    UISystem::Instance().LayOutTexts(540);
+    EXPECT_EQ(UISystem::Instance().TextLayouts() - beforeDrawn, drawnLayouts) << "a renderer draws them";
+
+    UISystem::Instance().SetRenderer(nullptr);
+    const uint64_t before = UISystem::Instance().TextLayouts();
+    UISystem::Instance().LayOutTexts(540);
+    EXPECT_EQ(UISystem::Instance().TextLayouts() - before, drawnLayouts);
+    for (int i = 0; i < 3; ++i)
+        UISystem::Instance().LayOutTexts(540);
+    EXPECT_EQ(UISystem::Instance().TextLayouts() - before, drawnLayouts) << "unchanged texts are kept";
+    text->text = "添加爆米花 x2";
+    UISystem::Instance().LayOutTexts(540);
+    EXPECT_EQ(UISystem::Instance().TextLayouts() - before, drawnLayouts + 1);
+    panel->SetActive(true);
+    UISystem::Instance().LayOutTexts(540);
+    EXPECT_EQ(UISystem::Instance().TextLayouts() - before, drawnLayouts + 2) << "shown again, laid out";
+
+    // A renderer again: the texts laid out without pixels are not handed to it, they are drawn afresh.
+    UISystem::Instance().SetRenderer(&renderer);
+    frame.overlay.clear();
+    UISystem::Instance().Emit(frame);
+    for (const OverlayQuad& q : frame.overlay)
+        EXPECT_TRUE(q.texture.IsValid());
+    EXPECT_EQ(frame.overlay.size(), 3u);
+}
+
 } // namespace

@@ -258,3 +258,55 @@ TEST_F(VideoPlayerTest, ADocumentSetsUpAPlayerThatStartsOnItsOwn) {
     EXPECT_EQ(p->frame(), 0);
     Resources::ClearCache();
 }
+
+// Without a renderer (a headless run) the clip decodes nothing, yet its clock, its frame numbers across
+// loops, its end and its sound's restarts are those of a player on screen. A renderer that comes later
+// gets the picture of the moment the clock has reached.
+TEST_F(VideoPlayerTest, WithoutARendererTheClockRunsAsOnScreenAndNothingIsDecoded) {
+    for (bool looping : {true, false}) {
+        SetUp();
+        size_t sounds = audio.Plays().size();
+        VideoPlayer* onScreen = MakePlayer(CLIP);
+        onScreen->isLooping = looping;
+        ASSERT_TRUE(onScreen->Play());
+        std::vector<long long> shown;
+        for (int i = 0; i < 250; ++i) {
+            Run(1);
+            shown.push_back(onScreen->frame());
+        }
+        const size_t soundsOnScreen = audio.Plays().size() - sounds;
+        const bool playingOnScreen = onScreen->isPlaying();
+
+        SetUp();
+        RenderSystem::Instance().SetRenderer(nullptr);
+        sounds = audio.Plays().size();
+        VideoPlayer* headless = MakePlayer(CLIP);
+        headless->isLooping = looping;
+        ASSERT_TRUE(headless->Play());
+        for (int i = 0; i < 250; ++i) {
+            Run(1);
+            ASSERT_EQ(headless->frame(), shown[size_t(i)]) << "frame " << i << (looping ? "" : ", not looping");
+        }
+        EXPECT_EQ(headless->isPlaying(), playingOnScreen);
+        EXPECT_EQ(audio.Plays().size() - sounds, soundsOnScreen) << "the sound restarts with each loop";
+        EXPECT_TRUE(headless->currentImage().IsEmpty()) << "nothing decoded";
+        EXPECT_FALSE(image->liveTexture.IsValid());
+    }
+
+    // The picture a renderer arriving mid-play shows is the one on screen at that moment.
+    SetUp();
+    VideoPlayer* reference = MakePlayer(CLIP);
+    ASSERT_TRUE(reference->Play());
+    Run(30);
+    const Image atHalf = reference->currentImage();
+    SetUp();
+    RenderSystem::Instance().SetRenderer(nullptr);
+    VideoPlayer* late = MakePlayer(CLIP);
+    ASSERT_TRUE(late->Play());
+    Run(29);
+    RenderSystem::Instance().SetRenderer(&renderer);
+    Run(1);
+    EXPECT_EQ(late->frame(), 12);
+    EXPECT_EQ(late->currentImage().rgba, atHalf.rgba);
+    EXPECT_TRUE(image->liveTexture.IsValid());
+}

@@ -53,7 +53,6 @@ TEST_F(TransformTweenTest, KillByTargetStopsOnlyThatObject) {
 // Kill on a game object ends the tweens of the object and of its components (its transform among them);
 // Kill on a component ends that component's only. A child's or a neighbour's tweens are not the object's.
 TEST_F(TransformTweenTest, KillOnTheObjectOrItsTransformFindsTweensStartedOnTheTransform) {
-    Scene& scene = *SceneManager::GetActiveScene();
     const struct Row {
         const char* kill;
         int killed;
@@ -65,7 +64,8 @@ TEST_F(TransformTweenTest, KillOnTheObjectOrItsTransformFindsTweensStartedOnTheT
         {"neighbour", 0, false, false},
     };
     for (const Row& row : rows) {
-        SetUp();
+        SetUp(); // a fresh engine, and with it a fresh scene
+        Scene& scene = *SceneManager::GetActiveScene();
         GameObject* mover = scene.CreateGameObject("mover");
         GameObject* child = scene.CreateGameObject("child", mover->transform());
         GameObject* neighbour = scene.CreateGameObject("neighbour");
