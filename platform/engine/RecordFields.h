@@ -9,6 +9,7 @@
 //
 // A described record can be a field of another record or of a component, alone or in a list.
 #include "platform/engine/FieldCodec.h"
+#include "platform/engine/JsonText.h"
 
 #include <concepts>
 #include <functional>
@@ -61,7 +62,7 @@ template <DescribedRecord T> const RecordFields<T>& FieldsOf() {
 // error. "comment" is for people and is left alone, and so is skipKey (a document's "type" line).
 template <DescribedRecord T>
 void ReadRecord(T& out, const nlohmann::json& j, ReferenceResolver& r, const char* skipKey = nullptr) {
-    if (!j.is_object()) throw FieldError("expected an object {\"field\": value, ...}, got " + j.dump());
+    if (!j.is_object()) throw FieldError("expected an object {\"field\": value, ...}, got " + JsonExcerpt(j));
     const RecordFields<T>& fields = FieldsOf<T>();
     for (auto it = j.begin(); it != j.end(); ++it) {
         if ((skipKey && it.key() == skipKey) || it.key() == "comment") continue;

@@ -1,6 +1,7 @@
 #include "platform/services/AdNetworkSimulation.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/JsonText.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ bool ReadNumber(const nlohmann::json& doc, const char* field, double low, double
     }
     const double v = it->get<double>();
     if (!std::isfinite(v) || v < low || v > high) {
-        error = source + ": \"" + field + "\" is " + it->dump() + ", it must be from " +
+        error = source + ": \"" + field + "\" is " + JsonExcerpt(*it) + ", it must be from " +
                 nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump();
         return false;
     }
@@ -100,7 +101,7 @@ AdNetworkSimulation::FromJson(const nlohmann::json& doc, const std::string& sour
         else if (v == "Never")
             s.rewardTiming = RewardTiming::Never;
         else {
-            error = source + ": \"rewardTiming\" is " + it->dump() +
+            error = source + ": \"rewardTiming\" is " + JsonExcerpt(*it) +
                     ", it must be \"BeforeClose\", \"AfterClose\" or \"Never\"";
             return std::nullopt;
         }

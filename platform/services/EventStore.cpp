@@ -1,5 +1,6 @@
 #include "platform/services/EventStore.h"
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 #include <sqlite3.h>
@@ -198,8 +199,7 @@ std::vector<StoredEvent> EventStore::Events(const std::string& service) const {
             e.name = ColumnText(_select.get(), 0);
             // The table only takes valid JSON, but the file may have been edited by hand.
             std::string text = ColumnText(_select.get(), 1);
-            e.params = nlohmann::json::parse(text, nullptr, false);
-            if (e.params.is_discarded()) e.params = nlohmann::json{{"unparsed", text}};
+            if (ParseJsonText(text, e.params)) e.params = nlohmann::json{{UNPARSED_KEY, text}};
             e.time = sqlite3_column_double(_select.get(), 2);
             events.push_back(std::move(e));
         }

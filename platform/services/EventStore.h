@@ -28,8 +28,10 @@ class EventStore {
                 const nlohmann::json& params = nlohmann::json::object());
 
     int Count(const std::string& service, const std::string& name) const;
-    // In the order they were recorded.
+    // In the order they were recorded. Parameters that do not parse come back as {UNPARSED_KEY: text}.
     std::vector<StoredEvent> Events(const std::string& service) const;
+
+    static constexpr const char* UNPARSED_KEY = "unparsed";
 
     // False when events are only kept in memory.
     bool IsPersistent() const;

@@ -1,4 +1,5 @@
 #include "sdk/ads/AdSettings.h"
+#include "platform/engine/JsonText.h"
 
 #include <cmath>
 #include <functional>
@@ -34,7 +35,7 @@ Reader Float(float& out, double low, double high) {
         if (!v.is_number()) return why = "must be a number", false;
         const double d = v.get<double>();
         if (!std::isfinite(d) || d < low || d > high)
-            return why = "is " + v.dump() + ", it must be from " + json(low).dump() + " to " +
+            return why = "is " + kw::JsonExcerpt(v) + ", it must be from " + json(low).dump() + " to " +
                          json(high).dump(),
                    false;
         out = float(d);
@@ -49,7 +50,7 @@ Reader Integer(std::int64_t& out, std::int64_t low, std::int64_t high) {
                                    ? high + 1
                                    : v.get<std::int64_t>();
         if (i < low || i > high)
-            return why = "is " + v.dump() + ", it must be from " + std::to_string(low) + " to " +
+            return why = "is " + kw::JsonExcerpt(v) + ", it must be from " + std::to_string(low) + " to " +
                          std::to_string(high),
                    false;
         out = i;

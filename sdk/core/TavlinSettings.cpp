@@ -1,4 +1,5 @@
 #include "sdk/core/TavlinSettings.h"
+#include "platform/engine/JsonText.h"
 
 namespace Quillfen {
 
@@ -13,7 +14,7 @@ std::shared_ptr<TavlinSettings> TavlinSettings::FromJson(const nlohmann::json& d
         if (key == "comment") continue; // a note for whoever edits the document
         if (key == "type") {
             if (value != TYPE) {
-                error = source + ": \"type\" is " + value.dump() + ", not \"" + TYPE + "\"";
+                error = source + ": \"type\" is " + kw::JsonExcerpt(value) + ", not \"" + TYPE + "\"";
                 return nullptr;
             }
         } else if (key == "verboseLogging") {
