@@ -319,15 +319,17 @@ int EventBrowser::Run(const CommandLine& options) {
     }
     const std::string file = (fs::path(dir) / "events.db").string();
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
         std::fprintf(stderr,
                      "kernelworks: --events: there is no event store %s (no run has sent events there)\n",
                      file.c_str());
         return 1;
     }
-    EventStore store(file);
+    // Read-only: reading a store never writes our table into a file that is not one.
+    EventStore store(file, EventStore::Access::ReadOnly);
     if (!store.IsPersistent()) {
-        std::fprintf(stderr, "kernelworks: --events: %s is not a readable event store\n", file.c_str());
+        std::fprintf(stderr, "kernelworks: --events: %s is not a readable event store: %s\n", file.c_str(),
+                     store.Problem().c_str());
         return 1;
     }
     std::string warning;

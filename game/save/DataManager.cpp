@@ -68,7 +68,8 @@ void DataManager::Awake() {
         kw::Log::Error(TAG,
                        "no GameManager on this object: progress is loaded but cannot be handed over or saved",
                        Path());
-    _serializer = std::make_unique<kw::SaveSerializer>((fs::path(DataFolder()) / SAVE_FILE).string());
+    _serializer = std::make_unique<kw::SaveSerializer>((fs::path(DataFolder()) / SAVE_FILE).string(),
+                                                       std::vector<std::string>{SAVE_KEY});
     Load_Data();
 }
 

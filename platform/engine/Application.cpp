@@ -1,5 +1,6 @@
 #include "platform/engine/Application.h"
 
+#include "platform/engine/DataFiles.h"
 #include "platform/engine/Log.h"
 
 #include <cstdlib>
@@ -42,10 +43,9 @@ std::string Application::persistentDataPath() {
 
 bool Application::SetPersistentDataPath(const std::string& path) {
     std::string p = path.empty() ? DefaultDataPath() : path;
-    std::error_code ec;
-    fs::create_directories(p, ec);
-    if (ec) {
-        Log::Error("Application", "cannot create the data folder " + p + ": " + ec.message());
+    std::string problem;
+    if (!DataFiles::MakeFolder(p, problem)) {
+        Log::Error("Application", "cannot create the data folder " + p + ": " + problem);
         g_dataPath = p;
         return false;
     }
