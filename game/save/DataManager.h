@@ -7,6 +7,7 @@
 #include "platform/engine/Ref.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,14 +62,6 @@ class DataManager : public kw::Component {
     // Starts the controller over from nothing and saves that.
     void Init_Data();
 
-    // A stage's three levels as the record holds them, each limited to 0..the stage's maximum. A level
-    // above it (a damaged or edited save) is logged with the save file and field, and the record in memory
-    // takes the limited value, so the next save stores it.
-    struct StageLevels {
-        int popcorn = 0, income = 0, object = 0;
-    };
-    StageLevels BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax);
-
     const GameData& Record() const { return _gameData; }
     // Saves made by the timer during play in this run.
     long long Autosaves() const { return _autosaves; }
@@ -76,6 +69,8 @@ class DataManager : public kw::Component {
     std::string SavePath() const;
 
   private:
+    // A negative level of the record becomes 0, with a warning naming the file and the field.
+    void ZeroNegativeLevels();
     struct LegacyFile {
         const char* name;
         double bonus;
@@ -95,6 +90,8 @@ class DataManager : public kw::Component {
     // only once it is.
     std::vector<std::string> _legacyToDelete;
     bool _negativeMoneyReported = false;
+    // Fields whose negative level has been reported; every stage change reloads the same record until a save.
+    std::set<std::string> _negativeLevelsReported;
     float _sinceSave = 0; // seconds of play since the last save
     long long _autosaves = 0;
 };

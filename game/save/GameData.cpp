@@ -37,8 +37,9 @@ std::array<int, GameData::STAGE_COUNT> Levels(const json& j, const char* name) {
                             std::to_string(GameData::STAGE_COUNT) + " levels, got " + kw::JsonExcerpt(v));
     std::array<int, GameData::STAGE_COUNT> out{};
     for (int i = 0; i < GameData::STAGE_COUNT; ++i)
-        out[i] = WholeNumber(v[i], std::string(name) + "[" + std::to_string(i) + "]", 0,
-                             std::numeric_limits<int>::max());
+        // Negative levels are read and set to 0 by the save controller, which says so.
+        out[i] = WholeNumber(v[i], std::string(name) + "[" + std::to_string(i) + "]",
+                             std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     return out;
 }
 

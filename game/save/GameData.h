@@ -37,7 +37,8 @@ class GameData {
 
     nlohmann::json ToJson() const;
     // Throws GameDataError for a missing or ill-typed field, a stage outside 0 to 5, a level list that is
-    // not six whole numbers of 0 or more, or money that is not a finite number. Legacy_Taken may be absent.
+    // not six whole numbers that fit an int, or money that is not a finite number. Legacy_Taken may be
+    // absent.
     static GameData FromJson(const nlohmann::json& j);
 
     bool operator==(const GameData&) const = default;
