@@ -42,6 +42,15 @@ GameObject* ResolveObject(ReferenceResolver& r, const nlohmann::json& j);
 template <class T, class = void> struct FieldCodec;
 
 namespace detail {
+// "entry 2 (\"Gem Spin\")": which element of a list a fault is in, by its name where it has one.
+inline std::string EntryName(const nlohmann::json& list, size_t i) {
+    std::string where = "entry " + std::to_string(i);
+    if (list[i].is_object())
+        if (auto it = list[i].find("name"); it != list[i].end() && it->is_string())
+            where += " (\"" + TextExcerpt(it->get_ref<const std::string&>(), 40) + "\")";
+    return where;
+}
+
 // A document number that the field's type can hold. A plain conversion would wrap a whole number that is
 // too large and turn a too large decimal into infinity, both silently.
 template <class T> T Number(const nlohmann::json& j, const char* what) {
@@ -152,7 +161,12 @@ template <class T> struct FieldCodec<std::vector<T>> {
         if (!j.is_array()) throw FieldError("expected a list, got " + JsonExcerpt(j));
         out.clear();
         out.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) FieldCodec<T>::Read(out[i], j[i], r);
+        for (size_t i = 0; i < j.size(); ++i)
+            try {
+                FieldCodec<T>::Read(out[i], j[i], r);
+            } catch (const FieldError& e) {
+                throw FieldError(detail::EntryName(j, i) + ": " + e.what());
+            }
     }
     static nlohmann::json Write(const std::vector<T>& v) {
         auto a = nlohmann::json::array();
@@ -165,7 +179,12 @@ template <class T, size_t N> struct FieldCodec<std::array<T, N>> {
     static void Read(std::array<T, N>& out, const nlohmann::json& j, ReferenceResolver& r) {
         if (!j.is_array() || j.size() != N)
             throw FieldError("expected a list of " + std::to_string(N) + ", got " + JsonExcerpt(j));
-        for (size_t i = 0; i < N; ++i) FieldCodec<T>::Read(out[i], j[i], r);
+        for (size_t i = 0; i < N; ++i)
+            try {
+                FieldCodec<T>::Read(out[i], j[i], r);
+            } catch (const FieldError& e) {
+                throw FieldError(detail::EntryName(j, i) + ": " + e.what());
+            }
     }
     static nlohmann::json Write(const std::array<T, N>& v) {
         auto a = nlohmann::json::array();

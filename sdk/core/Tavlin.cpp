@@ -104,6 +104,11 @@ void Tavlin::LoadTavlinSettings() {
         if (!where.empty()) where += ")";
         kw::Log::Error(TAG, std::string("[TAVLIN] Found 0 or multiple ") + TavlinSettings::TYPE +
                                 "s in Resources folder. There should only be one." + where);
+        // The line above is the SDK's own; this one says what is wrong with the document it looks for.
+        if (found.empty())
+            if (std::string why = kw::Resources::WhyNotARecord(SETTINGS_PATH, TavlinSettings::TYPE);
+                !why.empty() && kw::Resources::LastError().find(why) == std::string::npos)
+                kw::Log::Error(TAG, "[TAVLIN] " + why);
         return;
     }
     std::string error;
