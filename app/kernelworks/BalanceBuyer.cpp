@@ -280,8 +280,11 @@ void BalanceBuyer::WriteRow(double seconds) {
                      gm->Current_Popcorn_Level, gm->Current_Income_Level, gm->Current_Object_Level, _bought,
                      _levelsLeft, _computed) < 0)
         _writeFailed = true;
-    // Rows are read while the run goes on, for the progress bar.
-    std::fflush(_file);
+    // Rows are read while the run goes on, for the progress bar. A full disk shows here, not in fprintf.
+    if (std::fflush(_file) != 0 && !_writeFailed) {
+        _writeFailed = true;
+        _writeError = std::strerror(errno);
+    }
     _lastSampleTime = seconds;
     _lastSampleMoney = gm->Money;
     _spentSinceSample = 0;
@@ -307,7 +310,8 @@ bool BalanceBuyer::Finish(std::string& error) {
     const bool closed = std::fclose(_file) == 0;
     _file = nullptr;
     if (_writeFailed || !closed) {
-        error = "writing the balance samples " + _fileName + " failed";
+        error = "writing the balance samples " + _fileName + " failed" +
+                (_writeError.empty() ? std::string() : ": " + _writeError);
         return false;
     }
     return true;

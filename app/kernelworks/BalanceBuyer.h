@@ -70,6 +70,7 @@ class BalanceBuyer {
     std::FILE* _file = nullptr;
     std::string _fileName;
     bool _writeFailed = false;
+    std::string _writeError;
     double _nextSample = 0;
     double _lastSampleTime = 0;
     double _lastSampleMoney = 0;

@@ -1,5 +1,7 @@
 #include "app/kernelworks/CommandLine.h"
 
+#include "platform/input/AutoTapperSettings.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -188,6 +190,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         } else if (a == "--balance-model") {
             auto v = value("RATE, RATE@X,Y or RATE@random");
             if (!v) return std::nullopt;
+            // Checked here, as --autotap is, rather than by a child run minutes later; "0" is no taps.
+            if (std::string why; *v != "0" && !AutoTapperSettings::Parse(*v, why)) {
+                error = "--balance-model " + why;
+                return std::nullopt;
+            }
             c.balanceModels.push_back(*v);
         } else if (a == "--balance-played") {
             c.balancePlayed = true;
@@ -243,6 +250,17 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             error = "unknown flag \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    // Each of these is a run of its own instead of playing; given two, one would silently not happen.
+    const std::pair<bool, const char*> modes[] = {
+        {c.events, "--events"}, {!c.balanceDir.empty(), "--balance"}, {c.flowCheck, "--flow-check"}};
+    std::string given;
+    int count = 0;
+    for (const auto& [on, flag] : modes)
+        if (on) given += (count++ ? " and " : "") + std::string(flag);
+    if (count > 1) {
+        error = given + " are runs of their own: give one of them";
+        return std::nullopt;
     }
     if (c.balanceDir.empty() && (c.balanceSeconds || c.balanceBudget || !c.balanceModels.empty())) {
         error = std::string(c.balanceSeconds  ? "--balance-seconds"

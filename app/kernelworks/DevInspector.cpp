@@ -4,6 +4,7 @@
 #include "platform/devtools/ComponentFields.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -91,7 +92,7 @@ std::unique_ptr<DevInspector> DevInspector::Attach(AppWindow& window, const std:
         for (size_t i = first; i < events.size(); ++i) {
             std::string line = Clock(events[i].time);
             line.append("  ").append(events[i].name);
-            if (!events[i].params.empty()) line.append(" ").append(events[i].params.dump());
+            if (!events[i].params.empty()) line.append(" ").append(JsonExcerpt(events[i].params, 200));
             lines.push_back(std::move(line));
         }
         return lines;

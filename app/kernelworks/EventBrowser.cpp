@@ -3,6 +3,8 @@
 #include "app/kernelworks/CommandLine.h"
 #include "app/kernelworks/SvgChart.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/JsonText.h"
+#include "platform/engine/Resources.h"
 #include "platform/standins/EventStore.h"
 
 #include <nlohmann/json.hpp>
@@ -58,8 +60,13 @@ EventSummary::Stage& StageEntry(EventSummary& s, int stage) {
     return s.stages[size_t(stage - 1)];
 }
 
+// The store's stand-in for parameters that do not parse (edited by hand, or nested too deep).
+bool IsUnparsed(const nlohmann::json& params) {
+    return params.is_object() && params.size() == 1 && params.contains(EventStore::UNPARSED_KEY);
+}
+
 std::string Describe(const StoredEvent& e) {
-    return "\"" + e.name + "\" " + e.params.dump();
+    return "\"" + e.name + "\" " + JsonExcerpt(e.params);
 }
 
 std::string Seconds(double s) {
@@ -75,6 +82,19 @@ std::string Money(double usd) {
 }
 
 } // namespace
+
+void EventSummary::Skip(const std::string& event, const std::string& reason) {
+    ++skippedCount;
+    // Two million damaged rows are one fault, not two million lines.
+    size_t shown = 0;
+    for (const auto& line : skipped)
+        shown += line.size() >= reason.size() &&
+                 line.compare(line.size() - reason.size(), reason.size(), reason) == 0;
+    if (shown < SKIPPED_SHOWN_PER_REASON)
+        skipped.push_back(event + ": " + reason);
+    else
+        ++skippedLeftOut[reason];
+}
 
 double EventSummary::Stage::MedianPlayTime() const {
     if (playTimes.empty()) return 0;
@@ -93,9 +113,14 @@ EventSummary EventBrowser::Summarize(const std::vector<StoredEvent>& analytics,
     s.attributionEvents = attribution.size();
     for (const StoredEvent& e : analytics) {
         const bool isTry = e.name == "Try", isClear = e.name == "Clear";
+        if (IsUnparsed(e.params)) {
+            if (isTry || isClear || e.name == PLAY_TIME || e.name == BOOST)
+                s.Skip(Describe(e), "parameters are not readable JSON");
+            continue;
+        }
         if (!e.params.is_object()) {
             if (isTry || isClear || e.name == PLAY_TIME || e.name == BOOST)
-                s.skipped.push_back(Describe(e) + ": parameters are not an object");
+                s.Skip(Describe(e), "parameters are not an object");
             continue;
         }
         if (isTry || isClear) {
@@ -103,7 +128,7 @@ EventSummary EventBrowser::Summarize(const std::vector<StoredEvent>& analytics,
             for (const auto& [key, value] : e.params.items())
                 if (value.is_string()) stage = std::max(stage, StageOfValue(value.get<std::string>()));
             if (stage == 0) {
-                s.skipped.push_back(Describe(e) + ": no stage number");
+                s.Skip(Describe(e), "no stage number");
                 continue;
             }
             ++(isTry ? StageEntry(s, stage).tries : StageEntry(s, stage).clears);
@@ -116,11 +141,11 @@ EventSummary EventBrowser::Summarize(const std::vector<StoredEvent>& analytics,
                 StageEntry(s, int(stage)).playTimes.push_back(double(secs));
                 read = true;
             }
-            if (!read) s.skipped.push_back(Describe(e) + ": no \"N_Stage\": \"Ns\" play time");
+            if (!read) s.Skip(Describe(e), "no \"N_Stage\": \"Ns\" play time");
         } else if (e.name == BOOST) {
             auto it = e.params.find(BOOST_PARAM);
             if (it == e.params.end() || !it->is_string()) {
-                s.skipped.push_back(Describe(e) + ": no \"" + BOOST_PARAM + "\" boost kind");
+                s.Skip(Describe(e), std::string("no \"") + BOOST_PARAM + "\" boost kind");
                 continue;
             }
             ++s.boosts[it->get<std::string>()];
@@ -128,8 +153,12 @@ EventSummary EventBrowser::Summarize(const std::vector<StoredEvent>& analytics,
     }
     for (const StoredEvent& e : attribution) {
         if (e.name != AD_REVENUE) continue;
+        if (IsUnparsed(e.params)) {
+            s.Skip(Describe(e), "parameters are not readable JSON");
+            continue;
+        }
         if (!e.params.is_object() || !e.params.contains("revenue") || !e.params["revenue"].is_number()) {
-            s.skipped.push_back(Describe(e) + ": no revenue");
+            s.Skip(Describe(e), "no revenue");
             continue;
         }
         std::string format;
@@ -152,10 +181,12 @@ EventSummary EventBrowser::Summarize(const std::vector<StoredEvent>& analytics,
 std::map<std::string, std::string> EventBrowser::UnitFormats(const std::string& settingsFile,
                                                              std::string& warning) {
     std::map<std::string, std::string> formats;
-    std::ifstream in(settingsFile);
-    if (!in) return formats;
+    std::error_code missing;
+    if (!fs::exists(settingsFile, missing)) return formats;
     try {
-        auto doc = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
+        nlohmann::json doc;
+        std::string error;
+        if (!Resources::ParseJsonFile(settingsFile, doc, error)) throw std::runtime_error(error);
         const auto& ads = doc.at("adSettings");
         // Unit ids are stored per platform and kind: "AOS_IS_AdUnitID", "iOS_RV_AdUnitID", ...
         const std::pair<const char*, const char*> kinds[] = {
@@ -203,10 +234,12 @@ std::string EventBrowser::Text(const EventSummary& s, const std::string& source)
                       Money(a.revenue).c_str());
         o << line;
     }
-    if (!s.skipped.empty()) {
-        o << "\n" << s.skipped.size() << " events could not be read:\n";
+    if (s.skippedCount > 0) {
+        o << "\n" << s.skippedCount << " events could not be read:\n";
         for (const auto& why : s.skipped)
             o << "  " << why << "\n";
+        for (const auto& [reason, n] : s.skippedLeftOut)
+            o << "  ... and " << n << " more with the same error (" << reason << ")\n";
     }
     return o.str();
 }
@@ -270,6 +303,8 @@ std::string EventBrowser::Html(const EventSummary& s, const std::string& source)
         o << "<h2>Events that could not be read</h2><ul>";
         for (const auto& why : s.skipped)
             o << "<li>" << esc(why) << "</li>";
+        for (const auto& [reason, n] : s.skippedLeftOut)
+            o << "<li>... and " << n << " more with the same error (" << esc(reason) << ")</li>";
         o << "</ul>\n";
     }
     o << "</body></html>\n";
@@ -284,15 +319,17 @@ int EventBrowser::Run(const CommandLine& options) {
     }
     const std::string file = (fs::path(dir) / "events.db").string();
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
         std::fprintf(stderr,
                      "kernelworks: --events: there is no event store %s (no run has sent events there)\n",
                      file.c_str());
         return 1;
     }
-    EventStore store(file);
+    // Read-only: reading a store never writes our table into a file that is not one.
+    EventStore store(file, EventStore::Access::ReadOnly);
     if (!store.IsPersistent()) {
-        std::fprintf(stderr, "kernelworks: --events: %s is not a readable event store\n", file.c_str());
+        std::fprintf(stderr, "kernelworks: --events: %s is not a readable event store: %s\n", file.c_str(),
+                     store.Problem().c_str());
         return 1;
     }
     std::string warning;

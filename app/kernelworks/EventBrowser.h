@@ -29,7 +29,12 @@ struct EventSummary {
     std::map<std::string, int> boosts;
     std::map<std::string, Ads> ads; // by format
     size_t analyticsEvents = 0, attributionEvents = 0;
-    std::vector<std::string> skipped; // events that could not be read, and why
+    // Events that could not be read, and why: the first few of each reason, and how many more each had.
+    std::vector<std::string> skipped;
+    std::map<std::string, size_t> skippedLeftOut;
+    size_t skippedCount = 0;
+    static constexpr int SKIPPED_SHOWN_PER_REASON = 3;
+    void Skip(const std::string& event, const std::string& reason);
 };
 
 class EventBrowser {

@@ -4,6 +4,7 @@
 
 #include "app/kernelworks/RunReport.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Resources.h"
 
 #if defined(KERNELWORKS_HAS_GAME) && __has_include("game/save/GameData.h")
 #include "game/save/DataManager.h"
@@ -72,8 +73,11 @@ bool WriteSave(const Job& job, std::string& error) {
 // The game scene's build index, so each run starts in the game and its seconds are all play; -1 when the
 // build list cannot say (the run then opens the first scene, which goes on to the game).
 int GameSceneIndex() {
-    std::ifstream in(fs::path(Application::assetsPath()) / "Scenes" / "BuildList.json");
-    const nlohmann::json list = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json list;
+    std::string error;
+    if (!Resources::ParseJsonFile(
+            (fs::path(Application::assetsPath()) / "Scenes" / "BuildList.json").string(), list, error))
+        return -1;
     if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array()) return -1;
     for (size_t i = 0; i < list["scenes"].size(); ++i)
         if (list["scenes"][i] == GAME_SCENE) return int(i);
@@ -107,9 +111,10 @@ bool Spawn(Job& job, const std::string& exe, const CommandLine& opt, double seco
 }
 
 nlohmann::json ReadRow(const Job& job) {
-    std::ifstream in(job.dir / "row.json");
-    nlohmann::json row = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (row.is_discarded() || !row.is_object() || row.empty()) {
+    nlohmann::json row;
+    std::string unread;
+    if (!Resources::ParseJsonFile((job.dir / "row.json").string(), row, unread) || !row.is_object() ||
+        row.empty()) {
         const std::string why = WIFEXITED(job.status)
                                     ? "exit code " + std::to_string(WEXITSTATUS(job.status))
                                     : "ended by signal " + std::to_string(WTERMSIG(job.status));

@@ -19,8 +19,9 @@ void QuitSignals::Install() {
         struct sigaction action {};
         action.sa_handler = NoteQuitSignal;
         sigemptyset(&action.sa_mask);
-        // SA_RESETHAND: if the quit itself hangs, the same signal again ends the process.
-        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        // SA_RESETHAND: if the quit itself hangs, the same signal again ends the process. No SA_RESTART: a
+        // call that waits (an open of a FIFO somewhere) is ended by the signal, so the quit is not held up.
+        action.sa_flags = SA_RESETHAND;
         sigaction(signal, &action, nullptr);
     }
 }

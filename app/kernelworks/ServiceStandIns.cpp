@@ -121,6 +121,7 @@ void ServiceStandIns::Uninstall() {
 void ServiceStandIns::Update() {
     if (!g_bundle) return;
     g_bundle->dispatcher.Drain();
+    g_bundle->store.WritePending();
     g_bundle->mediation.Update();
     g_bundle->audio.Update();
 }

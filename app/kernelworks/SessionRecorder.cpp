@@ -1,6 +1,7 @@
 #include "app/kernelworks/SessionRecorder.h"
 
 #include "app/kernelworks/CommandLine.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Time.h"
 #include "platform/input/KeyCode.h"
 
@@ -232,7 +233,10 @@ std::optional<SessionRecorder::Header> SessionRecorder::ReadHeader(const std::st
     if (first.rfind(prefix, 0) != 0) return std::nullopt;
     Header h;
     try {
-        auto j = nlohmann::json::parse(first.substr(prefix.size()));
+        nlohmann::json j;
+        if (auto fault = ParseJsonText(first.substr(prefix.size()), j))
+            throw std::runtime_error(fault->reason + " at byte " +
+                                     std::to_string(prefix.size() + fault->offset));
         if (!j.is_object()) throw std::runtime_error("expected a JSON object");
         const auto& seed = j.at("seed");
         if (!seed.is_number_unsigned() || seed.get<unsigned long long>() > 0xffffffffull)

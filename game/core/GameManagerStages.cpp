@@ -66,11 +66,12 @@ bool GameManager::SetStage() {
     if (_maincam) _maincam->backgroundColor = sm->BackgroundColor();
 
     if (save) {
-        const DataManager::StageLevels levels =
-            save->BoundedLevels(p, sm->Popcorn_Max_Level, sm->Income_Max_Level, sm->Obj_Max_Level);
-        sm->Popcorn_Level = levels.popcorn;
-        sm->Income_Level = levels.income;
-        sm->Object_Level = levels.object;
+        // As saved, even above the stage's maximum: the stage treats such a level as at its maximum, and
+        // every loop and count it drives is bounded by the parts and pieces there are.
+        const GameData& record = save->Record();
+        sm->Popcorn_Level = record.Popcorn_Level[size_t(p)];
+        sm->Income_Level = record.Income_Level[size_t(p)];
+        sm->Object_Level = record.Object_Level[size_t(p)];
     }
     Current_Popcorn_Level = sm->Popcorn_Level;
     Current_Income_Level = sm->Income_Level;
@@ -149,10 +150,13 @@ void GameManager::Check_Data() {
             SetupError(StageTemplate(Current_Stage_Level) + " Add_Object[" + std::to_string(k - 1) + "]",
                        "unset; object level " + std::to_string(k) + " shows no part");
     }
-    if (Current_Object_Level > parts)
+    // A saved level above the stage's maximum counts as the maximum (another build may have raised it):
+    // only levels the stage can reach need a part of their own.
+    const int reachable = std::min(Current_Object_Level, std::max(0, Current_Obj_Max_Level));
+    if (reachable > parts)
         SetupError(StageTemplate(Current_Stage_Level) + " Add_Object",
                    "has " + std::to_string(parts) + " parts; object levels " + std::to_string(parts + 1) +
-                       " to " + std::to_string(Current_Object_Level) + " show none");
+                       " to " + std::to_string(reachable) + " show none");
     if (Current_Off_Num >= 1 && Current_Off_Num <= Current_Object_Level) {
         if (!Current_Off_Object.empty() && Current_Off_Object[0])
             Current_Off_Object[0]->SetActive(false);

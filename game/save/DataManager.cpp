@@ -69,7 +69,8 @@ void DataManager::Awake() {
         kw::Log::Error(TAG,
                        "no GameManager on this object: progress is loaded but cannot be handed over or saved",
                        Path());
-    _serializer = std::make_unique<kw::SaveSerializer>((fs::path(DataFolder()) / SAVE_FILE).string());
+    _serializer = std::make_unique<kw::SaveSerializer>((fs::path(DataFolder()) / SAVE_FILE).string(),
+                                                       std::vector<std::string>{SAVE_KEY});
     Load_Data();
 }
 
@@ -166,6 +167,7 @@ void DataManager::Load_Data() {
         _loaded = true;
         _atStart = {hadFile, _gameData.Last_Save_Time};
     }
+    ZeroNegativeLevels();
 
     const LegacyFile legacy[] = {{LEGACY_FILE1, LEGACY_BONUS1, &DataManager::reward_money1},
                                  {LEGACY_FILE2, LEGACY_BONUS2, &DataManager::reward_money2}};
@@ -286,29 +288,29 @@ void DataManager::Save_Data() {
     _legacyToDelete.clear();
 }
 
-DataManager::StageLevels DataManager::BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax) {
-    if (stage < 0 || stage >= GameData::STAGE_COUNT) return {};
-    struct Level {
-        const char* field;
-        int& value;
-        int max;
+void DataManager::ZeroNegativeLevels() {
+    struct Field {
+        const char* name;
+        std::array<int, GameData::STAGE_COUNT>& levels;
     };
-    const Level levels[] = {{"Popcorn_Level", _gameData.Popcorn_Level[stage], popcornMax},
-                            {"Income_Level", _gameData.Income_Level[stage], incomeMax},
-                            {"Object_Level", _gameData.Object_Level[stage], objectMax}};
-    for (const Level& l : levels) {
-        const int max = std::max(0, l.max);
-        if (l.value <= max && l.value >= 0) continue;
-        // A level the stage cannot reach would otherwise drive loops and spawn counts it was never made for.
-        kw::Log::Warning(TAG,
-                         std::string("save file ") + Quoted(SavePath()) + " field '" + l.field + "[" +
-                             std::to_string(stage) + "]' is " + std::to_string(l.value) +
-                             ", outside this stage's 0 to " + std::to_string(max) + "; using " +
-                             std::to_string(std::clamp(l.value, 0, max)),
-                         SavePath());
-        l.value = std::clamp(l.value, 0, max);
-    }
-    return {levels[0].value, levels[1].value, levels[2].value};
+    const Field fields[] = {{"Popcorn_Level", _gameData.Popcorn_Level},
+                            {"Income_Level", _gameData.Income_Level},
+                            {"Object_Level", _gameData.Object_Level}};
+    for (const Field& f : fields)
+        for (int stage = 0; stage < GameData::STAGE_COUNT; ++stage) {
+            int& level = f.levels[size_t(stage)];
+            if (level >= 0) continue;
+            // Below level 0 a stage would index its parts and pay below its first level. Levels above a
+            // stage's maximum are kept: the stage treats them as at the maximum and pays what they earn.
+            const std::string field = std::string(f.name) + "[" + std::to_string(stage) + "]";
+            if (_negativeLevelsReported.insert(field).second)
+                kw::Log::Warning(TAG,
+                                 "save file " + Quoted(SavePath()) + " field '" + f.name + "[" +
+                                     std::to_string(stage) + "]' is " + std::to_string(level) +
+                                     ", below 0; using 0",
+                                 SavePath());
+            level = 0;
+        }
 }
 
 void DataManager::Init_Data() {

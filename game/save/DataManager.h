@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,14 +63,6 @@ class DataManager : public kw::Component {
     // Starts the controller over from nothing and saves that.
     void Init_Data();
 
-    // A stage's three levels as the record holds them, each limited to 0..the stage's maximum. A level
-    // above it (a damaged or edited save) is logged with the save file and field, and the record in memory
-    // takes the limited value, so the next save stores it.
-    struct StageLevels {
-        int popcorn = 0, income = 0, object = 0;
-    };
-    StageLevels BoundedLevels(int stage, int popcornMax, int incomeMax, int objectMax);
-
     const GameData& Record() const { return _gameData; }
     // The record as this run first loaded it, before any save of the run replaced its time: whether a save
     // file was there, and when it was written (UTC seconds; empty when the record does not say).
@@ -84,6 +77,8 @@ class DataManager : public kw::Component {
     std::string SavePath() const;
 
   private:
+    // A negative level of the record becomes 0, with a warning naming the file and the field.
+    void ZeroNegativeLevels();
     struct LegacyFile {
         const char* name;
         double bonus;
@@ -105,6 +100,8 @@ class DataManager : public kw::Component {
     bool _negativeMoneyReported = false;
     bool _loaded = false;
     StartRecord _atStart;
+    // Fields whose negative level has been reported; every stage change reloads the same record until a save.
+    std::set<std::string> _negativeLevelsReported;
     float _sinceSave = 0; // seconds of play since the last save
     long long _autosaves = 0;
 };

@@ -1,4 +1,5 @@
 #include "game/save/GameData.h"
+#include "platform/engine/JsonText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +19,14 @@ const json& Member(const json& j, const char* name) {
 
 int WholeNumber(const json& v, const std::string& what, long long lo, long long hi) {
     if (!v.is_number_integer())
-        throw GameDataError("field '" + what + "' should be a whole number, got " + v.dump());
+        throw GameDataError("field '" + what + "' should be a whole number, got " + kw::JsonExcerpt(v));
     // Read as the widest type first, so 2^40 is reported as out of range rather than wrapped.
     const long long n = v.is_number_unsigned() && v.get<unsigned long long>() > (unsigned long long)hi
                             ? hi + 1
                             : v.get<long long>();
     if (n < lo || n > hi)
         throw GameDataError("field '" + what + "' should be from " + std::to_string(lo) + " to " +
-                            std::to_string(hi) + ", got " + v.dump());
+                            std::to_string(hi) + ", got " + kw::JsonExcerpt(v));
     return int(n);
 }
 
@@ -33,11 +34,12 @@ std::array<int, GameData::STAGE_COUNT> Levels(const json& j, const char* name) {
     const json& v = Member(j, name);
     if (!v.is_array() || v.size() != GameData::STAGE_COUNT)
         throw GameDataError(std::string("field '") + name + "' should be a list of " +
-                            std::to_string(GameData::STAGE_COUNT) + " levels, got " + v.dump());
+                            std::to_string(GameData::STAGE_COUNT) + " levels, got " + kw::JsonExcerpt(v));
     std::array<int, GameData::STAGE_COUNT> out{};
     for (int i = 0; i < GameData::STAGE_COUNT; ++i)
-        out[i] = WholeNumber(v[i], std::string(name) + "[" + std::to_string(i) + "]", 0,
-                             std::numeric_limits<int>::max());
+        // Negative levels are read and set to 0 by the save controller, which says so.
+        out[i] = WholeNumber(v[i], std::string(name) + "[" + std::to_string(i) + "]",
+                             std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     return out;
 }
 
@@ -66,7 +68,7 @@ nlohmann::json GameData::ToJson() const {
 }
 
 GameData GameData::FromJson(const nlohmann::json& j) {
-    if (!j.is_object()) throw GameDataError("the record should be an object, got " + j.dump());
+    if (!j.is_object()) throw GameDataError("the record should be an object, got " + kw::JsonExcerpt(j));
     GameData d;
     d.Max_Stage_Level = WholeNumber(Member(j, "Max_Stage_Level"), "Max_Stage_Level", 0, STAGE_COUNT - 1);
     d.Stage_Level = WholeNumber(Member(j, "Stage_Level"), "Stage_Level", 0, STAGE_COUNT - 1);
@@ -75,14 +77,16 @@ GameData GameData::FromJson(const nlohmann::json& j) {
     d.Object_Level = Levels(j, "Object_Level");
     const json& money = Member(j, "Money");
     if (!money.is_number() || !std::isfinite(money.get<double>()))
-        throw GameDataError("field 'Money' should be a finite number, got " + money.dump());
+        throw GameDataError("field 'Money' should be a finite number, got " + kw::JsonExcerpt(money));
     d.Money = money.get<double>();
     if (auto it = j.find("Legacy_Taken"); it != j.end()) {
         if (!it->is_array())
-            throw GameDataError("field 'Legacy_Taken' should be a list of file names, got " + it->dump());
+            throw GameDataError("field 'Legacy_Taken' should be a list of file names, got " +
+                                kw::JsonExcerpt(*it));
         for (const json& name : *it) {
             if (!name.is_string())
-                throw GameDataError("field 'Legacy_Taken' should be a list of file names, got " + it->dump());
+                throw GameDataError("field 'Legacy_Taken' should be a list of file names, got " +
+                                    kw::JsonExcerpt(*it));
             d.Legacy_Taken.push_back(name.get<std::string>());
         }
     }

@@ -41,9 +41,9 @@ class GameData {
 
     nlohmann::json ToJson() const;
     // Throws GameDataError for a missing or ill-typed field, a stage outside 0 to 5, a level list that is
-    // not six whole numbers of 0 or more, or money that is not a finite number. Legacy_Taken and Last_Save_Time
-    // may be absent; a Last_Save_Time that is not a finite number is read as absent, never as a reason to
-    // refuse the progress beside it.
+    // not six whole numbers that fit an int, or money that is not a finite number. Legacy_Taken and
+    // Last_Save_Time may be absent; a Last_Save_Time that is not a finite number is read as absent, never as a
+    // reason to refuse the progress beside it.
     static GameData FromJson(const nlohmann::json& j);
 
     bool operator==(const GameData&) const = default;

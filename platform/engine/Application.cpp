@@ -1,5 +1,7 @@
 #include "platform/engine/Application.h"
 
+#include "platform/engine/DataFiles.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 #include <cstdlib>
@@ -42,10 +44,9 @@ std::string Application::persistentDataPath() {
 
 bool Application::SetPersistentDataPath(const std::string& path) {
     std::string p = path.empty() ? DefaultDataPath() : path;
-    std::error_code ec;
-    fs::create_directories(p, ec);
-    if (ec) {
-        Log::Error("Application", "cannot create the data folder " + p + ": " + ec.message());
+    std::string problem;
+    if (!DataFiles::MakeFolder(p, problem)) {
+        Log::Error("Application", "cannot create the data folder " + p + ": " + problem);
         g_dataPath = p;
         return false;
     }
@@ -71,19 +72,26 @@ const std::string& Application::version() {
 
 bool Application::IsOpenableUrl(const std::string& url) {
     static const char* schemes[] = {"http://", "https://", "market://", "itms-apps://", "itms-appss://"};
-    for (const char* s : schemes)
-        if (url.rfind(s, 0) == 0 && url.size() > std::char_traits<char>::length(s)) {
-            // Control characters and spaces never belong in a URL we hand to the system.
-            for (unsigned char c : url)
-                if (c <= 0x20 || c == 0x7f) return false;
-            return true;
-        }
+    if (url.size() > MAX_URL_LENGTH) return false;
+    for (const char* s : schemes) {
+        const std::size_t start = std::char_traits<char>::length(s);
+        if (url.rfind(s, 0) != 0 || url.size() <= start) continue;
+        // Control characters and spaces never belong in a URL we hand to the system.
+        for (unsigned char c : url)
+            if (c <= 0x20 || c == 0x7f) return false;
+        // "https://store.example@other.example/" goes to other.example: no user information before the host.
+        const std::size_t authorityEnd = url.find_first_of("/?#", start);
+        return url.find('@', start) >= authorityEnd;
+    }
     return false;
 }
 
 bool Application::OpenURL(const std::string& url) {
     if (!IsOpenableUrl(url)) {
-        Log::Warning("Application", "refused to open a URL that is not http, https or a store link", url);
+        Log::Warning("Application",
+                     "refused to open a URL that is not an http, https or store link of at most " +
+                         std::to_string(MAX_URL_LENGTH) + " bytes with no user name before its host",
+                     TextExcerpt(url, 120));
         return false;
     }
     if (g_opener) return g_opener(url);

@@ -1,4 +1,5 @@
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/JsonText.h"
 
 #include <cstdio>
 
@@ -52,15 +53,15 @@ void FieldCodec<Color>::Read(Color& out, const nlohmann::json& j, ReferenceResol
             n = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b);
         else if (s.size() == 9 && s[0] == '#')
             n = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a);
-        if (n < 3) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
+        if (n < 3) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + JsonExcerpt(j));
         out = Color::FromRGB8(r, g, b, a);
         return;
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-        throw FieldError("expected a colour [r, g, b(, a)] or \"#RRGGBB\", got " + j.dump());
+        throw FieldError("expected a colour [r, g, b(, a)] or \"#RRGGBB\", got " + JsonExcerpt(j));
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) throw FieldError("expected a colour [r, g, b(, a)], got " + j.dump());
+        if (!j[i].is_number()) throw FieldError("expected a colour [r, g, b(, a)], got " + JsonExcerpt(j));
         v[i] = detail::Number<float>(j[i], "a colour [r, g, b(, a)]");
     }
     out = {v[0], v[1], v[2], v[3]};

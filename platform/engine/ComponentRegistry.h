@@ -3,6 +3,7 @@
 // public field, and be told when a field name is wrong.
 #include "platform/engine/Component.h"
 #include "platform/engine/FieldCodec.h"
+#include "platform/engine/JsonText.h"
 
 #include <functional>
 #include <map>
@@ -56,8 +57,8 @@ public:
                     F v{};
                     FieldCodec<F>::Read(v, j, r);
                     if (v < lo || v > hi)
-                        throw FieldError("expected a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                                         ", got " + j.dump());
+                        throw FieldError("expected a number from " + std::to_string(lo) + " to " +
+                                         std::to_string(hi) + ", got " + JsonExcerpt(j));
                     static_cast<B&>(static_cast<T&>(c)).*member = v;
                 };
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 // How a field value of each C++ type is read from and written to a document (JSON).
 #include "platform/engine/Color.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector2.h"
@@ -41,12 +42,21 @@ GameObject* ResolveObject(ReferenceResolver& r, const nlohmann::json& j);
 template <class T, class = void> struct FieldCodec;
 
 namespace detail {
+// "entry 2 (\"Gem Spin\")": which element of a list a fault is in, by its name where it has one.
+inline std::string EntryName(const nlohmann::json& list, size_t i) {
+    std::string where = "entry " + std::to_string(i);
+    if (list[i].is_object())
+        if (auto it = list[i].find("name"); it != list[i].end() && it->is_string())
+            where += " (\"" + TextExcerpt(it->get_ref<const std::string&>(), 40) + "\")";
+    return where;
+}
+
 // A document number that the field's type can hold. A plain conversion would wrap a whole number that is
 // too large and turn a too large decimal into infinity, both silently.
 template <class T> T Number(const nlohmann::json& j, const char* what) {
-    if (!j.is_number()) throw FieldError(std::string("expected ") + what + ", got " + j.dump());
+    if (!j.is_number()) throw FieldError(std::string("expected ") + what + ", got " + JsonExcerpt(j));
     if constexpr (std::is_integral_v<T>) {
-        if (!j.is_number_integer()) throw FieldError("expected a whole number, got " + j.dump());
+        if (!j.is_number_integer()) throw FieldError("expected a whole number, got " + JsonExcerpt(j));
         bool fits;
         if (j.is_number_unsigned()) {
             fits = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
@@ -56,14 +66,15 @@ template <class T> T Number(const nlohmann::json& j, const char* what) {
                    (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
         }
         if (!fits)
-            throw FieldError("expected a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
-                             std::to_string(std::numeric_limits<T>::max()) + ", got " + j.dump());
+            throw FieldError("expected a whole number from " + std::to_string(std::numeric_limits<T>::min()) +
+                             " to " + std::to_string(std::numeric_limits<T>::max()) + ", got " +
+                             JsonExcerpt(j));
         return j.get<T>();
     } else {
         double d = j.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
             throw FieldError(std::string("expected ") + what + " within the range of a " +
-                             (sizeof(T) == sizeof(float) ? "float" : "double") + ", got " + j.dump());
+                             (sizeof(T) == sizeof(float) ? "float" : "double") + ", got " + JsonExcerpt(j));
         return static_cast<T>(d);
     }
 }
@@ -76,7 +87,7 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>
 
 template <> struct FieldCodec<bool> {
     static void Read(bool& out, const nlohmann::json& j, ReferenceResolver&) {
-        if (!j.is_boolean()) throw FieldError("expected true or false, got " + j.dump());
+        if (!j.is_boolean()) throw FieldError("expected true or false, got " + JsonExcerpt(j));
         out = j.get<bool>();
     }
     static nlohmann::json Write(const bool& v) { return v; }
@@ -84,7 +95,7 @@ template <> struct FieldCodec<bool> {
 
 template <> struct FieldCodec<std::string> {
     static void Read(std::string& out, const nlohmann::json& j, ReferenceResolver&) {
-        if (!j.is_string()) throw FieldError("expected a string, got " + j.dump());
+        if (!j.is_string()) throw FieldError("expected a string, got " + JsonExcerpt(j));
         out = j.get<std::string>();
     }
     static nlohmann::json Write(const std::string& v) { return v; }
@@ -92,7 +103,7 @@ template <> struct FieldCodec<std::string> {
 
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(T& out, const nlohmann::json& j, ReferenceResolver&) {
-        if (!j.is_number_integer()) throw FieldError("expected the enum's number, got " + j.dump());
+        if (!j.is_number_integer()) throw FieldError("expected the enum's number, got " + JsonExcerpt(j));
         out = static_cast<T>(detail::Number<int>(j, "the enum's number"));
     }
     static nlohmann::json Write(const T& v) { return static_cast<int>(v); }
@@ -100,10 +111,11 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 
 namespace detail {
 inline std::vector<float> Floats(const nlohmann::json& j, size_t n, const char* what) {
-    if (!j.is_array() || j.size() != n) throw FieldError(std::string("expected ") + what + ", got " + j.dump());
+    if (!j.is_array() || j.size() != n)
+        throw FieldError(std::string("expected ") + what + ", got " + JsonExcerpt(j));
     std::vector<float> v;
     for (auto& e : j) {
-        if (!e.is_number()) throw FieldError(std::string("expected ") + what + ", got " + j.dump());
+        if (!e.is_number()) throw FieldError(std::string("expected ") + what + ", got " + JsonExcerpt(j));
         v.push_back(Number<float>(e, what));
     }
     return v;
@@ -146,10 +158,15 @@ template <> struct FieldCodec<Color> {
 
 template <class T> struct FieldCodec<std::vector<T>> {
     static void Read(std::vector<T>& out, const nlohmann::json& j, ReferenceResolver& r) {
-        if (!j.is_array()) throw FieldError("expected a list, got " + j.dump());
+        if (!j.is_array()) throw FieldError("expected a list, got " + JsonExcerpt(j));
         out.clear();
         out.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) FieldCodec<T>::Read(out[i], j[i], r);
+        for (size_t i = 0; i < j.size(); ++i)
+            try {
+                FieldCodec<T>::Read(out[i], j[i], r);
+            } catch (const FieldError& e) {
+                throw FieldError(detail::EntryName(j, i) + ": " + e.what());
+            }
     }
     static nlohmann::json Write(const std::vector<T>& v) {
         auto a = nlohmann::json::array();
@@ -160,8 +177,14 @@ template <class T> struct FieldCodec<std::vector<T>> {
 
 template <class T, size_t N> struct FieldCodec<std::array<T, N>> {
     static void Read(std::array<T, N>& out, const nlohmann::json& j, ReferenceResolver& r) {
-        if (!j.is_array() || j.size() != N) throw FieldError("expected a list of " + std::to_string(N) + ", got " + j.dump());
-        for (size_t i = 0; i < N; ++i) FieldCodec<T>::Read(out[i], j[i], r);
+        if (!j.is_array() || j.size() != N)
+            throw FieldError("expected a list of " + std::to_string(N) + ", got " + JsonExcerpt(j));
+        for (size_t i = 0; i < N; ++i)
+            try {
+                FieldCodec<T>::Read(out[i], j[i], r);
+            } catch (const FieldError& e) {
+                throw FieldError(detail::EntryName(j, i) + ": " + e.what());
+            }
     }
     static nlohmann::json Write(const std::array<T, N>& v) {
         auto a = nlohmann::json::array();
@@ -183,15 +206,17 @@ template <class T> struct ObjectRefCodec {
         const bool byPath = j.is_object() && j.contains("path");
         if (byRef == byPath || (byRef && !j["ref"].is_string()) || (byPath && !j["path"].is_string()))
             throw FieldError("expected a reference {\"ref\": id} or {\"path\": \"A/B\"} with a string, got " +
-                             j.dump());
+                             JsonExcerpt(j));
         T** slot = &out;
         nlohmann::json copy = j;
         std::string where = r.where;
         r.pending.push_back([slot, copy, &r, where] {
             GameObject* go = ResolveObject(r, copy);
-            if (!go) throw FieldError(where + ": no object for reference " + copy.dump());
+            if (!go) throw FieldError(where + ": no object for reference " + JsonExcerpt(copy));
             T* target = Pick(go);
-            if (!target) throw FieldError(where + ": the object of reference " + copy.dump() + " has no such component");
+            if (!target)
+                throw FieldError(where + ": the object of reference " + JsonExcerpt(copy) +
+                                 " has no such component");
             *slot = target;
         });
     }
@@ -200,6 +225,7 @@ template <class T> struct ObjectRefCodec {
 } // namespace kw
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/JsonText.h"
 
 namespace kw {
 

@@ -12,6 +12,7 @@
 // Settings records are read field by field instead (ReadFieldByField): one bad value costs that value, not
 // the record, so a typo in one field does not switch off everything else the record configures.
 #include "platform/engine/FieldCodec.h"
+#include "platform/engine/JsonText.h"
 
 #include <cmath>
 #include <concepts>
@@ -45,8 +46,7 @@ struct FieldRule {
 
 namespace detail {
 inline std::string Excerpt(const nlohmann::json& j) {
-    std::string s = j.dump();
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+    return JsonExcerpt(j, 40);
 }
 inline std::string Bound(double d) {
     return d == std::floor(d) && std::fabs(d) < 1e15 ? std::to_string(static_cast<long long>(d))
@@ -188,7 +188,7 @@ template <DescribedRecord T> const RecordFields<T>& FieldsOf() {
 // error. "comment" is for people and is left alone, and so is skipKey (a document's "type" line).
 template <DescribedRecord T>
 void ReadRecord(T& out, const nlohmann::json& j, ReferenceResolver& r, const char* skipKey = nullptr) {
-    if (!j.is_object()) throw FieldError("expected an object {\"field\": value, ...}, got " + j.dump());
+    if (!j.is_object()) throw FieldError("expected an object {\"field\": value, ...}, got " + JsonExcerpt(j));
     const RecordFields<T>& fields = FieldsOf<T>();
     for (auto it = j.begin(); it != j.end(); ++it) {
         if ((skipKey && it.key() == skipKey) || it.key() == "comment") continue;

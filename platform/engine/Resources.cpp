@@ -106,9 +106,24 @@ GameObject* Resources::Instantiate(const std::string& resourcePath, Transform* p
 }
 
 bool Resources::ParseJsonFile(const std::string& file, nlohmann::json& out, std::string& error) {
+    // A folder opens as an empty stream and a link loop fails like a missing file: say what each is.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        error =
+            file + ": cannot open it: " +
+            (ec == std::errc::too_many_symbolic_link_levels ? std::string("it is a loop of symbolic links")
+                                                            : ec.message());
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        error = file + ": is a folder, not a file";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = file + ": missing";
+        error = file +
+                (status.type() == std::filesystem::file_type::not_found ? ": missing" : ": cannot open it");
         return false;
     }
     std::stringstream ss;
@@ -197,9 +212,26 @@ std::vector<std::string> Resources::FindDocuments(const std::string& resourcePat
     return found;
 }
 
-const std::string& Resources::LastError() {
-    return g_lastError;
+std::string Resources::WhyNotARecord(const std::string& resourcePath, std::string_view type) {
+    if (!SafeResourcePath(resourcePath)) return "\"" + resourcePath + "\" is not a resource path";
+    const std::string file = FileFor(resourcePath);
+    nlohmann::json doc;
+    std::string error;
+    if (!ParseJsonFile(file, doc, error)) return error;
+    if (!doc.is_object())
+        return file + ": the document is " + std::string(doc.type_name()) + ", not a " + std::string(type) +
+               " record (an object with \"type\": \"" + std::string(type) + "\")";
+    const std::string declared = DeclaredType(doc);
+    if (declared == type) return {};
+    std::string why = file + ": its \"type\" is ";
+    if (declared.empty())
+        why += "missing";
+    else
+        why.append("\"").append(TextExcerpt(declared, 60)).append("\"");
+    return why.append(", not \"").append(type).append("\"");
 }
+
+const std::string& Resources::LastError() { return g_lastError; }
 namespace {
 std::vector<std::function<size_t()>>& Unloaders() {
     static std::vector<std::function<size_t()>> u;

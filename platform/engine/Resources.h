@@ -55,6 +55,9 @@ class Resources {
     // LoadAll, told apart into none, exactly one, and more than one.
     template <SettingsRecord T> static SettingsLookup<T> LoadOne(const std::string& resourcePath);
 
+    // Why the document at resourcePath is not a record of this type (missing, a folder, a link loop,
+    // malformed, not an object, another "type"), naming the file; empty when it is one.
+    static std::string WhyNotARecord(const std::string& resourcePath, std::string_view type);
     // Resource paths of the documents under resourcePath that declare this type (see LoadAll).
     static std::vector<std::string> FindDocuments(const std::string& resourcePath, std::string_view type);
     // Parses a whole file; every error of the JSON library (syntax, a number too large for a double, bad

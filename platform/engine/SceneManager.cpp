@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/TemplateDocument.h"
@@ -75,7 +76,8 @@ bool SceneManager::LoadBuildList(const std::string& file, std::string& error) {
     std::set<std::string> seen;
     for (size_t i = 0; i < scenes.size(); ++i) {
         const std::string place = "/scenes/" + std::to_string(i);
-        if (!scenes[i].is_string()) return fail(place, "expected a scene name, got " + scenes[i].dump());
+        if (!scenes[i].is_string())
+            return fail(place, "expected a scene name, got " + JsonExcerpt(scenes[i]));
         const std::string name = scenes[i].get<std::string>();
         // A name is a file in the scene folder, never a path out of it.
         if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")

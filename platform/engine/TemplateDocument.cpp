@@ -1,6 +1,7 @@
 #include "platform/engine/TemplateDocument.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
@@ -40,11 +41,11 @@ struct Checker {
         bool ok = v.is_array() && v.size() == 3;
         if (ok)
             for (auto& e : v) ok = ok && e.is_number();
-        if (!ok) Fail(place + "/" + key, std::string("expected [x, y, z], got ") + v.dump());
+        if (!ok) Fail(place + "/" + key, std::string("expected [x, y, z], got ") + JsonExcerpt(v));
     }
 
     void Node(const json& n, const std::string& place) {
-        if (!n.is_object()) Fail(place, "an object node must be a JSON object, got " + n.dump());
+        if (!n.is_object()) Fail(place, "an object node must be a JSON object, got " + JsonExcerpt(n));
         for (auto& [k, v] : n.items())
             if (!NODE_KEYS.count(k)) Fail(place, "unknown key \"" + k + "\" (an object has name, tag, active, layer, id, position, rotation, scale, components, children, template)");
         if (n.contains("name") && !n["name"].is_string()) Fail(place + "/name", "expected a string");

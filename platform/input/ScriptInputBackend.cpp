@@ -58,7 +58,8 @@ struct LineError {
 
 double RequireNumber(const Json& obj, const char* field) {
     const Json& v = obj.at(field);
-    if (!v.is_number()) throw LineError{std::string("\"") + field + "\" must be a number, got " + v.dump()};
+    if (!v.is_number())
+        throw LineError{std::string("\"") + field + "\" must be a number, got " + JsonExcerpt(v)};
     double d = v.get<double>();
     if (!std::isfinite(d)) throw LineError{std::string("\"") + field + "\" must be finite"};
     return d;
@@ -67,7 +68,7 @@ double RequireNumber(const Json& obj, const char* field) {
 bool RequireBool(const Json& obj, const char* field) {
     const Json& v = obj.at(field);
     if (!v.is_boolean())
-        throw LineError{std::string("\"") + field + "\" must be true or false, got " + v.dump()};
+        throw LineError{std::string("\"") + field + "\" must be true or false, got " + JsonExcerpt(v)};
     return v.get<bool>();
 }
 
@@ -75,7 +76,7 @@ ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, 
     Json obj;
     if (auto fault = ParseJsonText(text, obj))
         throw LineError{"not valid JSON at column " + std::to_string(fault->offset + 1) + ": " + fault->reason};
-    if (!obj.is_object()) throw LineError{"expected a JSON object, got " + obj.dump()};
+    if (!obj.is_object()) throw LineError{"expected a JSON object, got " + JsonExcerpt(obj)};
 
     ScriptInputBackend::Event e;
     if (!obj.contains("t")) throw LineError{"missing \"t\" (time in seconds)"};
@@ -88,7 +89,7 @@ ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, 
     const TypeInfo* info = nullptr;
     if (obj.contains("type")) {
         const Json& t = obj["type"];
-        if (!t.is_string()) throw LineError{"\"type\" must be a string, got " + t.dump()};
+        if (!t.is_string()) throw LineError{"\"type\" must be a string, got " + JsonExcerpt(t)};
         std::string name = t.get<std::string>();
         for (const auto& ti : TYPES)
             if (ti.name == name) info = &ti;
@@ -127,7 +128,7 @@ ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, 
         if (obj.contains("id")) {
             const Json& id = obj["id"];
             if (!id.is_number_integer() || id.get<long long>() < 0 || id.get<long long>() > 1000000)
-                throw LineError{"\"id\" must be a whole number from 0, got " + id.dump()};
+                throw LineError{"\"id\" must be a whole number from 0, got " + JsonExcerpt(id)};
             e.id = id.get<int>();
         }
         break;
@@ -135,7 +136,7 @@ ScriptInputBackend::Event ParseLine(std::string_view text, double previousTime, 
     case T::Key: {
         if (!obj.contains("key")) throw LineError{"a key event needs \"key\""};
         const Json& k = obj["key"];
-        if (!k.is_string()) throw LineError{"\"key\" must be a string, got " + k.dump()};
+        if (!k.is_string()) throw LineError{"\"key\" must be a string, got " + JsonExcerpt(k)};
         auto code = KeyCodeFromName(k.get<std::string>());
         if (!code) throw LineError{"unknown key \"" + k.get<std::string>() + "\""};
         e.key = *code;

@@ -1,8 +1,10 @@
 #include "platform/save/SaveSerializer.h"
 
+#include "platform/engine/DataFiles.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,33 +56,31 @@ std::string PositionText(const std::string& text, std::size_t offset) {
 
 ReadResult ReadRecords(const std::string& path) {
     ReadResult result;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    DataFile file = DataFiles::OpenForReading(path);
+    if (!file.Ok()) {
         // ENOTDIR: a parent is a plain file, so this file cannot exist either.
-        if (errno == ENOENT || errno == ENOTDIR) return result;
+        if (file.error == ENOENT || file.error == ENOTDIR) return result;
         result.outcome = ReadOutcome::Unusable;
-        result.problem = "cannot check it: " + ErrnoText(errno);
+        result.problem = file.error == EINVAL || file.error == ELOOP || file.error == ENXIO
+                             ? file.problem
+                             : "cannot open it: " + file.problem;
         return result;
     }
     result.outcome = ReadOutcome::Unusable;
-    if (!S_ISREG(info.st_mode)) {
-        result.problem = "it is not a regular file";
-        return result;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        result.problem = "cannot open it: " + ErrnoText(errno);
-        return result;
-    }
     std::string text;
     char buffer[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
-    int err = errno;
-    std::fclose(file);
-    if (failed) {
+    ssize_t got = 0;
+    int err = 0;
+    while ((got = ::read(file.fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        text.append(buffer, std::size_t(got));
+    }
+    ::close(file.fd);
+    if (err != 0) {
         result.problem = "cannot read it: " + ErrnoText(err);
         return result;
     }
@@ -135,6 +135,20 @@ std::string AsideText(const std::optional<std::string>& aside) {
     return aside ? "kept it aside as " + Quoted(*aside) : "could not move it aside";
 }
 
+// One record a line, each compact: a person can still find a record, and the text grows with a record's size,
+// never with the square of its depth as an indented dump does.
+std::string RecordsText(const nlohmann::json& records) {
+    std::string text = "{";
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        text += it == records.begin() ? "\n" : ",\n";
+        text += nlohmann::json(it.key()).dump();
+        text += ": ";
+        text += it.value().dump();
+    }
+    text += records.empty() ? "}\n" : "\n}\n";
+    return text;
+}
+
 bool WriteAll(int fd, const std::string& text) {
     const char* data = text.data();
     std::size_t left = text.size();
@@ -152,8 +166,47 @@ bool WriteAll(int fd, const std::string& text) {
 
 } // namespace
 
-SaveSerializer::SaveSerializer(std::string path) : _path(std::move(path)) {
+SaveSerializer::SaveSerializer(std::string path, std::vector<std::string> ownKeys)
+    : _path(std::move(path)), _ownKeys(std::move(ownKeys)) {
     ReadAtStart();
+    LimitForeignRecords();
+}
+
+void SaveSerializer::LimitForeignRecords() {
+    if (_ownKeys.empty()) return;
+    std::size_t kept = 0, droppedBytes = 0;
+    std::vector<std::string> dropped;
+    for (auto it = _records.begin(); it != _records.end();) {
+        if (std::find(_ownKeys.begin(), _ownKeys.end(), it.key()) != _ownKeys.end()) {
+            ++it;
+            continue;
+        }
+        const std::size_t size =
+            it.key().size() +
+            it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size();
+        if (kept + size <= FOREIGN_RECORDS_LIMIT) {
+            kept += size;
+            ++it;
+            continue;
+        }
+        dropped.push_back(it.key());
+        droppedBytes += size;
+        it = _records.erase(it);
+    }
+    if (dropped.empty()) return;
+    constexpr std::size_t NAMED = 5;
+    std::string keys;
+    for (std::size_t i = 0; i < dropped.size() && i < NAMED; ++i)
+        keys += (i ? ", " : "") + Quoted(TextExcerpt(dropped[i], 60));
+    if (dropped.size() > NAMED) keys += " and " + std::to_string(dropped.size() - NAMED) + " more";
+    Log::Warning(TAG,
+                 "save file " + Quoted(_path) + ": dropped the " +
+                     (dropped.size() == 1 ? "record " : std::to_string(dropped.size()) + " records ") + keys +
+                     " (" + std::to_string(droppedBytes) +
+                     " bytes), which this game does not read: records kept "
+                     "for others may take " +
+                     std::to_string(FOREIGN_RECORDS_LIMIT) + " bytes in all",
+                 _path);
 }
 
 void SaveSerializer::ReadAtStart() {
@@ -231,24 +284,20 @@ bool SaveSerializer::Store(const std::string& key, nlohmann::json record) {
 }
 
 bool SaveSerializer::WriteLocked() {
-    const std::string text = _records.dump(2);
+    const std::string text = RecordsText(_records);
 
     if (!_folderReady) {
-        fs::path folder = fs::path(_path).parent_path();
-        std::error_code ec;
-        if (!folder.empty() && !fs::exists(folder, ec)) {
-            fs::create_directories(folder, ec);
-            if (ec) {
-                return WriteFailed("cannot create the folder of " + Quoted(_path) + ": " + ec.message());
-            }
-        }
+        const std::string folder = fs::path(_path).parent_path().string();
+        std::string problem;
+        if (!folder.empty() && !DataFiles::MakeFolder(folder, problem))
+            return WriteFailed("cannot create the folder of " + Quoted(_path) + ": " + problem);
     }
 
     const std::string temp = _path + TEMP_SUFFIX;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return WriteFailed("cannot create " + Quoted(temp) + ": " + ErrnoText(errno));
-    }
+    // Made anew each time: whatever is planted under the temp name (a link, a FIFO) is never written through.
+    DataFile tempFile = DataFiles::CreateFresh(temp);
+    if (!tempFile.Ok()) return WriteFailed("cannot create " + Quoted(temp) + ": " + tempFile.problem);
+    const int fd = tempFile.fd;
     bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && written) {

@@ -5,17 +5,24 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kw {
 
 // Records go through nlohmann::json, so any T with to_json/from_json can be stored.
 // Every Save rewrites the whole file: a temp file in the same folder is written, synced and renamed over
 // the old one, and the old one becomes <name>.bak. A file that does not parse is never deleted: it is
-// renamed to <name>.corrupt-<UTC stamp> and the backup is used instead.
+// renamed to <name>.corrupt-<UTC stamp> and the backup is used instead. The file holds one compact record
+// a line, so its size follows its records', however deep they nest.
 class SaveSerializer {
   public:
+    // Records of the file under other keys than ownKeys are kept for whoever wrote them, up to
+    // FOREIGN_RECORDS_LIMIT bytes in all (in key order); the rest are dropped with one warning. Without
+    // ownKeys every record is kept.
+    static constexpr std::size_t FOREIGN_RECORDS_LIMIT = 64 * 1024;
+
     // Reads the file now; a missing file is a fresh start.
-    explicit SaveSerializer(std::string path);
+    explicit SaveSerializer(std::string path, std::vector<std::string> ownKeys = {});
     // Says how many saves failed at the end, if the last ones did.
     ~SaveSerializer();
     SaveSerializer(const SaveSerializer&) = delete;
@@ -65,10 +72,12 @@ class SaveSerializer {
     bool WriteLocked();
     bool WriteFailed(const std::string& reason);
     void ReadAtStart();
+    void LimitForeignRecords();
     void ReportUnstorable(const std::string& key, const char* what) const;
     void ReportIllTyped(const std::string& key, const char* what) const;
 
     std::string _path;
+    std::vector<std::string> _ownKeys;
     // False while an unusable main file could not be moved aside, so it never replaces the good backup.
     bool _rotateBackup = true;
     bool _folderReady = false;

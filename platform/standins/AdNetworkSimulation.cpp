@@ -1,4 +1,5 @@
 #include "platform/standins/AdNetworkSimulation.h"
+#include "platform/engine/JsonText.h"
 
 #include "platform/engine/Application.h"
 
@@ -24,7 +25,7 @@ template <> struct FieldCodec<RewardTiming> {
                 out = t;
                 return;
             }
-        throw FieldError("expected \"BeforeClose\", \"AfterClose\" or \"Never\", got " + j.dump());
+        throw FieldError("expected \"BeforeClose\", \"AfterClose\" or \"Never\", got " + JsonExcerpt(j));
     }
     static nlohmann::json Write(const RewardTiming& t) { return RewardTimingName(t); }
 };
@@ -37,7 +38,7 @@ template <> struct FieldCodec<std::optional<bool>> {
         else if (j.is_string() && j.get<std::string>() == "headless")
             out.reset();
         else
-            throw FieldError("expected true, false or \"headless\", got " + j.dump());
+            throw FieldError("expected true, false or \"headless\", got " + JsonExcerpt(j));
     }
     static nlohmann::json Write(const std::optional<bool>& v) {
         return v ? nlohmann::json(*v) : nlohmann::json("headless");

@@ -1,11 +1,16 @@
 #include "platform/standins/EventStore.h"
 
+#include "platform/engine/DataFiles.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace kw {
 
@@ -32,6 +37,14 @@ constexpr const char* SELECT_SQL = "SELECT name, params, time FROM events WHERE 
 
 double NowSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsHeld(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
 // Resets a statement however the caller leaves, so it can be used again.
@@ -69,7 +82,7 @@ void EventStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-EventStore::EventStore(std::string path) : _path(std::move(path)) {
+EventStore::EventStore(std::string path, Access access) : _path(std::move(path)), _access(access) {
     if (!Open()) {
         _insert.reset();
         _count.reset();
@@ -78,12 +91,28 @@ EventStore::EventStore(std::string path) : _path(std::move(path)) {
     }
 }
 
-EventStore::~EventStore() = default;
+EventStore::~EventStore() {
+    std::lock_guard lock(_mutex);
+    if (!_db || _pending.empty()) return;
+    // The end of the run may wait a little for another process to let go, never a frame.
+    sqlite3_busy_timeout(_db.get(), FINAL_WAIT_MS);
+    WritePendingLocked(true);
+    if (!_pending.empty())
+        Log::Error(TAG,
+                   "event database '" + _path + "': " + std::to_string(_pending.size()) +
+                       (_pending.size() == 1 ? " event" : " events") + " could not be written (" +
+                       (_writeFailure.empty() ? std::string("the store is held by another process")
+                                              : _writeFailure) +
+                       ") and are lost",
+                   _path);
+}
 
 void EventStore::Fail(const std::string& what) {
     std::string detail = _db ? sqlite3_errmsg(_db.get()) : "out of memory";
+    _problem = what + ": " + detail;
     Log::Error(TAG,
-               "event database '" + _path + "': " + what + ": " + detail + "; keeping events in memory only",
+               "event database '" + _path + "': " + _problem +
+                   (_access == Access::ReadWrite ? "; keeping events in memory only" : ""),
                _path);
 }
 
@@ -97,20 +126,48 @@ EventStore::Statement EventStore::Prepare(const char* sql) {
 }
 
 bool EventStore::Open() {
-    std::filesystem::path folder = std::filesystem::path(_path).parent_path();
-    std::error_code ec;
-    if (!folder.empty() && !std::filesystem::exists(folder, ec))
-        std::filesystem::create_directories(folder, ec);
+    const bool writing = _access == Access::ReadWrite;
+    if (writing) {
+        const std::string folder = std::filesystem::path(_path).parent_path().string();
+        std::string problem;
+        if (!folder.empty() && !DataFiles::MakeFolder(folder, problem)) {
+            _problem = "cannot create its folder: " + problem;
+            Log::Error(TAG, "event database '" + _path + "': " + _problem + "; keeping events in memory only",
+                       _path);
+            return false;
+        }
+    }
+    // SQLite would open a FIFO and wait on it for good, so the file is checked (and made 0600) first; its
+    // -wal and -shm files take the same permissions.
+    DataFile check = writing ? DataFiles::OpenForAppending(_path) : DataFiles::OpenForReading(_path);
+    if (!check.Ok()) {
+        _problem = check.error == ENOENT ? "there is no such file" : "cannot open it: " + check.problem;
+        Log::Error(TAG,
+                   "event database '" + _path + "': " + _problem +
+                       (writing ? "; keeping events in memory only" : ""),
+                   _path);
+        return false;
+    }
+    ::close(check.fd);
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(_path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int flags = (writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
+    int rc = sqlite3_open_v2(_path.c_str(), &db, flags, nullptr);
     _db.reset(db); // sqlite3 hands out a handle even when opening fails, for the message
     if (rc != SQLITE_OK) {
         Fail("cannot open it");
         return false;
     }
-    sqlite3_busy_timeout(db, 2000);
+    if (!writing) {
+        _count = Prepare(COUNT_SQL);
+        _select = Prepare(SELECT_SQL);
+        if (!_count || !_select) {
+            Fail("it has no events table of the expected columns (no run has sent events there)");
+            return false;
+        }
+        return true;
+    }
     // WAL lets a person read the file with the sqlite3 tool while the game writes to it. The first
     // statement is also where a file that is not a database shows.
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -119,6 +176,8 @@ bool EventStore::Open() {
     }
     // Losing the last events on a power cut is fine; a sync per event is not.
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Start-up may wait a moment for a store another process holds, to set up the table; no frame ever does.
+    sqlite3_busy_timeout(db, OPEN_WAIT_MS);
     if (sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail("cannot create the events table");
         return false;
@@ -130,6 +189,8 @@ bool EventStore::Open() {
         Fail("the events table does not have the expected columns");
         return false;
     }
+    // Never wait for another process: a held store makes events wait in memory instead of a frame.
+    sqlite3_busy_timeout(db, 0);
     return true;
 }
 
@@ -147,24 +208,80 @@ void EventStore::Record(const std::string& service, const std::string& name, con
                      _path);
         event.params = nlohmann::json{{"value", params}};
     }
+    std::lock_guard lock(_mutex);
+    if (!_insert) {
+        _memory.push_back({service, std::move(event)});
+        return;
+    }
+    _pending.push_back({service, std::move(event)});
+    WritePendingLocked(false);
+}
+
+void EventStore::WritePending() {
+    std::lock_guard lock(_mutex);
+    if (!_pending.empty()) WritePendingLocked(false);
+}
+
+std::size_t EventStore::PendingCount() const {
+    std::lock_guard lock(_mutex);
+    return _pending.size();
+}
+
+bool EventStore::InsertLocked(const MemoryEvent& e) {
     // Analytics text is not worth failing over a stray byte that is not UTF-8.
     const std::string paramsText =
-        event.params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        e.event.params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    StatementUse use(_insert.get());
+    BindText(_insert.get(), 1, e.service);
+    BindText(_insert.get(), 2, e.event.name);
+    BindText(_insert.get(), 3, paramsText);
+    sqlite3_bind_double(_insert.get(), 4, e.event.time);
+    return sqlite3_step(_insert.get()) == SQLITE_DONE;
+}
 
-    std::lock_guard lock(_mutex);
-    if (_db) {
-        StatementUse use(_insert.get());
-        BindText(_insert.get(), 1, service);
-        BindText(_insert.get(), 2, name);
-        BindText(_insert.get(), 3, paramsText);
-        sqlite3_bind_double(_insert.get(), 4, event.time);
-        if (sqlite3_step(_insert.get()) == SQLITE_DONE) return;
-        Log::Error(TAG,
-                   "event database '" + _path + "': cannot store event '" + service + "/" + name +
-                       "': " + sqlite3_errmsg(_db.get()) + "; keeping it in memory",
-                   _path);
+// All that waits goes in one transaction, in order, or none of it does.
+bool EventStore::WritePendingLocked(bool force) {
+    const double now = SteadySeconds();
+    // Record's own attempt follows the same pace: a held store is asked a few times a second, not per event.
+    if (!force && now - _lastAttempt < RETRY_SECONDS) return false;
+    sqlite3* db = _db.get();
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    bool ok = rc == SQLITE_OK;
+    for (auto it = _pending.begin(); ok && it != _pending.end(); ++it)
+        ok = InsertLocked(*it);
+    if (ok) ok = (rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) == SQLITE_OK;
+    if (!ok) {
+        const bool held = IsHeld(rc) || IsHeld(sqlite3_extended_errcode(db));
+        const std::string reason = held ? std::string() : sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        _lastAttempt = now;
+        if (held && !_heldReported) {
+            _heldReported = true;
+            Log::Warning(
+                TAG,
+                "event database '" + _path +
+                    "' is held by another process; events wait in memory, in order, until it is free",
+                _path);
+        }
+        if (!held && reason != _writeFailure) {
+            _writeFailure = reason;
+            Log::Error(TAG,
+                       "event database '" + _path + "': cannot store events: " + reason +
+                           "; they wait in memory and are written when it takes them again",
+                       _path);
+        }
+        return false;
     }
-    _memory.push_back({service, std::move(event)});
+    if (!_writeFailure.empty() || _heldReported)
+        Log::Message(TAG,
+                     "event database '" + _path + "' takes events again: wrote the " +
+                         std::to_string(_pending.size()) + " that waited",
+                     _path);
+    _writeFailure.clear();
+    _heldReported = false;
+    _lastAttempt = -1e9;
+    _pending.clear();
+    return true;
 }
 
 int EventStore::Count(const std::string& service, const std::string& name) const {
@@ -183,6 +300,8 @@ int EventStore::Count(const std::string& service, const std::string& name) const
     }
     for (const auto& m : _memory)
         if (m.service == service && m.event.name == name) ++count;
+    for (const auto& m : _pending)
+        if (m.service == service && m.event.name == name) ++count;
     return count;
 }
 
@@ -198,8 +317,7 @@ std::vector<StoredEvent> EventStore::Events(const std::string& service) const {
             e.name = ColumnText(_select.get(), 0);
             // The table only takes valid JSON, but the file may have been edited by hand.
             std::string text = ColumnText(_select.get(), 1);
-            e.params = nlohmann::json::parse(text, nullptr, false);
-            if (e.params.is_discarded()) e.params = nlohmann::json{{"unparsed", text}};
+            if (ParseJsonText(text, e.params)) e.params = nlohmann::json{{UNPARSED_KEY, text}};
             e.time = sqlite3_column_double(_select.get(), 2);
             events.push_back(std::move(e));
         }
@@ -209,6 +327,8 @@ std::vector<StoredEvent> EventStore::Events(const std::string& service) const {
                        _path);
     }
     for (const auto& m : _memory)
+        if (m.service == service) events.push_back(m.event);
+    for (const auto& m : _pending)
         if (m.service == service) events.push_back(m.event);
     return events;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
@@ -116,8 +117,10 @@ void CPButton::LinkToStore() {
     if (!kw::Application::IsOpenableUrl(e.url())) {
         kw::Log::Warning(TAG,
                          "[TAVLIN] Not opening the store link of " + e.name +
-                             ": only http, https and store links are opened",
-                         e.url());
+                             ": only http, https and store links of at most " +
+                             std::to_string(kw::Application::MAX_URL_LENGTH) +
+                             " bytes, with no user name before the host, are opened",
+                         kw::TextExcerpt(e.url(), 120));
         return;
     }
     kw::Application::OpenURL(e.url());

@@ -108,6 +108,11 @@ void Tavlin::LoadTavlinSettings() {
                 files += (files.empty() ? "" : ", ") + r.source;
             kw::Log::Error(TAG, "[TAVLIN] The records found: " + files);
         }
+        // The first line is the SDK's own; this one says what is wrong with the document it looks for.
+        if (found.empty())
+            if (std::string why = kw::Resources::WhyNotARecord(SETTINGS_PATH, TavlinSettings::TYPE);
+                !why.empty() && kw::Resources::LastError().find(why) == std::string::npos)
+                kw::Log::Error(TAG, "[TAVLIN] " + why);
         return;
     }
     kw::FieldWarnings warnings;

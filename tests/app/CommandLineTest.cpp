@@ -47,6 +47,14 @@ TEST(CommandLine, WrongFlagsSayWhatWasExpected) {
         {{"--balance-seconds", "60"}, "--balance-seconds needs --balance DIR"},
         {{"--balance-budget", "-1", "--balance", "D"}, "--balance-budget needs a number of seconds > 0"},
         {{"--balance-budget", "60"}, "--balance-budget needs --balance DIR"},
+        // A model a child run would refuse minutes later is refused before anything starts.
+        {{"--balance", "D", "--balance-model", "100000"},
+         "--balance-model auto-tap \"100000\": rate must be"},
+        {{"--balance", "D", "--balance-model", "2@x"}, "--balance-model auto-tap \"2@x\""},
+        // Two runs of their own: neither is silently dropped.
+        {{"--balance", "D", "--events", "E"}, "--events and --balance are runs of their own"},
+        {{"--events-html", "F", "--headless", "--flow-check"},
+         "--events and --flow-check are runs of their own"},
     };
     for (const auto& c : cases) {
         std::string err;

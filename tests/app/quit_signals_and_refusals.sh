@@ -53,4 +53,35 @@ rc=0
   > "$work/trace.log" 2>&1 || rc=$?
 [ "$rc" -eq 1 ] || fail "--trace-allocations into a missing folder: exit code $rc"
 grep -q 'trace-allocations.*a.trace: No such file' "$work/trace.log" || fail "--trace-allocations: $(cat "$work/trace.log")"
-echo "signals, a folder as input script, a missing display and an unwritable trace behave"
+# A FIFO where a document should be would hold its open for good: the first SIGTERM ends the wait and quits.
+assets="$work/fifo-assets"
+cp -r "$(dirname "$0")/../../assets" "$assets"
+rm "$assets/Resources/VideoList.json"
+mkfifo "$assets/Resources/VideoList.json"
+KERNELWORKS_ASSETS="$assets" "$exe" --headless --scene 1 --seconds 100000 --data-dir "$work/fifo" > "$work/fifo.log" 2>&1 &
+pid=$!
+sleep 2
+kill -TERM "$pid"
+rc=0
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "a FIFO document: the first SIGTERM did not end the run"; }
+wait "$pid" || rc=$?
+[ "$rc" -eq 0 ] || fail "a FIFO document: exit code $rc after SIGTERM"
+grep -q 'quitting on' "$work/fifo.log" || fail "a FIFO document: no quit was logged"
+
+# A sample file that cannot take the rows fails the run; reading a store never writes to it.
+rc=0
+"$exe" --headless --scene 1 --seconds 2 --balance-sample /dev/full --data-dir "$work/full" > "$work/full.log" 2>&1 || rc=$?
+[ "$rc" -eq 1 ] || fail "--balance-sample /dev/full: exit code $rc"
+grep -q 'balance samples /dev/full failed: No space left' "$work/full.log" || fail "--balance-sample /dev/full: $(tail -2 "$work/full.log")"
+mkdir -p "$work/empty" "$work/folder/events.db"
+: > "$work/empty/events.db"
+for dir in empty folder; do
+  rc=0
+  "$exe" --events "$work/$dir" > "$work/events-$dir.log" 2>&1 || rc=$?
+  [ "$rc" -eq 1 ] || fail "--events on the $dir store: exit code $rc"
+done
+[ ! -s "$work/empty/events.db" ] || fail "--events wrote into an empty file"
+grep -q 'has no events table' "$work/events-empty.log" || fail "--events on an empty file: $(cat "$work/events-empty.log")"
+grep -q 'is a folder, not a regular file' "$work/events-folder.log" || fail "--events on a folder: $(cat "$work/events-folder.log")"
+echo "signals, a folder as input script, a missing display, an unwritable trace or sample file and stores that are none behave"

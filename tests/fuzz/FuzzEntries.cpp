@@ -83,7 +83,7 @@ void SaveFile(std::string_view bytes) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
     }
-    kw::SaveSerializer serializer(file.string());
+    kw::SaveSerializer serializer(file.string(), {"GameData"});
     const nlohmann::json stored = serializer.Load<nlohmann::json>("GameData", nullptr);
     if (stored.is_null()) return;
     try {

@@ -147,7 +147,8 @@ class GameSceneTest : public ::testing::Test {
 
     // A stage with the parts the controller handles: prices, colour, five door-array parts (3, the open
     // door, starts hidden) and an ad board. No spawner: the stage flow is under test, not the machine.
-    void WriteStage(int i) const {
+    // extra: StageManager fields that replace or add to these.
+    void WriteStage(int i, const nlohmann::json& extra = nlohmann::json::object()) const {
         nlohmann::json off = nlohmann::json::array(), children = nlohmann::json::array();
         for (int k = 0; k < 5; ++k) {
             off.push_back({{"ref", "off" + std::to_string(k)}});
@@ -167,9 +168,11 @@ class GameSceneTest : public ::testing::Test {
                                        {"stage_ads", {{"ref", "ads"}}}},
                                       {{"type", "StageProbe"}, {"Stage", i}}}},
                                     {"children", children}};
+        nlohmann::json stage = doc;
+        stage["components"][0].update(extra);
         std::filesystem::create_directories(assets.Path() / "Resources/Prefab/Stage");
         std::ofstream(assets.Path() / ("Resources/Prefab/Stage/Stage_" + std::to_string(i) + ".json"))
-            << doc.dump(2);
+            << stage.dump(2);
     }
     void RemoveStage(int i) const {
         std::filesystem::remove(assets.Path() /

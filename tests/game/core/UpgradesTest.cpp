@@ -223,5 +223,13 @@ TEST_F(ShippedUpgradesTest, CheckDataStopsAtTheStagesParts) {
     for (int part = 0; part < 5; ++part)
         EXPECT_TRUE(stage->Add_Object[part]->activeSelf()) << "part " << part;
     EXPECT_FALSE(stage->Off_Object[0]->activeSelf());
-    EXPECT_EQ(log.AtLeast(kw::LogLevel::Error).size(), errorsBefore + 1);
+    EXPECT_EQ(log.AtLeast(kw::LogLevel::Error).size(), errorsBefore)
+        << "a level above the maximum counts as the maximum, which has its parts";
+    // A maximum the stage has no parts for is a set-up error, said once however high the level.
+    gm->Current_Obj_Max_Level = 8;
+    gm->Check_Data();
+    ASSERT_EQ(log.AtLeast(kw::LogLevel::Error).size(), errorsBefore + 1);
+    EXPECT_NE(log.AtLeast(kw::LogLevel::Error).back().message.find("object levels 6 to 8 show none"),
+              std::string::npos)
+        << log.AtLeast(kw::LogLevel::Error).back().message;
 }

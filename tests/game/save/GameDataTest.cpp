@@ -49,7 +49,7 @@ TEST(GameData, RejectsRecordsThatDoNotFitNamingTheField) {
              j["Popcorn_Level"] = {1, 2, 3, 4, 5};
          }},
         {"Income_Level[2]", [](json& j) { j["Income_Level"][2] = 1.5; }},
-        {"Object_Level[5]", [](json& j) { j["Object_Level"][5] = -3; }},
+        {"Object_Level[5]", [](json& j) { j["Object_Level"][5] = 1LL << 40; }},
         {"Legacy_Taken", [](json& j) { j["Legacy_Taken"] = {1}; }},
         {"record", [](json& j) { j = json::array(); }},
     };

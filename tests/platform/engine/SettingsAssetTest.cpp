@@ -122,13 +122,14 @@ TEST_F(SettingsAssetTest, BrokenDocumentsAreReportedWithTheirFile) {
     };
     const Case cases[] = {
         {R"({"type": "TestSettings", "verboseLogging": )", "malformed JSON"},
-        {R"({"type": "TestSettings", "list": [{"weight": 1e400}]})", "line 1, column 46: malformed JSON: number overflow"},
+        {R"({"type": "TestSettings", "list": [{"weight": 1e400}]})",
+         "line 1, column 46: malformed JSON: number overflow"},
         {R"({"type": "TestSettings", "verbose": true})", "unknown field \"verbose\""},
         {R"({"type": "TestSettings", "verboseLogging": "yes"})", "verboseLogging: expected true or false"},
         {R"({"type": "TestSettings", "inner": {"bannerId": 5}})", "inner: bannerId: expected a string"},
         {R"({"type": "TestSettings", "list": {"name": "A"}})", "list: expected a list"},
-        {R"({"type": "TestSettings", "list": [{"name": "A", "weight": "x"}]})",
-         "list: weight: expected a number"},
+        {R"({"type": "TestSettings", "list": [{"name": "A", "weight": 1}, {"name": "B", "weight": "x"}]})",
+         "list: entry 1 (\"B\"): weight: expected a number"},
         {R"({"type": "OtherList"})", "is a OtherList, not a TestSettings"},
         {R"([1, 2])", "not a settings record"},
         {"\xff\xfe", "malformed JSON"},

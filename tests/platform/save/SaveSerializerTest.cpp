@@ -349,5 +349,36 @@ TEST_F(SaveSerializerTest, KillDuringSaveLeavesTheLastCompletedRecord) {
     RecordProperty("completed_saves", std::to_string(completedSaves));
 }
 
+// Records of other builds or tools are kept for them, but only so much: a hostile save once grew from 10 KB
+// to 50 MB at its first save, because foreign records were rewritten indented (quadratic in their depth).
+TEST_F(SaveSerializerTest, ForeignRecordsAreKeptWithinTheLimitAndWrittenCompactly) {
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const std::string big(SaveSerializer::FOREIGN_RECORDS_LIMIT, 'x');
+    const std::string original = "{\"GameData\": {\"Money\": 1}, \"a_small\": " + deep + ", \"b_big\": \"" +
+                                 big + "\", \"c_small\": {\"n\": 2}}";
+    WriteText(_path, original);
+    LogCapture log;
+    SaveSerializer save(_path, {"GameData"});
+    EXPECT_TRUE(save.HasKey("a_small"));
+    EXPECT_TRUE(save.HasKey("c_small")) << "a record after the dropped one still fits";
+    EXPECT_FALSE(save.HasKey("b_big"));
+    const auto warnings = log.AtLeast(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << log.Joined();
+    EXPECT_NE(warnings[0].message.find(_path), std::string::npos) << warnings[0].message;
+    EXPECT_NE(warnings[0].message.find("'b_big'"), std::string::npos) << warnings[0].message;
+    EXPECT_LT(warnings[0].message.size(), 400u) << "the dropped value is not quoted";
+
+    ASSERT_TRUE(save.Save("GameData", nlohmann::json{{"Money", 2}}));
+    const std::string written = ReadText(_path);
+    // Indented, the 200-deep record alone would be 80 KB.
+    EXPECT_LT(written.size(), 1000u);
+    EXPECT_NE(written.find(deep), std::string::npos) << "kept as it was, compactly";
+    EXPECT_EQ(SaveSerializer(_path, {"GameData"}).Load<nlohmann::json>("GameData", nullptr),
+              (nlohmann::json{{"Money", 2}}));
+    // Without keys of its own a serializer keeps everything (a tool reading someone else's file).
+    WriteText(_path, original);
+    EXPECT_TRUE(SaveSerializer(_path).HasKey("b_big"));
+}
+
 } // namespace
 } // namespace kw

@@ -107,6 +107,71 @@ TEST(EventStore, RecordsFromManyThreadsAllLand) {
     EXPECT_EQ(seen.size(), std::size_t(THREADS * PER_THREAD));
 }
 
+// Another process (the sqlite3 tool, a second run) holding the store once stalled every event for the
+// 2 s busy timeout and lost the events it kept aside. Now nothing waits: events queue in order and go in
+// as soon as the store is free.
+TEST(EventStore, AHeldStoreQueuesEventsInOrderAndWritesThemOnceFree) {
+    TempFolder folder;
+    const std::string path = folder.File("events.db");
+    auto store = std::make_unique<EventStore>(path);
+    ASSERT_TRUE(store->IsPersistent());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    auto rows = [&] {
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM events", -1, &count, nullptr);
+        sqlite3_step(count);
+        const int n = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        return n;
+    };
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 11; ++i) {
+        store->Record("analytics", "tap", {{"i", std::to_string(i)}});
+        store->WritePending(); // what each frame does
+    }
+    // With a busy timeout this would have taken 22 s; queued, it takes microseconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(store->PendingCount(), 11u) << "nothing could be written while the store is held";
+    EXPECT_EQ(store->Count("analytics", "tap"), 11) << "waiting events are still counted";
+    EXPECT_EQ(log.AtLeast(LogLevel::Warning).size(), 1u) << "said once, not per event: " << log.Joined();
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::this_thread::sleep_for(std::chrono::duration<double>(EventStore::RETRY_SECONDS));
+    store->WritePending();
+    EXPECT_EQ(store->PendingCount(), 0u);
+    EXPECT_EQ(rows(), 11);
+    const auto events = store->Events("analytics");
+    ASSERT_EQ(events.size(), 11u);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(events[size_t(i)].params.at("i"), std::to_string(i)) << "in the order they were recorded";
+
+    // A store still held when it closes (the quit) says how many it could not write.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->Record("analytics", "tap", {{"i", "11"}});
+    store->Record("analytics", "tap", {{"i", "12"}});
+    LogCapture atQuit;
+    store.reset();
+    const auto errors = atQuit.AtLeast(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << atQuit.Joined();
+    EXPECT_NE(errors[0].message.find("2 events could not be written"), std::string::npos)
+        << errors[0].message;
+    EXPECT_NE(errors[0].message.find(path), std::string::npos) << errors[0].message;
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+
+    // Released before the quit, what waits is written by it.
+    store = std::make_unique<EventStore>(path);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->Record("analytics", "tap", {{"i", "13"}});
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.reset();
+    EXPECT_EQ(rows(), 12);
+    sqlite3_close(other);
+}
+
 TEST(EventStore, AFileThatCannotBeADatabaseIsReportedAndEventsStayInMemory) {
     TempFolder folder;
     std::filesystem::create_directories(folder.Path() / "a-folder");

@@ -143,6 +143,45 @@ TEST_F(TavlinTest, NoRecordOrTwoRecordsLetEveryLineThroughAndStartNoAds) {
     }
 }
 
+// The SDK's own line says only that none was found; the next line says what is wrong with the document.
+TEST_F(TavlinTest, ASettingsDocumentThatIsNoRecordIsNamedWithItsCause) {
+    namespace fs = std::filesystem;
+    const fs::path file = _folder.Path() / "Resources" / "TavlinSettings.json";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "TavlinSettings.json: missing"},
+        {"a folder", [&] { fs::create_directories(file); }, "TavlinSettings.json: is a folder, not a file"},
+        {"a link loop",
+         [&] {
+             fs::create_symlink(file.string() + ".b", file);
+             fs::create_symlink(file, file.string() + ".b");
+         },
+         "TavlinSettings.json: cannot open it: it is a loop of symbolic links"},
+        {"a top-level array", [&] { std::ofstream(file) << "[1, 2]"; },
+         "TavlinSettings.json: the document is array, not a TavlinSettings record"},
+        {"another type", [&] { std::ofstream(file) << R"({"type": "AdSettings"})"; },
+         "TavlinSettings.json: its \"type\" is \"AdSettings\", not \"TavlinSettings\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tavlin::ResetState();
+        fs::remove_all(_folder.Path() / "Resources");
+        fs::create_directories(_folder.Path() / "Resources");
+        c.make();
+        Fresh();
+        Tavlin::AfterAssembliesLoaded();
+        EXPECT_FALSE(log->Starting(FOUND_ERROR).empty()) << log->Joined();
+        const auto causes = log->Starting("[TAVLIN] " + file.string());
+        ASSERT_EQ(causes.size(), 1u) << log->Joined();
+        EXPECT_NE(causes[0].message.find(c.cause), std::string::npos) << causes[0].message;
+        EXPECT_EQ(log->Joined().find("malformed JSON"), std::string::npos) << log->Joined();
+    }
+}
+
 TEST_F(TavlinTest, ARecordElsewhereIsFoundByTheWiderSearch) {
     WriteRecord("Config/Sdk/MySettings", true);
     StartUp();
