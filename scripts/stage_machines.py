@@ -134,8 +134,11 @@ def dye(name, pos, size, type_num, colors, frame, **kw):
         node("Post_L", [-w / 2, 0, 0], None, [0.12, h, DEPTH], [look(frame)]),
         node("Post_R", [w / 2, 0, 0], None, [0.12, h, DEPTH], [look(frame)]),
         node("Lintel", [0, h / 2, 0], None, [w + 0.24, 0.14, DEPTH], [look(frame)]),
+        # A glowing band in the station's dye on the lintel's front, so pink and blue read at a glance.
+        node("Band", [0, h / 2, -DEPTH / 2 - 0.03], None, [w + 0.1, 0.1, 0.04],
+             [look(colors[0], emission=[c * 0.7 for c in colors[0]])]),
         node("Curtain", [0, 0, 0.3], None, [w - 0.14, h - 0.1, 0.04],
-             [look(colors[0] + [0.35], transparent=True, emission=[c * 0.4 for c in colors[0]])]),
+             [look(colors[0] + [0.5], transparent=True, emission=[c * 0.6 for c in colors[0]])]),
         node("Dye", [0, 0, 0], None, [w, h, DEPTH],
              [trigger(), {"type": "ColorChanger", "TypeNum": type_num, "_ChangeMat": [r3(c) for c in colors]}]),
     ]
@@ -160,12 +163,17 @@ def fan(name, pos, direction_deg, speed, size, housing, blade, **kw):
     return node(name, pos, None, None, None, kids, **kw)
 
 
-def turntable(pos, gem, stand, **kw):
-    """A gem on a stand turning slowly: the shop's showpiece."""
-    return node("Turntable", pos, None, None, None, [
+def turntable(n, stand, **kw):
+    """The last part an object level buys: on a stand by the kettle, the piece of the next stage turns slowly,
+    a look at what the next machine makes (on the last stage, a gold piece)."""
+    kind, colour = (PIECES[n + 1]["obj"], PIECES[n + 1]["mats"][0]) if n + 1 in PIECES else (0, [1.0, 0.78, 0.12])
+    mesh = PIECE_MESHES[kind]
+    # A coin stands on its edge so that it shows its face as it turns.
+    rot, size = ([90, 0, 0], [2.4, 3.6, 2.4]) if mesh == "Coin" else (None, [2.2, 2.2, 2.2])
+    return node("Turntable", [-2.7, 10.85, -0.4], None, None, None, [
         node("Stand", [0, -0.3, 0], None, [0.8, 0.08, 0.8], [look(stand, "Cylinder")]),
         node("Table", [0, 0, 0], None, None, [{"type": "Quillfen.Rotate"}], [
-            node("Gem", [0, 0, 0], None, [2.2, 2.2, 2.2], [look(gem, "Gem", emission=[c * 0.25 for c in gem])])]),
+            node("Next_Piece", [0, 0, 0], rot, size, [look(colour, mesh, emission=[c * 0.3 for c in colour])])]),
     ], **kw)
 
 
@@ -537,7 +545,8 @@ def machine_0(t, mat):
     """Popcorn works, a chevron: a seesaw under the throat tips the stream left, down through the pink arch
     and a zigzag to the left bin, or right onto a second seesaw that sends it down the wall through the blue
     arch or back across the middle, over the paddle wheel, plain."""
-    red, brown, cream, wheel_c = [0.78, 0.16, 0.14], [0.36, 0.16, 0.1], [0.98, 0.84, 0.45], [0.2, 0.55, 0.85]
+    # Mustard and red planks stand out from the deep red back; the cream popcorn from both.
+    red, brown, cream, wheel_c = [0.86, 0.2, 0.16], [0.85, 0.55, 0.12], [0.98, 0.84, 0.45], [0.2, 0.55, 0.85]
     # Every road ends some 0.7 short of the wall or divider ahead of it, so its pieces drop down that gap.
     l1 = ((-1.1, 7.2), (-3.9, 6.1))
     l2 = ((-4.6, 5.1), (-2.25, 4.0))
@@ -564,7 +573,7 @@ def machine_0(t, mat):
         fan("Fan", [1.5, on(m1, 1.5) + 0.5, 0], 196, 0.2, (2.0, 0.8), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
         dye("Dye_Pink_2", [-2.4, on(l2, -2.4) + 0.68, 0], (1.0, 1.2), 1, PINK[1:] + PINK[:1], cream),
         wheel("Spinner", [3.1, on(r3, 3.1) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
-        turntable([-3.3, 10.9, -0.4], [1, 0.85, 0.2], [0.98, 0.84, 0.45]),
+        turntable(0, [0.98, 0.84, 0.45]),
     ]
     goals = bins(t, [(-4.6, -1.55, "pink"), (-1.55, 1.55, "plain"), (1.55, 4.6, "blue")], mat,
                  [(-1.55, 4.55), (1.55, 3.1)], cream)
@@ -608,7 +617,7 @@ def machine_1(t, mat):
         bumper("Bumper", [-1.6, on(b, -1.6) + 0.8, 0], (0.9, 0.14), [0.85, 0.3, 0.35], 0.4, 0.55),
         wheel("Spinner", [3.85, 6.3, 0], 0.35, 10, cyan, gold),
         fan("Fan", [-0.9, on(b, -0.9) + 0.5, 0], 197, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
-        turntable([-3.3, 10.9, -0.4], [0.3, 0.85, 1.0], gold),
+        turntable(1, gold),
     ]
     goals = bins(t, [(-4.6, -0.5, "plain"), (-0.5, 2.9, "blue"), (2.9, 4.6, "pink")], mat,
                  [(-0.5, 3.3), (2.9, 2.7)], gold)
@@ -650,7 +659,7 @@ def machine_2(t, mat):
         mesh_changer("Minter", [-3.3, on(l2, -3.3) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
         wheel("Spinner", [0.6, 2.6, 0], 0.45, 10, gold, green, reverse=True),
         bumper("Bumper", [1.0, on(m, 1.0) + 0.8, 0], (0.9, 0.14), red, 0.4, 0.55),
-        turntable([3.3, 10.9, -0.4], [1.0, 0.8, 0.2], gold),
+        turntable(2, gold),
     ]
     goals = bins(t, [(-4.6, -1.5, "pink"), (-1.5, 2.75, "plain"), (2.75, 4.6, "blue")], mat,
                  [(-1.5, 4.0), (2.75, 2.8)], gold)
@@ -690,7 +699,7 @@ def machine_3(t, mat):
         bumper("Bumper", [2.2, on(r1, 2.2) + 0.75, 0], (0.9, 0.14), orange, 0.4, 0.6),
         dye("Dye_Pink_2", [-3.4, on(l2, -3.4) + 0.68, 0], (1.0, 1.2), 1, PINK[1:] + PINK[:1], cream),
         wheel("Spinner", [2.5, on(r2, 2.5) + 0.85, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
-        turntable([3.3, 10.9, -0.4], [0.9, 0.4, 1.0], cream),
+        turntable(3, cream),
     ]
     goals = bins(t, [(-4.6, -1.5, "pink"), (-1.5, 1.45, "plain"), (1.45, 4.6, "blue")], mat,
                  [(-1.5, 4.3), (1.45, 1.9)], cream)
@@ -723,7 +732,7 @@ def machine_4(t, mat):
         fan("Fan", [1.6, on(m, 1.6) + 0.5, 0], 194, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
         mesh_changer("Roller", [3.4, on(r, 3.4) + 0.68, 0], (1.0, 1.2), "Ball", gold, [0.8, 0.85, 1.0]),
         wheel("Spinner", [-0.9, on(m, -0.9) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
-        turntable([-3.3, 10.9, -0.4], [0.85, 0.88, 0.95], gold),
+        turntable(4, gold),
     ]
     goals = bins(t, [(-4.6, -2.7, "plain"), (-2.7, 1.5, "blue"), (1.5, 4.6, "pink")], mat,
                  [(-2.7, 2.8), (1.5, 3.7)], gold)
@@ -734,7 +743,8 @@ def machine_5(t, mat):
     """Caramel works, a staircase: popcorn slides right to a seesaw that drops it through the pink curtain by
     the wall, or back left under a pusher that never stops to a second seesaw, which tips it through the
     blue curtain in the middle or down the left side plain."""
-    brown, teal, cream, orange = [0.42, 0.22, 0.1], [0.1, 0.5, 0.5], [1.0, 0.9, 0.75], [0.95, 0.45, 0.2]
+    # Teal planks under caramel popcorn: brown ones would vanish against the brown back.
+    brown, teal, cream, orange = [0.06, 0.36, 0.4], [0.14, 0.6, 0.58], [1.0, 0.9, 0.75], [0.95, 0.45, 0.2]
     top = ((-0.9, 8.35), (1.5, 7.85))
     r = ((4.6, 5.0), (2.6, 4.3))
     m = ((1.2, 6.2), (-1.2, 5.5))
@@ -757,7 +767,7 @@ def machine_5(t, mat):
         fan("Fan", [1.0, on(m, 1.0) + 0.5, 0], 198, 0.15, (1.6, 0.8), teal, [0.95, 0.95, 0.95]),
         dye("Dye_Blue_2", [-0.5, 2.3, 0], (1.0, 1.0), 2, BLUE[1:] + BLUE[:1], cream),
         wheel("Spinner", [-3.2, 3.4, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
-        turntable([3.3, 10.9, -0.4], [0.95, 0.6, 0.25], cream),
+        turntable(5, cream),
     ]
     goals = bins(t, [(-4.6, -1.6, "plain"), (-1.6, 1.9, "blue"), (1.9, 4.6, "pink")], mat,
                  [(-1.6, 3.8), (1.9, 4.6)], cream)
