@@ -594,14 +594,16 @@ def funnel(name, left, right, gap, y, drop, color, **kw):
 
 
 def machine_1(t, mat):
-    """Gem works, a slingshot: a catapult under the throat throws every gem across to the right wall; a seesaw
-    sends them down the long plank to the plain bin, or down the wall onto a second seesaw that drops them
-    through the pink curtain by the wall or the blue one beside it."""
+    """Gem works, a long plank: a belt carries the gems from the throat to the right wall; a seesaw sends them
+    down the long plank to the plain bin, or down the wall onto a second seesaw that drops them through the
+    pink curtain by the wall or the blue one beside it."""
     navy, steel, gold, cyan = [0.16, 0.22, 0.5], [0.42, 0.5, 0.78], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
     a = ((4.6, 7.0), (3.1, 6.45))
     b = ((1.95, 5.0), (-3.2, 3.5))
     core = [
-        thrower("Catapult", [0, 7.75, 0], 5, gold, [0, 0.6, 0]),
+        # A catapult here, under the whole stream, slowed windowed frames to a crawl (its carried gems pile
+        # into each other at its hand); a belt carries them across instead.
+        belt("Belt_Top", (-0.9, 8.3), (3.0, 7.3), 0.02, navy, gold),
         ramp("Ramp_A", *a, steel),
         wall("Stop", 2.4, 6.0, 7.0, gold),
         rocker("Seesaw_0", [2.65, 5.5, 0], 1.6, 22, 1.1, navy, gold),
