@@ -597,7 +597,8 @@ def machine_1(t, mat):
     """Gem works, a long plank: a belt carries the gems from the throat to the right wall; a seesaw sends them
     down the long plank to the plain bin, or down the wall onto a second seesaw that drops them through the
     pink curtain by the wall or the blue one beside it."""
-    navy, steel, gold, cyan = [0.16, 0.22, 0.5], [0.42, 0.5, 0.78], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
+    # Royal blue and steel planks: navy ones were lost against the navy back.
+    navy, steel, gold, cyan = [0.28, 0.4, 0.85], [0.5, 0.58, 0.82], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
     a = ((4.6, 7.0), (3.1, 6.45))
     b = ((1.95, 5.0), (-3.2, 3.5))
     core = [
