@@ -134,8 +134,11 @@ def dye(name, pos, size, type_num, colors, frame, **kw):
         node("Post_L", [-w / 2, 0, 0], None, [0.12, h, DEPTH], [look(frame)]),
         node("Post_R", [w / 2, 0, 0], None, [0.12, h, DEPTH], [look(frame)]),
         node("Lintel", [0, h / 2, 0], None, [w + 0.24, 0.14, DEPTH], [look(frame)]),
+        # A glowing band in the station's dye on the lintel's front, so pink and blue read at a glance.
+        node("Band", [0, h / 2, -DEPTH / 2 - 0.03], None, [w + 0.1, 0.1, 0.04],
+             [look(colors[0], emission=[c * 0.7 for c in colors[0]])]),
         node("Curtain", [0, 0, 0.3], None, [w - 0.14, h - 0.1, 0.04],
-             [look(colors[0] + [0.35], transparent=True, emission=[c * 0.4 for c in colors[0]])]),
+             [look(colors[0] + [0.5], transparent=True, emission=[c * 0.6 for c in colors[0]])]),
         node("Dye", [0, 0, 0], None, [w, h, DEPTH],
              [trigger(), {"type": "ColorChanger", "TypeNum": type_num, "_ChangeMat": [r3(c) for c in colors]}]),
     ]
@@ -160,12 +163,17 @@ def fan(name, pos, direction_deg, speed, size, housing, blade, **kw):
     return node(name, pos, None, None, None, kids, **kw)
 
 
-def turntable(pos, gem, stand, **kw):
-    """A gem on a stand turning slowly: the shop's showpiece."""
-    return node("Turntable", pos, None, None, None, [
+def turntable(n, stand, **kw):
+    """The last part an object level buys: on a stand by the kettle, the piece of the next stage turns slowly,
+    a look at what the next machine makes (on the last stage, a gold piece)."""
+    kind, colour = (PIECES[n + 1]["obj"], PIECES[n + 1]["mats"][0]) if n + 1 in PIECES else (0, [1.0, 0.78, 0.12])
+    mesh = PIECE_MESHES[kind]
+    # A coin stands on its edge so that it shows its face as it turns.
+    rot, size = ([90, 0, 0], [2.4, 3.6, 2.4]) if mesh == "Coin" else (None, [2.2, 2.2, 2.2])
+    return node("Turntable", [-2.7, 10.85, -0.4], None, None, None, [
         node("Stand", [0, -0.3, 0], None, [0.8, 0.08, 0.8], [look(stand, "Cylinder")]),
         node("Table", [0, 0, 0], None, None, [{"type": "Quillfen.Rotate"}], [
-            node("Gem", [0, 0, 0], None, [2.2, 2.2, 2.2], [look(gem, "Gem", emission=[c * 0.25 for c in gem])])]),
+            node("Next_Piece", [0, 0, 0], rot, size, [look(colour, mesh, emission=[c * 0.3 for c in colour])])]),
     ], **kw)
 
 
@@ -271,6 +279,45 @@ def snake_garden(name, pos, ground, fence, head, **kw):
                      {"type": "RotObj", "Rot_Speed": 9, "_Dir": 1}], id="snake_head"),
              ]),
     ], **kw)
+
+
+def rocker(name, pos, length, tilt, period, color, hub, **kw):
+    """A seesaw that tips its plank from one side to the other and back: it sends the stream that falls on
+    it down one road, then the other, half the time each."""
+    return node(name, pos, [0, 0, -tilt], None,
+                [{"type": "TweenMove", "_state": 4, "Rot": [0, 0, 2 * tilt], "Rot_time": period, "_ease": 3}], [
+                    node("Plank", [0, 0, 0], None, [length, 0.16, DEPTH - 0.1], [look(color), solid(0.0, 0.1)]),
+                    node("Hub", [0, -0.12, 0], [90, 0, 0], [0.34, DEPTH / 2, 0.34], [look(hub, "Cylinder")]),
+                ], **kw)
+
+
+def wall(name, x, y0, y1, color, thick=0.12, **kw):
+    """A standing board from y0 to y1 with a roof-shaped cap, so nothing comes to rest on its top."""
+    h = y1 - y0
+    return node(name, children=[
+        box("Board", [x, (y0 + y1) / 2, 0], [thick, h, DEPTH], color),
+        box("Cap", [x, y1, 0], [thick * 0.72, thick * 0.72, DEPTH], color, 45),
+    ], **kw)
+
+
+def bins(theme, spans, mat, walls, wall_color):
+    """Goals side by side at the bottom, one per road, with walls between them that the roads end on. Each
+    goal shows a money text and hands a piece to the store now and then on its own clock, so each road's
+    product reaches the store however the others run."""
+    # The store's three products by the goal that takes them: the bin's front lip says which.
+    lips = {"plain": [1.0, 0.97, 0.88], "pink": PINK[0], "blue": BLUE[0]}
+    out = []
+    for i, (x0, x1, product) in enumerate(spans):
+        w = x1 - x0
+        out.append(node(f"Goal_{product}", [(x0 + x1) / 2, 0.62, 0], None, [w - 0.1, 0.6, DEPTH], [
+            look(theme["goal"] + [0.35], transparent=True, emission=[c * 0.25 for c in theme["goal"]]),
+            {"type": "BoxCollider", "isTrigger": True},
+            {"type": "Goal", "_waiting_Pool": {"ref": "waiting"}, "Base_Mat": mat}], id="goal" if i == 0 else None))
+        out.append(node(f"Lip_{product}", [(x0 + x1) / 2, 0.98, -1.0], None, [w - 0.3, 0.12, 0.06],
+                        [look(lips[product], emission=[c * 0.3 for c in lips[product]])]))
+    for i, (x, top) in enumerate(walls):
+        out.append(wall(f"Divider_{i}", x, 0.3, top, wall_color))
+    return node("Goals", children=out)
 
 
 # ---- The shared frame --------------------------------------------------------------------------------
@@ -452,7 +499,7 @@ THEMES = {
             gate=[0.85, 0.3, 0.25], flap=[0.95, 0.8, 0.3], goal=[1.0, 0.82, 0.3], cover=[0.2, 0.18, 0.14],
             cover_stripe=[1.0, 0.82, 0.3], sign=[0.14, 0.38, 0.24]),
     3: dict(wall_top=[0.96, 0.86, 1.0], wall_bottom=[0.6, 0.42, 0.76], floor=[0.3, 0.22, 0.36],
-            wood=[0.4, 0.2, 0.55], trim=[1.0, 0.9, 0.6], back=[0.93, 0.92, 0.96], kettle=[0.55, 0.25, 0.7],
+            wood=[0.4, 0.2, 0.55], trim=[1.0, 0.9, 0.6], back=[0.26, 0.14, 0.38], kettle=[0.55, 0.25, 0.7],
             kettle_band=[1.0, 0.9, 0.6], kettle_lid=[0.86, 0.88, 0.92], hopper=[0.32, 0.5, 0.8],
             gate=[0.2, 0.2, 0.24], flap=[0.3, 0.78, 0.42], goal=[0.5, 0.95, 0.6], cover=[0.25, 0.2, 0.3],
             cover_stripe=[1.0, 0.9, 0.6], sign=[0.4, 0.2, 0.55]),
@@ -470,9 +517,9 @@ THEMES = {
 
 PIECES = {
     0: dict(obj=0, power=8, mats=[[1.0, 0.97, 0.86], [1.0, 0.78, 0.12]]),
-    1: dict(obj=1, power=6, mats=[[0.2, 0.85, 1.0], [1.0, 0.78, 0.12]]),
+    1: dict(obj=1, power=6, mats=[[0.2, 0.85, 0.45], [1.0, 0.78, 0.12]]),
     2: dict(obj=2, power=6, mats=[[1.0, 0.76, 0.18], [1.0, 0.5, 0.08]]),
-    3: dict(obj=3, power=8, mats=[[0.98, 0.3, 0.42], [1.0, 0.78, 0.12]]),
+    3: dict(obj=3, power=8, mats=[[0.6, 0.92, 0.2], [1.0, 0.78, 0.12]]),
     4: dict(obj=2, power=6, mats=[[0.9, 0.92, 0.97], [1.0, 0.78, 0.12]]),
     5: dict(obj=0, power=8, mats=[[0.93, 0.62, 0.28], [1.0, 0.78, 0.12]]),
 }
@@ -494,74 +541,115 @@ PRESSED_COPPER = [0.86, 0.5, 0.3]
 DOWN_R1 = math.degrees(math.atan2(3.8 - 5.9, -3.4 - 4.6)) + 360
 
 
-def machine_0(t):
-    """Popcorn works: a scatter at the throat, a red belt, a paddle wheel, a zigzag through a dye arch."""
-    red, brown, cream, wheel_c = [0.78, 0.16, 0.14], [0.36, 0.16, 0.1], [0.98, 0.84, 0.45], [0.2, 0.55, 0.85]
-    r1 = ((4.6, 5.9), (-3.4, 3.8))
-    r2 = ((-4.6, 3.2), (3.6, 1.2))
+def machine_0(t, mat):
+    """Popcorn works, a chevron: a seesaw under the throat tips the stream left, down through the pink arch
+    and a zigzag to the left bin, or right onto a second seesaw that sends it down the wall through the blue
+    arch or back across the middle, over the paddle wheel, plain."""
+    # Mustard and red planks stand out from the deep red back; the cream popcorn from both.
+    red, brown, cream, wheel_c = [0.86, 0.2, 0.16], [0.85, 0.55, 0.12], [0.98, 0.84, 0.45], [0.2, 0.55, 0.85]
+    # Every road ends some 0.7 short of the wall or divider ahead of it, so its pieces drop down that gap.
+    l1 = ((-1.1, 7.2), (-3.9, 6.1))
+    l2 = ((-4.6, 5.1), (-2.25, 4.0))
+    r1 = ((1.1, 7.2), (2.6, 6.6))
+    m1 = ((2.2, 5.3), (-0.85, 4.2))
+    r3 = ((4.6, 3.6), (2.25, 2.6))
     core = [
         scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, red, cream),
-        wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, wheel_c, cream),
-        ramp("Ramp_1", *r1, brown),
-        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
-        ramp("Ramp_2", *r2, red),
+        rocker("Seesaw_0", [0, 7.95, 0], 2.0, 22, 0.9, red, cream),
+        ramp("Ramp_L1", *l1, brown),
+        dye("Dye_Pink", [-2.9, on(l1, -2.9) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
+        ramp("Ramp_L2", *l2, red),
+        ramp("Ramp_R1", *r1, brown),
+        # The road runs into a stop so the stream drops on the seesaw instead of sliding across it.
+        wall("Stop", 3.3, 6.45, 7.3, cream),
+        rocker("Seesaw_1", [3.05, 5.95, 0], 1.6, 22, 1.3, red, cream),
+        dye("Dye_Blue", [4.15, 4.45, 0], (0.8, 1.1), 2, BLUE, cream),
+        ramp("Ramp_M1", *m1, red),
+        wheel("Wheel_0", [-0.7, 2.7, 0], 0.5, 9, wheel_c, cream),
+        ramp("Ramp_R3", *r3, brown),
     ]
     extra = [
-        bumper("Bumper", [-1.6, on(r1, -1.6) + 0.75, 0], (0.9, 0.14), [0.2, 0.55, 0.85], 0.4, 0.6),
-        fan("Fan", [2.4, on(r1, 2.4) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
-        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, BLUE, cream),
-        wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
-        turntable([-3.3, 10.9, -0.4], [1, 0.85, 0.2], [0.98, 0.84, 0.45]),
+        bumper("Bumper", [-3.4, on(l2, -3.4) + 0.75, 0], (0.9, 0.14), wheel_c, 0.4, 0.6),
+        fan("Fan", [1.5, on(m1, 1.5) + 0.5, 0], 196, 0.2, (2.0, 0.8), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
+        dye("Dye_Pink_2", [-2.4, on(l2, -2.4) + 0.68, 0], (1.0, 1.2), 1, PINK[1:] + PINK[:1], cream),
+        wheel("Spinner", [3.1, on(r3, 3.1) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
+        turntable(0, [0.98, 0.84, 0.45]),
     ]
-    return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
+    goals = bins(t, [(-4.6, -1.55, "pink"), (-1.55, 1.55, "plain"), (1.55, 4.6, "blue")], mat,
+                 [(-1.55, 4.55), (1.55, 3.1)], cream)
+    return core, extra, cover([-2.4, on(l2, -2.4) + 0.68], (1.4, 1.4), t), goals
 
 
 def mirror(pts):
     return tuple((-x, y) for x, y in pts)
 
 
-def machine_1(t):
-    """Gem works, mirrored: the belt runs left to a catapult that throws gems across, then dye and polish."""
-    navy, steel, gold, cyan = [0.1, 0.14, 0.36], [0.3, 0.34, 0.5], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
-    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
-    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
+def funnel(name, left, right, gap, y, drop, color, **kw):
+    """Two plates that gather a spread stream and let it out at one point, between x = left and right."""
+    mid = (left + right) / 2
+    return node(name, children=[
+        ramp("Plate_L", (left, y), (mid - gap / 2, y - drop), color, thick=0.14),
+        ramp("Plate_R", (mid + gap / 2, y - drop), (right, y), color, thick=0.14),
+    ], **kw)
+
+
+def machine_1(t, mat):
+    """Gem works, a long plank: a belt carries the gems from the throat to the right wall; a seesaw sends them
+    down the long plank to the plain bin, or down the wall onto a second seesaw that drops them through the
+    pink curtain by the wall or the blue one beside it."""
+    # Royal blue and steel planks: navy ones were lost against the navy back.
+    navy, steel, gold, cyan = [0.28, 0.4, 0.85], [0.5, 0.58, 0.82], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
+    a = ((4.6, 7.0), (3.1, 6.45))
+    b = ((1.95, 5.0), (-3.2, 3.5))
     core = [
-        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, navy, gold),
-        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [0.85, 0.3, 0.35], gold, reverse=True),
-        ramp("Ramp_1", *r1, steel),
-        dye("Dye_0", [-0.2, on(r1, -0.2) + 0.73, 0], (1.2, 1.3), 2, PURPLE, gold),
-        thrower("Catapult", [3.95, on(r1, 3.95) - 1.05, 0], 165, gold, [0, 0.6, 0]),
-        ramp("Ramp_2", *r2, navy),
+        # A catapult here, under the whole stream, slowed windowed frames to a crawl (its carried gems pile
+        # into each other at its hand); a belt carries them across instead.
+        belt("Belt_Top", (-0.9, 8.3), (3.0, 7.3), 0.02, navy, gold),
+        ramp("Ramp_A", *a, steel),
+        wall("Stop", 2.4, 6.0, 7.0, gold),
+        rocker("Seesaw_0", [2.65, 5.5, 0], 1.6, 22, 1.1, navy, gold),
+        belt("Belt_B", *b, 0.02, navy, gold),
+        ramp("Ramp_D", (4.6, 4.85), (3.4, 4.45), steel),
+        wall("Stop_1", 2.65, 4.0, 4.85, gold),
+        rocker("Seesaw_1", [2.95, 3.55, 0], 1.5, 22, 0.8, navy, gold),
+        dye("Dye_Pink", [4.0, 2.55, 0], (1.1, 1.2), 1, PINK, gold),
+        dye("Dye_Blue", [1.85, 2.45, 0], (1.2, 1.2), 2, BLUE, gold),
     ]
     extra = [
-        mesh_changer("Polisher", [-1.8, on(r1, -1.8) + 0.7, 0], (1.0, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
-        bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.85, 0.3, 0.35], 0.4, 0.55),
-        dye("Dye_1", [-1.0, on(r2, -1.0) + 0.68, 0], (1.0, 1.2), 2, ORANGE, gold),
-        wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, cyan, gold),
-        turntable([3.3, 10.9, -0.4], [0.3, 0.85, 1.0], gold),
+        mesh_changer("Polisher", [0.4, on(b, 0.4) + 0.7, 0], (1.0, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
+        bumper("Bumper", [-1.6, on(b, -1.6) + 0.8, 0], (0.9, 0.14), [0.85, 0.3, 0.35], 0.4, 0.55),
+        wheel("Spinner", [3.85, 6.3, 0], 0.35, 10, cyan, gold),
+        fan("Fan", [-0.9, on(b, -0.9) + 0.5, 0], 197, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
+        turntable(1, gold),
     ]
-    return core, extra, cover([-1.0, on(r2, -1.0) + 0.68], (1.4, 1.4), t)
+    goals = bins(t, [(-4.6, -0.5, "plain"), (-0.5, 2.9, "blue"), (2.9, 4.6, "pink")], mat,
+                 [(-0.5, 3.3), (2.9, 2.7)], gold)
+    return core, extra, cover([3.85, 6.3], (1.2, 1.2), t), goals
 
 
-def machine_2(t):
-    """Gold coin works: a coin pusher, a fan, a dye arch; in front of the glass a cannon shoots balloons."""
-    green, dark, gold = [0.12, 0.42, 0.26], [0.32, 0.62, 0.42], [1.0, 0.82, 0.3]
-    r1 = ((4.6, 5.9), (-3.4, 3.8))
-    r2 = ((-4.6, 3.2), (3.6, 1.2))
+def machine_2(t, mat):
+    """Gold coin works, a terrace: coins slide left to a seesaw high on the left that drops them down the wall
+    through the pink curtain, or onto the long green terrace where a pusher sweeps them right to a second
+    seesaw over the blue curtain and the plain bin; in front of the glass a cannon shoots balloons."""
+    green, dark, gold, red = [0.12, 0.42, 0.26], [0.32, 0.62, 0.42], [1.0, 0.82, 0.3], [0.9, 0.35, 0.3]
+    top = ((0.9, 8.25), (-2.0, 7.45))
+    l2 = ((-4.6, 4.6), (-2.2, 3.7))
+    m = ((-1.6, 6.0), (3.0, 4.6))
     core = [
-        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.05, green, gold),
-        wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, [0.9, 0.35, 0.3], gold),
-        ramp("Ramp_1", *r1, dark),
-        slider("Pusher", [-0.6, on(r1, -0.6) + 0.62, 0], (0.5, 0.3), [0.9, 0.35, 0.3], 1.4, 0.9),
-        dye("Dye_0", [1.8, on(r1, 1.8) + 0.73, 0], (1.2, 1.3), 1, BLUE, gold),
-        ramp("Ramp_2", *r2, green),
+        ramp("Ramp_Top", *top, dark),
+        wall("Stop_0", -2.75, 7.0, 8.0, gold),
+        rocker("Seesaw_0", [-2.4, 6.5, 0], 1.6, 22, 1.0, green, gold),
+        dye("Dye_Pink", [-3.95, 5.45, 0], (1.1, 1.1), 1, PINK, gold),
+        ramp("Ramp_L", *l2, green),
+        belt("Terrace", *m, 0.02, green, gold),
+        slider("Pusher", [-0.2, on(m, -0.2) + 0.62, 0], (0.5, 0.3), red, 1.4, 0.9),
+        wall("Stop_1", 3.7, 4.2, 5.1, gold),
+        rocker("Seesaw_1", [3.35, 3.7, 0], 1.4, 22, 0.8, green, gold),
+        dye("Dye_Blue", [4.15, 2.55, 0], (0.8, 1.1), 2, BLUE, gold),
         node("Gallery", children=[
-            cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], [0.9, 0.35, 0.3]),
+            cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], red),
             node("Cannon_Post", [3.6, 0.35, -2.5], None, [0.2, 1.6, 0.2], [look([0.3, 0.3, 0.35], "Cylinder")]),
-            node("Balloons", [-3.0, 4.5, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
+            node("Balloons", [-0.6, 2.0, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
                                                                "Move_time": 1.4, "_ease": 6}], [
                 balloon("Balloon_R", [0, 0, 0], [1.0, 0.3, 0.4]),
                 balloon("Balloon_B", [0.9, 0.7, 0], [0.3, 0.55, 1.0]),
@@ -570,89 +658,123 @@ def machine_2(t):
         ]),
     ]
     extra = [
-        fan("Fan", [3.0, on(r1, 3.0) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), [0.9, 0.35, 0.3], [0.95, 0.95, 0.95]),
-        mesh_changer("Minter", [-2.4, on(r1, -2.4) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
-        dye("Dye_1", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), 1, PURPLE, gold),
-        wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [1.0, 0.82, 0.3], green, reverse=True),
-        turntable([-3.3, 10.9, -0.4], [1.0, 0.8, 0.2], gold),
+        fan("Fan", [1.6, on(m, 1.6) + 0.5, 0], -17, 0.15, (1.8, 0.8), red, [0.95, 0.95, 0.95]),
+        mesh_changer("Minter", [-3.3, on(l2, -3.3) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
+        wheel("Spinner", [0.6, 2.6, 0], 0.45, 10, gold, green, reverse=True),
+        bumper("Bumper", [1.0, on(m, 1.0) + 0.8, 0], (0.9, 0.14), red, 0.4, 0.55),
+        turntable(2, gold),
     ]
-    return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
+    goals = bins(t, [(-4.6, -1.5, "pink"), (-1.5, 2.75, "plain"), (2.75, 4.6, "blue")], mat,
+                 [(-1.5, 4.0), (2.75, 2.8)], gold)
+    return core, extra, cover([0.6, 2.6], (1.3, 1.3), t), goals
 
 
-def machine_3(t):
-    """Ball works: the belt feeds a blower that lifts balls over a wheel; a snake hops in its garden."""
-    purple, blue, cream = [0.45, 0.22, 0.62], [0.25, 0.45, 0.85], [1.0, 0.9, 0.6]
-    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
-    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
+def windmill(name, center, radius, speed, color, hub, reverse=False, **kw):
+    """One long blade turning about its hub: whichever end is down takes the stream that falls on it, so it
+    shares the stream between its two sides as it turns."""
+    return wheel(name, center, radius, speed, color, hub, reverse=reverse, paddles=1, **kw)
+
+
+def machine_3(t, mat):
+    """Ball works, windmills: a turning blade under the throat shares the balls between the pink road on the
+    left and a long run down the right wall and back, which ends on a second blade that drops them through
+    the blue curtain or straight into the plain bin; a snake hops in its garden."""
+    purple, blue, cream, orange = [0.45, 0.22, 0.62], [0.25, 0.45, 0.85], [1.0, 0.9, 0.6], [1.0, 0.6, 0.2]
+    l1 = ((-0.7, 6.7), (-3.9, 5.8))
+    l2 = ((-4.6, 5.0), (-2.25, 4.0))
+    r1 = ((0.7, 6.7), (3.9, 5.7))
+    r2 = ((4.6, 4.9), (1.3, 4.0))
     core = [
         scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.3, 0.6),
-        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, purple, cream),
-        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [1.0, 0.6, 0.2], cream, reverse=True),
-        ramp("Ramp_1", *r1, blue),
-        dye("Dye_0", [0.2, on(r1, 0.2) + 0.73, 0], (1.2, 1.3), 2, GREEN, cream),
-        ramp("Ramp_2", *r2, purple),
-        snake_garden("Garden", [1.6, 1.05, -2.3], [0.45, 0.75, 0.35], [0.95, 0.9, 0.75], [0.95, 0.3, 0.25]),
+        windmill("Windmill_0", [0, 7.55, 0], 0.95, 8, orange, cream),
+        ramp("Ramp_L1", *l1, blue),
+        dye("Dye_Pink", [-2.3, on(l1, -2.3) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
+        ramp("Ramp_L2", *l2, purple),
+        ramp("Ramp_R1", *r1, purple),
+        ramp("Ramp_R2", *r2, blue),
+        wall("Stop", 0.6, 3.6, 4.6, cream),
+        windmill("Windmill_1", [0.95, 3.0, 0], 0.75, 9, orange, cream, reverse=True),
+        dye("Dye_Blue", [2.3, 1.7, 0], (1.0, 0.9), 2, BLUE, cream),
+        snake_garden("Garden", [2.9, 1.05, -2.3], [0.45, 0.75, 0.35], [0.95, 0.9, 0.75], [0.95, 0.3, 0.25]),
     ]
     extra = [
-        fan("Fan", [4.4, 3.45, 0], 180, 0.2, (2.6, 0.9), [1.0, 0.6, 0.2], [0.95, 0.95, 0.95]),
-        bumper("Bumper", [1.8, on(r1, 1.8) + 0.75, 0], (0.9, 0.14), [1.0, 0.6, 0.2], 0.4, 0.6),
-        dye("Dye_1", [-0.6, on(r2, -0.6) + 0.68, 0], (1.0, 1.2), 2, BLUE, cream),
-        wheel("Spinner", [-2.4, on(r2, -2.4) + 0.85, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
-        turntable([3.3, 10.9, -0.4], [0.9, 0.4, 1.0], cream),
+        fan("Fan", [4.0, on(r2, 4.0) + 0.5, 0], 195, 0.2, (2.2, 0.8), orange, [0.95, 0.95, 0.95]),
+        bumper("Bumper", [2.2, on(r1, 2.2) + 0.75, 0], (0.9, 0.14), orange, 0.4, 0.6),
+        dye("Dye_Pink_2", [-3.4, on(l2, -3.4) + 0.68, 0], (1.0, 1.2), 1, PINK[1:] + PINK[:1], cream),
+        wheel("Spinner", [2.5, on(r2, 2.5) + 0.85, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
+        turntable(3, cream),
     ]
-    return core, extra, cover([-0.6, on(r2, -0.6) + 0.68], (1.4, 1.4), t)
+    goals = bins(t, [(-4.6, -1.5, "pink"), (-1.5, 1.45, "plain"), (1.45, 4.6, "blue")], mat,
+                 [(-1.5, 4.3), (1.45, 1.9)], cream)
+    return core, extra, cover([-3.4, on(l2, -3.4) + 0.68], (1.4, 1.4), t), goals
 
 
-def machine_4(t):
-    """Silver coin works: the belt leads under a press that squeezes the coins flat, then a lift bar."""
-    dark, steel, gold = [0.24, 0.24, 0.3], [0.42, 0.4, 0.46], [0.95, 0.72, 0.25]
-    r1 = ((4.6, 5.9), (-3.4, 3.8))
-    r2 = ((-4.6, 3.2), (3.6, 1.2))
+def machine_4(t, mat):
+    """Silver coin works, a factory: coins ride a belt under the press that stamps them into copper ovals, to
+    a seesaw by the right wall that drops them through the pink curtain, or sends them along the long red
+    girder to a second seesaw on the left over the blue curtain and the plain bin."""
+    red, amber, gold, dark = [0.62, 0.16, 0.14], [0.95, 0.55, 0.12], [0.95, 0.72, 0.25], [0.16, 0.16, 0.2]
+    bt = ((-1.0, 8.0), (2.6, 7.4))
+    r = ((4.6, 4.3), (2.2, 3.4))
+    m = ((2.3, 5.7), (-2.3, 4.6))
+    core = [
+        belt("Belt_0", *bt, 0.03, red, gold),
+        # The press flattens coins into long copper ovals as they ride under it.
+        press("Press", (1.2, on(bt, 1.2)), 1.2, 0.45, "Coin_Pressed", PRESSED_COPPER, [0.55, 0.55, 0.6], gold),
+        wall("Stop_0", 3.3, 6.9, 7.8, gold),
+        rocker("Seesaw_0", [3.0, 6.3, 0], 1.6, 22, 1.1, amber, dark),
+        dye("Dye_Pink", [4.15, 5.15, 0], (0.8, 1.0), 1, PINK, gold),
+        ramp("Ramp_R", *r, amber),
+        ramp("Girder", *m, red),
+        wall("Stop_1", -3.05, 4.2, 5.1, gold),
+        rocker("Seesaw_1", [-2.85, 3.6, 0], 1.5, 22, 0.8, amber, dark),
+        dye("Dye_Blue", [-1.7, 2.3, 0], (1.1, 1.0), 2, BLUE, gold),
+    ]
+    extra = [
+        bumper("Lift", [0.4, on(m, 0.4) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
+        fan("Fan", [1.6, on(m, 1.6) + 0.5, 0], 194, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
+        mesh_changer("Roller", [3.4, on(r, 3.4) + 0.68, 0], (1.0, 1.2), "Ball", gold, [0.8, 0.85, 1.0]),
+        wheel("Spinner", [-0.9, on(m, -0.9) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
+        turntable(4, gold),
+    ]
+    goals = bins(t, [(-4.6, -2.7, "plain"), (-2.7, 1.5, "blue"), (1.5, 4.6, "pink")], mat,
+                 [(-2.7, 2.8), (1.5, 3.7)], gold)
+    return core, extra, cover([3.4, on(r, 3.4) + 0.68], (1.4, 1.4), t), goals
+
+
+def machine_5(t, mat):
+    """Caramel works, a staircase: popcorn slides right to a seesaw that drops it through the pink curtain by
+    the wall, or back left under a pusher that never stops to a second seesaw, which tips it through the
+    blue curtain in the middle or down the left side plain."""
+    # Teal planks under caramel popcorn: brown ones would vanish against the brown back.
+    brown, teal, cream, orange = [0.06, 0.36, 0.4], [0.14, 0.6, 0.58], [1.0, 0.9, 0.75], [0.95, 0.45, 0.2]
+    top = ((-0.9, 8.35), (1.5, 7.85))
+    r = ((4.6, 5.0), (2.6, 4.3))
+    m = ((1.2, 6.2), (-1.2, 5.5))
     core = [
         scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        belt("Belt_0", (-0.6, 7.95), (3.0, 7.15), 0.04, steel, gold),
-        wheel("Wheel_0", [3.85, 6.6, 0], 0.42, 9, gold, steel),
-        ramp("Ramp_1", *r1, steel),
-        # The press flattens coins into long copper ovals; the station below dyes the plain ones green.
-        press("Press", (0.4, on(r1, 0.4)), 1.45, 0.55, "Coin_Pressed", PRESSED_COPPER, [0.55, 0.55, 0.6], gold),
-        ramp("Ramp_2", *r2, dark),
-        dye("Dye_0", [-1.4, on(r2, -1.4) + 0.68, 0], (1.0, 1.2), 2, GREEN, gold),
+        belt("Belt_0", *top, 0.02, brown, cream),
+        # A stop stands high enough over its seesaw for the tipped plank to pass the stream under it.
+        wall("Stop_0", 2.3, 7.55, 8.3, cream),
+        rocker("Seesaw_0", [2.0, 7.0, 0], 1.6, 22, 1.0, teal, cream),
+        dye("Dye_Pink", [3.45, 5.9, 0], (1.2, 1.0), 1, PINK, cream),
+        ramp("Ramp_R", *r, teal),
+        ramp("Ramp_M", *m, brown),
+        slider("Pusher", [0.4, on(m, 0.4) + 0.62, 0], (0.5, 0.3), orange, 1.2, 1.0, restart=True),
+        wall("Stop_1", -1.9, 5.3, 6.1, cream),
+        rocker("Seesaw_1", [-1.6, 4.65, 0], 1.5, 22, 0.8, teal, cream),
+        dye("Dye_Blue", [-0.6, 3.65, 0], (1.1, 1.0), 2, BLUE, cream),
     ]
     extra = [
-        bumper("Lift", [-2.4, on(r1, -2.4) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
-        fan("Fan", [2.4, on(r1, 2.4) + 0.5, 0], DOWN_R1, 0.2, (2.2, 0.8), gold, [0.25, 0.25, 0.3]),
-        mesh_changer("Roller", [0.6, on(r2, 0.6) + 0.68, 0], (1.0, 1.2), "Ball", gold, [0.8, 0.85, 1.0]),
-        wheel("Spinner", [2.4, on(r2, 2.4) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
-        turntable([-3.3, 10.9, -0.4], [0.85, 0.88, 0.95], gold),
+        bumper("Bumper", [3.6, on(r, 3.6) + 0.8, 0], (0.9, 0.14), orange, 0.4, 0.55),
+        fan("Fan", [1.0, on(m, 1.0) + 0.5, 0], 198, 0.15, (1.6, 0.8), teal, [0.95, 0.95, 0.95]),
+        dye("Dye_Blue_2", [-0.5, 2.3, 0], (1.0, 1.0), 2, BLUE[1:] + BLUE[:1], cream),
+        wheel("Spinner", [-3.2, 3.4, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
+        turntable(5, cream),
     ]
-    return core, extra, cover([0.6, on(r2, 0.6) + 0.68], (1.4, 1.4), t)
-
-
-def machine_5(t):
-    """Caramel works: two dye stations of both kinds, a catapult and a pusher that never stops."""
-    brown, teal, cream = [0.42, 0.22, 0.1], [0.1, 0.42, 0.42], [1.0, 0.9, 0.75]
-    r1 = mirror(((4.6, 5.9), (-3.4, 3.8)))
-    r2 = mirror(((-4.6, 3.2), (3.6, 1.2)))
-    core = [
-        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        belt("Belt_0", (0.6, 7.95), (-3.0, 7.15), 0.04, brown, cream),
-        wheel("Wheel_0", [-3.85, 6.6, 0], 0.42, 9, [0.95, 0.45, 0.2], cream, reverse=True),
-        ramp("Ramp_1", *r1, teal),
-        dye("Dye_0", [-1.4, on(r1, -1.4) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
-        dye("Dye_1", [1.6, on(r1, 1.6) + 0.73, 0], (1.2, 1.3), 2, TEAL, cream),
-        thrower("Catapult", [3.95, on(r1, 3.95) - 1.05, 0], 165, cream, [0, 0.6, 0]),
-        ramp("Ramp_2", *r2, brown),
-    ]
-    extra = [
-        slider("Pusher", [0.3, on(r1, 0.3) + 0.62, 0], (0.5, 0.3), [0.95, 0.45, 0.2], 1.2, 1.0, restart=True),
-        bumper("Bumper", [1.4, on(r2, 1.4) + 0.8, 0], (0.9, 0.14), [0.95, 0.45, 0.2], 0.4, 0.55),
-        # On the right, where the lower ramp starts: the HUD covers the machine's lower left corner.
-        fan("Fan", [4.4, 3.45, 0], 180, 0.2, (2.6, 0.9), teal, [0.95, 0.95, 0.95]),
-        wheel("Spinner", [-2.6, on(r2, -2.6) + 0.85, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
-        turntable([3.3, 10.9, -0.4], [0.95, 0.6, 0.25], cream),
-    ]
-    # The cover stands where the fan (the third part) comes in, at the head of the lower ramp.
-    return core, extra, cover([3.85, 3.5], (1.3, 1.3), t)
+    goals = bins(t, [(-4.6, -1.6, "plain"), (-1.6, 1.9, "blue"), (1.9, 4.6, "pink")], mat,
+                 [(-1.6, 3.8), (1.9, 4.6)], cream)
+    return core, extra, cover([-0.5, 2.3], (1.3, 1.3), t), goals
 
 
 MACHINES = {0: machine_0, 1: machine_1, 2: machine_2, 3: machine_3, 4: machine_4, 5: machine_5}
@@ -663,10 +785,11 @@ def build(n):
     text = path.read_text(encoding="utf-8")
     old = json.loads(text)
     theme = THEMES[n]
-    core, extra, hoarding = MACHINES[n](theme)
+    built = MACHINES[n](theme, PIECES[n]["mats"][0])
+    core, extra, hoarding = built[:3]
+    goals = built[3] if len(built) > 3 else goal(theme, mat=PIECES[n]["mats"][0])
     children = [room(theme), spawner(PIECES[n]), kettle(theme, PIECES[n]), cabinet(theme)] + hopper_and_door(theme) + [
-        node("Machine", children=core), extras(extra), hoarding, lamp(theme),
-        goal(theme, mat=PIECES[n]["mats"][0])] + sign_and_ads(old, theme)
+        node("Machine", children=core), extras(extra), hoarding, lamp(theme), goals] + sign_and_ads(old, theme)
     # The StageManager block stays as the file has it, byte for byte; only the children are rebuilt.
     head = text[: text.index('  "children": [')]
     body = ",\n".join(dump(c, 2) for c in children)

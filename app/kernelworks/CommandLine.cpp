@@ -69,6 +69,7 @@ const char* CommandLine::Usage() {
            "                        the game, 1 the game, 2 the sandbox, 3 the ad test\n"
            "  --flow-check          run every stage at every object level headless (120 s each, or\n"
            "                        --seconds) with 4 taps a second and tell where the pieces went\n"
+           "                        and how many were plain, pink and blue\n"
            "  --stages LIST         with --flow-check: the stages, e.g. 0,3 or 0-5 (default all)\n"
            "  --levels LIST         with --flow-check: the object levels, e.g. 0,5 (default 0-5)\n"
            "  --jobs N              with --flow-check: runs at a time (default half the cores)\n"

@@ -125,26 +125,52 @@ nlohmann::json ReadRow(const Job& job) {
     return row;
 }
 
+constexpr const char* KINDS[] = {"plain", "pink", "blue"};
+
+double KindShare(const nlohmann::json& row, const char* kind) {
+    const auto kinds = row.find("kinds_at_goal");
+    if (kinds == row.end() || !kinds->is_object() || !kinds->contains(kind)) return 0.0;
+    return (*kinds)[kind].value("share", 0.0);
+}
+
 bool Passes(const nlohmann::json& row) {
-    return !row.contains("error") && row.value("share_in_20s", 0.0) >= FlowCheck::MIN_SHARE &&
-           row.value("stuck", 1) == 0;
+    if (row.contains("error") || row.value("share_in_20s", 0.0) < FlowCheck::MIN_SHARE ||
+        row.value("stuck", 1) != 0)
+        return false;
+    for (const char* kind : KINDS)
+        if (KindShare(row, kind) < FlowCheck::MIN_KIND_SHARE) return false;
+    return true;
+}
+
+// The store's boxes as "plain/pink/blue", or "-" when the run had no store.
+std::string Boxes(const nlohmann::json& row) {
+    const auto store = row.find("store");
+    if (store == row.end() || !store->is_object() || !store->contains("box_counts")) return "-";
+    std::string out;
+    for (const auto& n : (*store)["box_counts"])
+        out += (out.empty() ? "" : "/") + std::to_string(n.is_number_integer() ? n.get<int>() : 0);
+    return out;
 }
 
 void PrintTable(const std::vector<nlohmann::json>& rows) {
-    std::printf("%5s %5s %7s %6s %9s %8s %6s %8s %9s %5s %8s  %s\n", "stage", "level", "popcorn", "fever",
-                "released", "paid", "kept", "returned", "in_flight", "stuck", "in_20s", "");
+    std::printf("%5s %5s %7s %6s %9s %8s %6s %8s %9s %5s %8s %6s %6s %6s %12s  %s\n", "stage", "level",
+                "popcorn", "fever", "released", "paid", "kept", "returned", "in_flight", "stuck", "in_20s",
+                "plain", "pink", "blue", "boxes", "");
     for (const auto& r : rows) {
         if (r.contains("error")) {
             std::printf("%5d %5d  %s\n", r.value("stage", -1), r.value("object_level", -1),
                         r.value("error", std::string()).c_str());
             continue;
         }
-        std::printf("%5d %5d %7d %5.0fs %9lld %8lld %6lld %8lld %9lld %5lld %7.1f%%  %s\n", r.value("stage", -1),
-                    r.value("object_level", -1), r.value("popcorn_level", 0), r.value("fever_seconds", 0.0),
-                    r.value("released", 0LL), r.value("paid_at_goal", 0LL),
-                    r.value("kept_by_full_goals", 0LL), r.value("returned_by_floor", 0LL),
-                    r.value("in_flight", 0LL), r.value("stuck", 0LL), 100 * r.value("share_in_20s", 0.0),
-                    Passes(r) ? "ok" : "FAIL");
+        std::printf(
+            "%5d %5d %7d %5.0fs %9lld %8lld %6lld %8lld %9lld %5lld %7.1f%% %5.1f%% %5.1f%% %5.1f%% %12s  "
+            "%s\n",
+            r.value("stage", -1), r.value("object_level", -1), r.value("popcorn_level", 0),
+            r.value("fever_seconds", 0.0), r.value("released", 0LL), r.value("paid_at_goal", 0LL),
+            r.value("kept_by_full_goals", 0LL), r.value("returned_by_floor", 0LL), r.value("in_flight", 0LL),
+            r.value("stuck", 0LL), 100 * r.value("share_in_20s", 0.0), 100 * KindShare(r, KINDS[0]),
+            100 * KindShare(r, KINDS[1]), 100 * KindShare(r, KINDS[2]), Boxes(r).c_str(),
+            Passes(r) ? "ok" : "FAIL");
     }
 }
 
@@ -217,9 +243,10 @@ int FlowCheck::Run(const CommandLine& opt) {
         all = all && Passes(rows.back());
     }
     PrintTable(rows);
-    std::printf(
-        "flow check %s: at least %.0f%% of the pieces at a goal within 20 s and none stuck, on every row\n",
-        all ? "passed" : "FAILED", 100 * MIN_SHARE);
+    std::printf("flow check %s: at least %.0f%% of the pieces at a goal within 20 s, none stuck and each of "
+                "plain, pink "
+                "and blue at least %.0f%% of them, on every row\n",
+                all ? "passed" : "FAILED", 100 * MIN_SHARE, 100 * MIN_KIND_SHARE);
     if (!opt.report.empty()) {
         nlohmann::json report = {{"flow_check",
                                   {{"seconds", seconds},
@@ -227,6 +254,7 @@ int FlowCheck::Run(const CommandLine& opt) {
                                    {"popcorn_level", opt.flowPopcornLevel},
                                    {"fever", opt.flowFever},
                                    {"min_share_in_20s", MIN_SHARE},
+                                   {"min_kind_share", MIN_KIND_SHARE},
                                    {"passed", all},
                                    {"rows", rows}}}};
         std::string error;

@@ -6,12 +6,15 @@
 #if defined(KERNELWORKS_HAS_GAME) && __has_include("game/core/GameManager.h")
 #include "game/core/GameManager.h"
 #include "game/machine/Goal.h"
+#include "game/machine/Popcorn.h"
 #include "game/machine/Spawner.h"
+#include "game/store/StoreManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #define KERNELWORKS_FLOW_GAME 1
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,6 +28,19 @@ game::Spawner* CurrentSpawner() {
 }
 } // namespace
 #endif
+
+void FlowProbe::CountKind(const Transform* piece) {
+#ifdef KERNELWORKS_FLOW_GAME
+    // A goal leaves the state as it found it (the spawner resets it on release), so it still tells what the
+    // store was offered.
+    const game::Popcorn* p = piece->gameObject()->GetComponent<game::Popcorn>();
+    if (!p) return;
+    const int state = static_cast<int>(p->PopcornState);
+    ++_atGoalByKind[state == 1 || state == 2 ? state : 0];
+#else
+    (void)piece;
+#endif
+}
 
 void FlowProbe::AfterPhysicsStep() {
 #ifdef KERNELWORKS_FLOW_GAME
@@ -47,6 +63,7 @@ void FlowProbe::AfterPhysicsStep() {
         if (t->parent() && t->parent()->gameObject()->GetComponent<game::Goal>()) {
             ++_kept;
             _reachedInTime += inTime;
+            CountKind(t);
             continue;
         }
         bool floor = false;
@@ -61,6 +78,7 @@ void FlowProbe::AfterPhysicsStep() {
             ++_paid;
             --paidHere;
             _reachedInTime += inTime;
+            CountKind(t);
         }
     }
 #endif
@@ -132,6 +150,23 @@ nlohmann::json FlowProbe::Row() const {
     // window are left out of the share, not counted as failures.
     eligible = _released - inFlight;
     const double share = eligible > 0 ? double(_reachedInTime) / double(eligible) : 1.0;
+    long long atGoal = 0;
+    for (long long n : _atGoalByKind)
+        atGoal += n;
+    nlohmann::json kinds = nlohmann::json::object();
+    for (int k = 0; k < KINDS; ++k)
+        kinds[KIND_NAMES[k]] = {{"at_goal", _atGoalByKind[k]},
+                                {"share", atGoal > 0 ? double(_atGoalByKind[k]) / double(atGoal) : 0.0}};
+    // What the store's boxes hold at the end: the goals hand it one piece in a few, so a kind's share alone
+    // does not say whether every order can be served.
+    nlohmann::json store = nullptr;
+    if (!gm->isStore_Hide)
+        if (const game::StoreManager* s = gm->_storemanager.Get()) {
+            int largest = 0;
+            for (int n : s->Mission_Max_List)
+                largest = std::max(largest, n);
+            store = {{"box_counts", s->Corn_Count}, {"largest_order", largest}};
+        }
     return {{"stage", gm->Current_Stage_Level},
             {"object_level", gm->Current_Object_Level},
             {"popcorn_level", gm->Current_Popcorn_Level},
@@ -147,6 +182,8 @@ nlohmann::json FlowProbe::Row() const {
             {"stuck_at_some_time", _stuckEver},
             {"reached_goal_in_20s", _reachedInTime},
             {"share_in_20s", share},
+            {"kinds_at_goal", kinds},
+            {"store", store},
             {"seconds", now}};
 #else
     return {};

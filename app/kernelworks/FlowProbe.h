@@ -18,6 +18,7 @@ class FlowProbe {
     static constexpr double STUCK_TIME = 10;     // seconds unmoved that make a piece in use stuck
     static constexpr float MOVE_DISTANCE = 0.05f;
     static constexpr size_t MAX_PLACES = 12; // late pieces whose place a row lists
+    static constexpr const char* KIND_NAMES[3] = {"plain", "pink", "blue"};
 
     // fever: keep the fever going all run long, as a player who presses the fever button each time the
     // gauge offers it and whose gauge is always full.
@@ -38,7 +39,13 @@ class FlowProbe {
         bool inUse = true;
         bool stuckOnce = false;
     };
+    // The three products the store sells, by the piece's state at its goal: plain (gold counts as plain),
+    // the first dye, the second dye.
+    static constexpr int KINDS = 3;
+    void CountKind(const Transform* piece);
+
     std::unordered_map<const Transform*, Track> _pieces;
+    long long _atGoalByKind[KINDS] = {};
     long long _released = 0, _paid = 0, _kept = 0, _returned = 0, _reachedInTime = 0, _stuckEver = 0;
     long long _seenPaid = 0, _seenKept = 0, _seenReturned = 0;
     bool _started = false;

@@ -1,6 +1,7 @@
 # Runs the flow check on one stage at object levels 0 and 5 and checks the report: two rows with every
 # field, releases at the rate of 4 taps a second plus the machine's own rhythm, every piece accounted for,
-# at least 90 % of them at a goal within 20 s and none stuck.
+# at least 90 % of them at a goal within 20 s, none stuck, and each of plain, pink and blue at least 15 % of
+# the pieces at the goals.
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${EXE} --headless --flow-check --stages ${STAGE} --levels 0,5 --jobs 2 --data-dir ${WORK}
                         --report ${WORK}/flow.json
@@ -33,6 +34,21 @@ foreach(i 0 1)
   endif()
   if(NOT value_stuck EQUAL 0)
     message(FATAL_ERROR "row ${i}: ${value_stuck} pieces stuck")
+  endif()
+  # The three products the store sells: each kind's count and share at the goals, adding up to the pieces
+  # that arrived.
+  set(arrived 0)
+  foreach(kind plain pink blue)
+    string(JSON n GET "${report}" flow_check rows ${i} kinds_at_goal ${kind} at_goal)
+    string(JSON share GET "${report}" flow_check rows ${i} kinds_at_goal ${kind} share)
+    if(share LESS 0.15)
+      message(FATAL_ERROR "row ${i}: ${kind} is only ${share} of the pieces at the goals")
+    endif()
+    math(EXPR arrived "${arrived} + ${n}")
+  endforeach()
+  math(EXPR at_goals "${value_paid_at_goal} + ${value_kept_by_full_goals}")
+  if(NOT arrived EQUAL at_goals)
+    message(FATAL_ERROR "row ${i}: the kinds add up to ${arrived}, the goals took ${at_goals}")
   endif()
 endforeach()
 string(JSON level0 GET "${report}" flow_check rows 0 object_level)

@@ -105,7 +105,7 @@ TEST_F(StageTemplatesTest, EveryStageHasTheSpawnerDoorsGoalsAndPricesTheGameReli
 TEST_F(StageTemplatesTest, DyesPressesKettlesAndCoversAreWiredToWhatTheyShow) {
     Launch();
     std::set<int> typeNums;
-    int stagesWithDye = 0, presses = 0;
+    int presses = 0;
     auto meshExists = [](const std::string& name) {
         std::vector<kw::Vector3> vertices;
         std::vector<uint32_t> indices;
@@ -118,15 +118,19 @@ TEST_F(StageTemplatesTest, DyesPressesKettlesAndCoversAreWiredToWhatTheyShow) {
         kw::GameObject* root = stage->gameObject();
 
         const auto dyes = root->GetComponentsInChildren<game::ColorChanger>(true);
-        stagesWithDye += !dyes.empty();
         std::set<std::array<float, 3>> stationColours;
+        // The store sells plain, pink and blue: the machine as it first stands (no part bought yet) has a
+        // station of each dye, or one box stays empty until the player buys parts.
+        std::set<int> baseTypeNums;
         for (game::ColorChanger* dye : dyes) {
             typeNums.insert(dye->TypeNum);
+            if (dye->gameObject()->activeInHierarchy()) baseTypeNums.insert(dye->TypeNum);
             ASSERT_FALSE(dye->_ChangeMat.empty()) << dye->Path();
             // A station dyes in its own colour: two stations of a stage never share their first shade.
             const kw::Color c = dye->_ChangeMat[0];
             EXPECT_TRUE(stationColours.insert({c.r, c.g, c.b}).second) << dye->Path();
         }
+        EXPECT_EQ(baseTypeNums, (std::set<int>{1, 2})) << "both dyes before any part is bought";
         for (game::Compressor* press : root->GetComponentsInChildren<game::Compressor>(true)) {
             ++presses;
             EXPECT_TRUE(meshExists(press->Change_Mesh)) << press->Path() << ": " << press->Change_Mesh;
@@ -149,7 +153,6 @@ TEST_F(StageTemplatesTest, DyesPressesKettlesAndCoversAreWiredToWhatTheyShow) {
         EXPECT_LT(cover.z, part.z) << "the cover stands in front";
         root->SetActive(false);
     }
-    EXPECT_GE(stagesWithDye, 3);
     EXPECT_EQ(typeNums, (std::set<int>{1, 2})) << "both dyed kinds, so every store product is made";
     EXPECT_GE(presses, 1);
 }

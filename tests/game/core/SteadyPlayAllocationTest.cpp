@@ -110,8 +110,9 @@ TEST_F(SteadyPlayAllocations, TwentyTapsASecondWithPiecesPayingAllocateNothingOn
     Launch();
     game::Spawner* spawner = gm->_spawner.Get();
     ASSERT_NE(spawner, nullptr);
-    // Long enough for the pools, caches and buffers to reach the size this rate needs.
-    Play(60 * 20);
+    // Long enough for the pools, caches and buffers to reach the size this rate needs: with a goal on each
+    // of the machine's three roads, the most money texts rising at once comes later than with one.
+    Play(60 * 40);
     const long long released = spawner->Stats.Released, paid = spawner->Stats.Paid;
     const long long texts = spawner->Stats.FloatingTexts;
 
