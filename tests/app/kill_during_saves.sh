@@ -17,8 +17,9 @@ for round in $(seq 1 "$rounds"); do
   "$exe" --headless --scene 1 --seconds 100000 --seed "$round" --autotap 20@random --input "$script" --data-dir "$data" \
     > "$work/run.log" 2>&1 &
   pid=$!
-  # Wait for the first save (a loaded machine starts slowly), then kill at a random moment of play.
-  for _ in $(seq 1 200); do grep -q 'saved:' "$work/run.log" 2>/dev/null && break; sleep 0.05; done
+  # Wait for the first save (a loaded machine can take many seconds to start: up to a minute is allowed),
+  # then kill at a random moment of play.
+  for _ in $(seq 1 1200); do grep -q 'saved:' "$work/run.log" 2>/dev/null && break; sleep 0.05; done
   sleep "0.$((RANDOM % 8 + 1))"
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
