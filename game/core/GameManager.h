@@ -2,6 +2,7 @@
 // The one game controller of the game scene: its life cycle and three routines, money and its display,
 // the stages and their buttons, the current stage's working values, and the shared state that the machine
 // parts, the spawner, the goal and the store read and write directly.
+#include "game/core/HudKeepOut.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
@@ -99,6 +100,8 @@ class GameManager : public kw::Component {
     kw::Ref<kw::Transform> Floating_Using_Pool;
     int Floating_Count = 0;
     int Add_Pool_Size = 50;
+    // Where on screen the floating texts have room: clear of the HUD and of each other.
+    HudKeepOut FloatingLayout;
 
     // --- Current stage's upgrade values (copied from its StageManager when the stage is set) ---
     int Current_Popcorn_Level = 0;
@@ -230,6 +233,9 @@ class GameManager : public kw::Component {
     void Start() override;
     // The play-time report of the stage on screen.
     void OnApplicationQuit() override;
+    // After this frame's slides and pops: the HUD's rectangles for the next texts, and any showing text
+    // a widget has come over is ended.
+    void LateUpdate() override;
 
     // Adds the income of one piece of state _type: temp_money for Type0 to Type2, three times that for a
     // gold Type3, nothing for anything else.

@@ -1,6 +1,7 @@
 // The controller's start-up, its three routines, the camera drag and the play-time report on quit.
 #include "game/core/GameManager.h"
 #include "game/core/StageManager.h"
+#include "game/machine/FloatingMoneyText.h"
 #include "game/save/DataManager.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -34,6 +35,8 @@ void GameManager::Start() {
     const int recordedMax =
         DataManager::instance ? DataManager::instance->Record().Max_Stage_Level : Current_Max_Stage_Level;
     if (recordedMax == 0) Quillfen::EventTracker::TryStage(Current_Stage_Level + 1, STAGE_EVENT_NAME);
+
+    FloatingLayout.Collect(Main_Canvas.Get(), {Ripple_Pool ? Ripple_Pool->gameObject() : nullptr});
 
     StartCoroutine(Cor_MPS());
     StartCoroutine(Cor_Time());
@@ -120,6 +123,21 @@ void GameManager::InputKeyFunc() {
         break;
     default:
         break;
+    }
+}
+
+void GameManager::LateUpdate() {
+    FloatingLayout.Refresh();
+    kw::Transform* showing = Floating_Using_Pool.Get();
+    if (!showing || showing->childCount() == 0) return;
+    kw::Camera* cam = HudKeepOut::ScreenCamera();
+    if (!cam) return;
+    for (int i = showing->childCount() - 1; i >= 0; --i) {
+        kw::Transform* text = showing->GetChild(i);
+        kw::UIRect r;
+        if (!FloatingLayout.HudShown() ||
+            (HudKeepOut::CanvasScreenRect(*text->gameObject(), *cam, r) && FloatingLayout.HitsWidget(r)))
+            FloatingMoneyText::Cut(text);
     }
 }
 

@@ -157,9 +157,11 @@ void UISystem::SortedScreenCanvases(std::vector<Canvas*>& out) const {
             return a->worldCamera->depth < b->worldCamera->depth;
         return a->sortingOrder < b->sortingOrder;
     };
-    // An insertion sort: stable like std::stable_sort, without the buffer that takes from the heap every frame.
+    // An insertion sort: stable like std::stable_sort, without the buffer that takes from the heap every
+    // frame.
     for (size_t i = 1; i < out.size(); ++i)
-        for (size_t k = i; k > 0 && before(out[k], out[k - 1]); --k) std::swap(out[k], out[k - 1]);
+        for (size_t k = i; k > 0 && before(out[k], out[k - 1]); --k)
+            std::swap(out[k], out[k - 1]);
 }
 
 const Button* UISystem::TintingButton(const Graphic& g) const {
@@ -234,6 +236,20 @@ bool UISystem::ScreenRect(const Component& element, UIRect& out) const {
             return true;
         }
     return false;
+}
+
+bool UISystem::ScreenRects(Canvas& canvas, std::span<GameObject* const> elements,
+                           std::span<UIRect> out) const {
+    for (UIRect& r : out)
+        r = {};
+    if (canvas.isWorldSpace()) return false;
+    _scratch.clear();
+    WalkCanvas(&canvas, _scratch);
+    const size_t n = std::min(elements.size(), out.size());
+    for (const Visit& v : _scratch)
+        for (size_t i = 0; i < n; ++i)
+            if (elements[i] == v.go) out[i] = v.screen;
+    return true;
 }
 
 bool UISystem::CanvasPoint(const Canvas* canvas, Vector2 p, Vector2& out, float* distance) const {
@@ -586,12 +602,14 @@ struct OverlaySink {
     void Add(const OverlayQuad& q) { frame.overlay.push_back(q); }
 };
 
-// World canvases: textured quads in the canvas's plane, seen by its camera.
+// World canvases: textured quads in the canvas's plane, seen by every camera whose culling mask takes the
+// canvas's layer, as meshes are: the wide and the turning cameras show the stage's sign and the floating
+// money texts too, not only the camera that takes the canvas's pointer presses.
 struct WorldSink {
     RenderFrame& frame;
     float pixelScale, fontScale;
     Canvas* canvas;
-    size_t cameraIndex;
+    const std::vector<Camera*>& cameras;
     void Add(const OverlayQuad& in) {
         OverlayQuad q = in;
         if (q.clipped) {
@@ -614,7 +632,9 @@ struct WorldSink {
         w.color = q.color;
         w.uv = q.uv;
         w.sortingOrder = canvas->sortingOrder;
-        frame.cameras[cameraIndex].worldQuads.push_back(w);
+        const unsigned layer = 1u << (canvas->gameObject()->layer & 31);
+        for (size_t i = 0; i < cameras.size() && i < frame.cameras.size(); ++i)
+            if (cameras[i]->cullingMask & layer) frame.cameras[i].worldQuads.push_back(w);
     }
 };
 } // namespace
@@ -639,14 +659,12 @@ void UISystem::EmitAll(RenderFrame& frame) {
     const auto& cams = RenderSystem::Instance().FrameCameras();
     for (Canvas* canvas : Canvas::All()) {
         if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled() || !IsRootCanvas(canvas)) continue;
-        auto it = std::find(cams.begin(), cams.end(), CameraOf(canvas));
-        if (it == cams.end() || size_t(it - cams.begin()) >= frame.cameras.size()) continue;
         std::vector<Visit>& visits = _scratch;
         visits.clear();
         WalkCanvas(canvas, visits);
         // World text is rasterised at a fixed density per canvas unit so it stays crisp at common zooms.
         const float density = 2.0f;
-        WorldSink sink{frame, density, density, canvas, size_t(it - cams.begin())};
+        WorldSink sink{frame, density, density, canvas, cams};
         CollectTints(visits);
         for (auto& v : visits)
             EmitGraphic(v, sink);
