@@ -59,7 +59,9 @@ void RegisterStageManager() {
 // Registering again only adds fields, so the machine's registration may add the controller's own.
 void RegisterGameCoreTypes() {
     RegisterStageManager();
-    kw::ComponentRegistry::Register<kw::AudioPlayer>("AudioPlayer").Field("volume", &kw::AudioPlayer::volume);
+    kw::ComponentRegistry::Register<kw::AudioPlayer>("AudioPlayer")
+        .Field("volume", &kw::AudioPlayer::volume)
+        .Field("loop", &kw::AudioPlayer::loop);
     kw::ComponentRegistry::Register<CustomReviewManager>("CustomReviewManager");
     RegisterGameStoreTypes();
     using G = GameManager;

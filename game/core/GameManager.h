@@ -48,6 +48,7 @@ class GameManager : public kw::Component {
     static constexpr float TAP_HINT_PULSE_TIME = 0.25f;
     static constexpr float FEVER_BUTTON_PULSE = 0.08f;
     static constexpr float FEVER_BUTTON_PULSE_TIME = 0.45f;
+    static constexpr int TWEEN_ROOM = 768;
 
     // Piece states as the goal and the colour changer pass them to ManagerAddMoney.
     static constexpr int PIECE_TYPE0 = 0;
@@ -196,6 +197,10 @@ class GameManager : public kw::Component {
     // Sound names: 0 spawn, 1 fever burst, 2 reward. A file of that name under Sounds/, else the made one.
     std::vector<std::string> _clips{"tap", "burst", "coin"};
     std::vector<kw::Ref<kw::AudioPlayer>> _audio;
+    // The background tune: the sound of that name, looping on a player of its own after the clips' three;
+    // the sound switch mutes it with the clips.
+    static constexpr int MUSIC_PLAYER = 3;
+    std::string Music_Clip = "music";
     float Vibe_Interval = 0.1f;
     bool Vibe_isReady = true;
     kw::Ref<kw::GameObject> Main_Canvas;
@@ -330,9 +335,16 @@ class GameManager : public kw::Component {
     int _nextRipple = 0;
     // Every floating money text back to the waiting pool, so none hangs over a stage no longer shown.
     void ClearFloatingTexts();
-    // The sounds named in _clips, loaded once.
+    // The sounds named in _clips, loaded once, with the other takes of the spawn pop and the tune.
     const kw::AudioClip& Clip(int _num);
+    void LoadSounds();
     std::vector<kw::AudioClip> _clipCache;
+    std::vector<kw::AudioClip> _popTakes; // sound 0 and its other takes ("<name>_2", "<name>_3")
+    kw::AudioClip _musicClip;
+    bool _soundsLoaded = false;
+    unsigned _popTurn = 0;
+    void StartMusic();
+    void HearMusic(bool heard);
 
     // --- Upgrades (GameManagerUpgrades.cpp) ---
     // One level bought when below the maximum and affordable (lastCoin: money equal to the price will do),

@@ -42,6 +42,7 @@ void GameManager::Start() {
     StartCoroutine(Cor_Time());
     StartCoroutine(Cor_HideAdIcons());
     SubscribeInterstitialNotifications();
+    StartMusic();
 
     // The in-game ad boards stay off in this game.
     if (Store_ads) Store_ads->SetActive(false);

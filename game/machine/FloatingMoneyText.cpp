@@ -55,6 +55,13 @@ bool FloatingMoneyText::Place(GameManager& gm, kw::Transform& text, kw::Vector3&
     return true;
 }
 
+void FloatingMoneyText::FitWidth(kw::Transform& text, std::size_t characters) {
+    auto* canvas = text.gameObject()->GetComponent<kw::Canvas>();
+    if (!canvas) return;
+    const float width = std::min(FULL_WIDTH, COIN_PART + DIGIT_WIDTH * float(characters));
+    if (canvas->worldSize.x != width) canvas->worldSize.x = width;
+}
+
 FloatingMoneyText::Result FloatingMoneyText::Show(GameManager& gm, kw::Vector3 at, kw::Vector3 rise,
                                                   double amount) {
     kw::Transform* waiting = gm.Floating_Waiting_Pool.Get();
@@ -63,13 +70,15 @@ FloatingMoneyText::Result FloatingMoneyText::Show(GameManager& gm, kw::Vector3 a
     if (waiting->childCount() == 0) return Result::PoolEmpty; // the controller could not make more
     if (!gm.FloatingLayout.HudShown()) return Result::NoRoom;
     kw::Transform* text = waiting->GetChild(0);
+    kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;
+    if (label) {
+        label->SetText(GameManager::ToCurrencyString(amount, 0));
+        FitWidth(*text, label->text.size());
+    }
     if (!Place(gm, *text, at, rise)) return Result::NoRoom;
     text->SetParent(using_);
     text->SetPosition(at);
     text->gameObject()->SetActive(true);
-
-    kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;
-    if (label) label->SetText(GameManager::ToCurrencyString(amount, 0));
 
     // It pops up, rises and fades; the last part of the rise is already see-through.
     text->SetLocalScale(kw::Vector3{1, 1, 1} * (SCALE * POP_FROM));

@@ -5,6 +5,8 @@
 // clear of the HUD and of the other texts still rising, as near the point as there is room.
 #include "platform/engine/Vector3.h"
 
+#include <cstddef>
+
 namespace kw {
 class Transform;
 }
@@ -22,6 +24,9 @@ struct FloatingMoneyText {
     // The pop overshoots its size a little (out-back easing); the room kept for a text allows for it.
     static constexpr float POP_PEAK = 1.1f;
     static constexpr float ROOM_MARGIN = 2.0f; // screen points around a text's footprint
+    // Canvas units of the text's width: the coin and its gap, then a bold digit's advance per character,
+    // at most the template's width. A short amount takes a short box, so a burst finds room.
+    static constexpr float COIN_PART = 90, DIGIT_WIDTH = 44, FULL_WIDTH = 300;
 
     // NoRoom: the HUD is hidden (the store view) or every free place is taken; nothing is shown.
     enum class Result { Shown, NoPools, PoolEmpty, NoLabel, NoRoom };
@@ -40,6 +45,8 @@ struct FloatingMoneyText {
     // Moves `at` on screen to the nearest room for the text's footprint; false when there is none. With no
     // camera on screen the point stays as it is.
     static bool Place(GameManager& gm, kw::Transform& text, kw::Vector3& at, kw::Vector3 rise);
+    // Fits the text's canvas to the amount it shows (its coin and text keep their place at its left).
+    static void FitWidth(kw::Transform& text, std::size_t characters);
 };
 
 } // namespace game

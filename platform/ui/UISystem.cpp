@@ -605,11 +605,31 @@ struct OverlaySink {
 // World canvases: textured quads in the canvas's plane, seen by every camera whose culling mask takes the
 // canvas's layer, as meshes are: the wide and the turning cameras show the stage's sign and the floating
 // money texts too, not only the camera that takes the canvas's pointer presses.
+// Whether a world canvas can be in a camera's picture: its layer in the camera's mask and its bounding
+// circle at least partly on screen. Canvases far out of view (the store's signs behind the machine's
+// camera) are then neither walked nor drawn.
+bool Sees(const Camera& cam, const Canvas& canvas) {
+    if (!(cam.cullingMask & (1u << (canvas.gameObject()->layer & 31)))) return false;
+    const Transform* t = canvas.transform();
+    const Vector3 scale = t->lossyScale();
+    const float radius =
+        0.5f * std::hypot(canvas.worldSize.x * std::fabs(scale.x), canvas.worldSize.y * std::fabs(scale.y));
+    const Vector3 p = cam.WorldToScreenPoint(t->position());
+    if (p.z < -radius || p.z - radius > cam.farClipPlane) return false;
+    if (p.z <= radius) return true; // reaches the camera's plane: too near to judge by its centre
+    const float h = float(Camera::ScreenHeight()), w = float(Camera::ScreenWidth());
+    const float perUnit = cam.orthographic
+                              ? h / (2 * cam.orthographicSize)
+                              : h / (2 * p.z * std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f));
+    const float r = radius * perUnit;
+    return p.x > -r && p.x < w + r && p.y > -r && p.y < h + r;
+}
+
 struct WorldSink {
     RenderFrame& frame;
     float pixelScale, fontScale;
     Canvas* canvas;
-    const std::vector<Camera*>& cameras;
+    unsigned seenBy; // bit i: frame camera i sees the canvas
     void Add(const OverlayQuad& in) {
         OverlayQuad q = in;
         if (q.clipped) {
@@ -632,9 +652,8 @@ struct WorldSink {
         w.color = q.color;
         w.uv = q.uv;
         w.sortingOrder = canvas->sortingOrder;
-        const unsigned layer = 1u << (canvas->gameObject()->layer & 31);
-        for (size_t i = 0; i < cameras.size() && i < frame.cameras.size(); ++i)
-            if (cameras[i]->cullingMask & layer) frame.cameras[i].worldQuads.push_back(w);
+        for (size_t i = 0; i < frame.cameras.size() && i < 32; ++i)
+            if (seenBy & (1u << i)) frame.cameras[i].worldQuads.push_back(w);
     }
 };
 } // namespace
@@ -659,12 +678,16 @@ void UISystem::EmitAll(RenderFrame& frame) {
     const auto& cams = RenderSystem::Instance().FrameCameras();
     for (Canvas* canvas : Canvas::All()) {
         if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled() || !IsRootCanvas(canvas)) continue;
+        unsigned seenBy = 0;
+        for (size_t i = 0; i < cams.size() && i < 32; ++i)
+            if (Sees(*cams[i], *canvas)) seenBy |= 1u << i;
+        if (!seenBy) continue;
         std::vector<Visit>& visits = _scratch;
         visits.clear();
         WalkCanvas(canvas, visits);
         // World text is rasterised at a fixed density per canvas unit so it stays crisp at common zooms.
         const float density = 2.0f;
-        WorldSink sink{frame, density, density, canvas, cams};
+        WorldSink sink{frame, density, density, canvas, seenBy};
         CollectTints(visits);
         for (auto& v : visits)
             EmitGraphic(v, sink);
