@@ -184,7 +184,11 @@ void RegisterGameCoreTypes() {
         .Field("_storemanager", &G::_storemanager)
         .Field("Store_ads", &G::Store_ads)
         .Field("_audioLogoCnt", &G::_audioLogoCnt)
-        .Field("Ripple_Pool", &G::Ripple_Pool);
+        .Field("Ripple_Pool", &G::Ripple_Pool)
+        .Field("Effects_Layer", &G::Effects_Layer)
+        .Field("Fever_Fill", &G::Fever_Fill)
+        .Field("Order_Fill", &G::Order_Fill)
+        .Field("Store_Money_Text", &G::Store_Money_Text);
 }
 
 } // namespace game

@@ -71,8 +71,6 @@ void GameManager::Awake() {
     if (!instance) {
         instance = this;
         kw::Application::targetFrameRate = 60;
-        // Room for the busiest moment of play (a fever's texts, coins and pops) before play begins.
-        kw::Tweens::Manager().Reserve(TWEEN_ROOM);
     }
     StartCoroutine(Cor_Update());
     Init();

@@ -2,6 +2,7 @@
 // The one game controller of the game scene: its life cycle and three routines, money and its display,
 // the stages and their buttons, the current stage's working values, and the shared state that the machine
 // parts, the spawner, the goal and the store read and write directly.
+#include "game/core/HudJuice.h"
 #include "game/core/HudKeepOut.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Color.h"
@@ -48,7 +49,6 @@ class GameManager : public kw::Component {
     static constexpr float TAP_HINT_PULSE_TIME = 0.25f;
     static constexpr float FEVER_BUTTON_PULSE = 0.08f;
     static constexpr float FEVER_BUTTON_PULSE_TIME = 0.45f;
-    static constexpr int TWEEN_ROOM = 768;
 
     // Piece states as the goal and the colour changer pass them to ManagerAddMoney.
     static constexpr int PIECE_TYPE0 = 0;
@@ -95,6 +95,8 @@ class GameManager : public kw::Component {
     std::array<kw::Ref<kw::UI::Button>, STAGE_COUNT> MPS_Button;
     std::array<kw::Ref<kw::UI::Text>, STAGE_COUNT> MPS_Text;
     kw::Ref<kw::UI::Text> Money_Text;
+    // The store view's own counter, showing the same amount.
+    kw::Ref<kw::UI::Text> Store_Money_Text;
 
     // Floating money texts: free ones wait inactive under the waiting pool.
     kw::Ref<kw::Transform> Floating_Waiting_Pool;
@@ -213,6 +215,12 @@ class GameManager : public kw::Component {
     kw::Ref<kw::GameObject> Store_ads;
     // Rings under the HUD canvas that spread where a finger lands, taken in turn.
     kw::Ref<kw::Transform> Ripple_Pool;
+    // The layer the rewards' effects play on (coins, bursts, the unlock's rays), and the bars that show
+    // the fever gauge and the order's progress.
+    kw::Ref<kw::GameObject> Effects_Layer;
+    kw::Ref<kw::UI::Image> Fever_Fill;
+    kw::Ref<kw::UI::Image> Order_Fill;
+    HudJuice Juice;
 
     // The device's impact feedback; with none installed no pulse is felt (the pause still applies).
     inline static std::shared_ptr<kw::IHaptics> Haptics;

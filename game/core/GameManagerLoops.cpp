@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "sdk/core/EventTracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -36,7 +37,9 @@ void GameManager::Start() {
         DataManager::instance ? DataManager::instance->Record().Max_Stage_Level : Current_Max_Stage_Level;
     if (recordedMax == 0) Quillfen::EventTracker::TryStage(Current_Stage_Level + 1, STAGE_EVENT_NAME);
 
-    FloatingLayout.Collect(Main_Canvas.Get(), {Ripple_Pool ? Ripple_Pool->gameObject() : nullptr});
+    FloatingLayout.Collect(Main_Canvas.Get(),
+                           {Ripple_Pool ? Ripple_Pool->gameObject() : nullptr, Effects_Layer.Get()});
+    Juice.Wire(Effects_Layer.Get(), Money_Text.Get(), Fever_Fill.Get(), Order_Fill.Get());
 
     StartCoroutine(Cor_MPS());
     StartCoroutine(Cor_Time());
@@ -73,8 +76,16 @@ void GameManager::RefreshHud() {
         Money_Text->text = ToCurrencyString(Money, 0);
     else
         SetupError("Money_Text", "unset; the money counter is not shown");
+    if (Store_Money_Text && Store_Money_Text->gameObject()->activeInHierarchy())
+        Store_Money_Text->text = Money_Text ? Money_Text->text : ToCurrencyString(Money, 0);
     for (int i = 0; i < STAGE_COUNT; ++i)
         if (MPS_Text[i]) MPS_Text[i]->text = MoneyPerSecondText(i);
+    const float fever = Max_Fever_time > 0 ? std::clamp(Fever_time / Max_Fever_time, 0.0f, 1.0f) : 0;
+    const bool orderDone = isOrder && Order_Max_Count > 0 && Order_Current_Count >= Order_Max_Count;
+    const float order = isOrder && Order_Max_Count > 0
+                            ? std::min(1.0f, float(Order_Current_Count) / float(Order_Max_Count))
+                            : 0;
+    Juice.Update(Money, fever, order, orderDone, kw::Time::deltaTime);
 }
 
 kw::Routine GameManager::Cor_MPS() {

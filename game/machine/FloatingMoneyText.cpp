@@ -93,6 +93,13 @@ FloatingMoneyText::Result FloatingMoneyText::Show(GameManager& gm, kw::Vector3 a
     kw::Tweens::Sequence(text)
         .Append(kw::Tweens::DOMove(text, at + rise, RISE_TIME).SetEase(kw::Ease::OutQuad))
         .OnComplete([text] { Return(text); });
+    // Now and then a coin flies from here to the counter.
+    if (kw::Camera* cam = HudKeepOut::ScreenCamera()) {
+        const kw::Vector3 s = cam->WorldToScreenPoint(at);
+        const float k =
+            kw::Camera::ScreenWidth() > 0 ? kw::Canvas::ScreenSize().x / float(kw::Camera::ScreenWidth()) : 1;
+        if (s.z > 0) gm.Juice.CoinsFrom({s.x * k, s.y * k}, 1, true);
+    }
     return label ? Result::Shown : Result::NoLabel;
 }
 

@@ -680,7 +680,8 @@ void UISystem::EmitAll(RenderFrame& frame) {
         if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled() || !IsRootCanvas(canvas)) continue;
         unsigned seenBy = 0;
         for (size_t i = 0; i < cams.size() && i < 32; ++i)
-            if (Sees(*cams[i], *canvas)) seenBy |= 1u << i;
+            if ((!canvas->onlyWorldCamera || cams[i] == CameraOf(canvas)) && Sees(*cams[i], *canvas))
+                seenBy |= 1u << i;
         if (!seenBy) continue;
         std::vector<Visit>& visits = _scratch;
         visits.clear();

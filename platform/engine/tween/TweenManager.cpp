@@ -81,16 +81,6 @@ SequenceHandle TweenManager::CreateSequence() {
     return SequenceHandle(TweenHandle(this, index, state.Generation()));
 }
 
-void TweenManager::Reserve(std::size_t tweens) {
-    _free.reserve(tweens);
-    _active.reserve(tweens);
-    _retired.reserve(tweens);
-    while (_slots.size() < tweens) {
-        _free.push_back(static_cast<std::uint32_t>(_slots.size()));
-        _slots.emplace_back();
-    }
-}
-
 std::uint32_t TweenManager::Acquire() {
     std::uint32_t index;
     if (_free.empty()) {

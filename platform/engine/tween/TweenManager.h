@@ -57,9 +57,6 @@ class TweenManager {
     int KillById(int id, bool complete = false);
     // Live tweens and sequences running on their own (a sequence counts once, with its children).
     int Count() const { return _liveCount; }
-    // Makes room for this many tweens at once up front, so a game whose busiest moment comes late (a
-    // fever's burst of texts and coins) does not allocate in the middle of play.
-    void Reserve(std::size_t tweens);
 
   private:
     friend class TweenHandle;

@@ -39,17 +39,20 @@ class FloatingTextRoomTest : public GameSceneTest {
         const kw::GameObject* go;
         kw::UIRect rect;
     };
-    // Every graphic of the machine view's HUD that is shown, at any depth, but the touch ripples.
+    // Every graphic of the machine view's HUD that is shown, at any depth.
     void HudRects(std::vector<Widget>& out) const {
         out.clear();
         kw::GameObject* canvas = gm->Main_Canvas.Get();
         if (!canvas || !canvas->activeInHierarchy()) return;
+        // Touch ripples and the rewards' effects (flying coins) pass over everything; they are no widgets.
         const kw::GameObject* ripples = gm->Ripple_Pool ? gm->Ripple_Pool->gameObject() : nullptr;
+        const kw::GameObject* effects = gm->Effects_Layer.Get();
         std::vector<kw::Transform*> stack{canvas->transform()};
         while (!stack.empty()) {
             kw::Transform* t = stack.back();
             stack.pop_back();
-            if (!t->gameObject()->activeSelf() || t->gameObject() == ripples) continue;
+            if (!t->gameObject()->activeSelf() || t->gameObject() == ripples || t->gameObject() == effects)
+                continue;
             if (auto* g = t->gameObject()->GetComponent<kw::UI::Graphic>()) {
                 kw::UIRect r;
                 if (g->color.a > 0.01f && kw::UISystem::Instance().ScreenRect(*g, r) && r.width > 0)
