@@ -4,6 +4,9 @@ index page showing them side by side. Called by gallery.sh: gallery.py EXE OUT_D
 
 Each shot is its own run: a save to start from, an input script (taps at the HUD's places in a 540 x 960
 window, screen points from the bottom left) and the game second at which the last frame is written.
+Shots whose taps must meet a widget at its moment run on the fixed 1/60 s clock of a recorded session:
+a window drawn in software may run slower than real time, and the fixed clock keeps input and game time
+together however slow it runs.
 """
 import html
 import json
@@ -20,6 +23,7 @@ NEXT_STAGE, FEVER, ROTATE, SETTINGS, STORE = (476, 605), (270, 230), (45, 768), 
 BOOST_IN_VIEW, RECEIVE = (482, 450), (103, 408)
 MACHINE = (270, 560)
 MACHINE_VIEW = (270, 80)  # the store view's way back
+BUZZERS = [(105, 240), (270, 236), (435, 240)]  # the store's three buzzers, as its camera shows them
 AD_CLOSE = (485, 905)  # a full-screen ad's close button, once it may be closed
 AD_BUTTONS = {"init": (95, 830), "is": (270, 830), "rv": (445, 830), "bn": (95, 765),
               "logo_place": (95, 700), "logo": (270, 700)}
@@ -59,9 +63,10 @@ def drag(t0, t1, a, b, steps=6):
     return out
 
 
-# 300 accepted taps fill the fever gauge. The spawner takes one per 0.1 s at most, and a software-drawn
-# window may run at 15 frames a second, so taps go 0.2 s apart to be each taken.
-FEVER_FULL = 0.5 + 300 * 0.2 + 1.5
+# 300 accepted taps fill the fever gauge; the spawner takes one per 0.1 s at most, so on the fixed clock
+# taps go seven frames apart.
+TAP_GAP = 7 / 60
+FEVER_FULL = 0.5 + 300 * TAP_GAP + 1.0
 
 
 def shots():
@@ -76,25 +81,25 @@ def shots():
         ("stage_unlocked", "The next stage unlocked: its machine is there at once, the celebration over it", 1,
          save(money=2e4), taps(0.5, 4, 0.2) + tap(4.0, NEXT_STAGE), 4.7),
         ("fever_offered", "A full gauge offers the fever", 1, save(popcorn=2),
-         taps(0.5, FEVER_FULL - 1, 0.2), FEVER_FULL),
+         taps(0.5, FEVER_FULL - 0.5, TAP_GAP), FEVER_FULL),
         ("fever_running", "Fever running in the wide camera", 1, save(popcorn=2),
-         taps(0.5, FEVER_FULL - 1, 0.2) + tap(FEVER_FULL, FEVER), FEVER_FULL + 3),
+         taps(0.5, FEVER_FULL - 0.5, TAP_GAP) + tap(FEVER_FULL, FEVER), FEVER_FULL + 3),
         ("boost", "A boost slid in and pressed, counting down", 1, save(popcorn=2),
-         taps(0.5, 64, 0.25) + tap(61.5, BOOST_IN_VIEW), 64),
+         taps(0.5, 63, 0.25) + tap(61.2, BOOST_IN_VIEW), 62.5),
         ("order_in_view", "An order slid in from the left", 1, save(popcorn=2), taps(0.5, 63, 0.25), 63),
         ("order_received", "An order received: its reward fills up and pays", 1, save(popcorn=2),
-         taps(0.5, 95, 0.12) + [l for t in range(62, 95) for l in tap(t + 0.5, RECEIVE)], 95),
+         taps(0.5, 80, TAP_GAP) + [l for t in range(62, 80) for l in tap(t + 0.5, RECEIVE)], 79.8),
         ("settings", "The settings panel over a dimmed game", 1, save(popcorn=2),
          taps(0.5, 3, 0.2) + tap(3.5, SETTINGS), 4.2),
         ("rating_sheet", "The store's rating sheet at object level 4 on stage 1", 1,
          save(object_level=3, money=1e5), taps(0.5, 3, 0.2) + tap(3.5, OBJECT_UP), 6),
         ("rotated_360", "360° on and turned by a drag", 1, save(object_level=3, popcorn=2),
          taps(0.5, 3, 0.2) + tap(3.5, ROTATE) + drag(4.5, 5.3, (420, 500), (200, 500)), 6.5),
-        ("store", "The store view", 1, save(object_level=5, popcorn=5),
-         taps(0.5, 24, 0.12) + tap(24.5, STORE), 27),
-        ("store_sale", "A sale in the store: the buzzer held until sold out", 1, save(object_level=5, popcorn=5),
-         taps(0.5, 24, 0.12) + tap(24.5, STORE) + hold(26, 30, (270, 300)) + hold(30.2, 34, (150, 300))
-         + hold(34.2, 38, (390, 300)), 39),
+        ("store", "The store view with its money counter", 1, save(popcorn=5),
+         taps(0.5, 20, TAP_GAP) + tap(20.5, STORE), 22),
+        ("store_sale", "A sale in the store: the wanted box's buzzer held until sold out", 1, save(popcorn=5),
+         taps(0.5, 20, TAP_GAP) + tap(20.5, STORE) + hold(21.5, 25.5, BUZZERS[0]) + hold(25.7, 29, BUZZERS[1])
+         + hold(29.2, 32.5, BUZZERS[2]), 25.9),
         ("adtest", "The ad test scene before its ads start: quiet empty slots", 3, None, [], 1.5),
         ("adtest_started", "The ad test scene with its in-game ad boards up", 3, None, [], 9),
         ("ad_rewarded", "The stand-in rewarded ad, counting down", 3, None, tap(12, AD_BUTTONS["rv"]), 14),
@@ -107,6 +112,12 @@ def shots():
          tap(12, AD_BUTTONS["rv"]) + [l for t in range(28, 34) for l in tap(t, AD_CLOSE)], 36),
     ]
     return out
+
+
+# Shots that need their taps at the game's own moments (see above).
+FIXED_CLOCK = {"upgrade_bought", "stage_unlocked", "fever_offered", "fever_running", "boost", "order_received",
+               "settings", "rating_sheet", "rotated_360", "store", "store_sale", "ad_rewarded", "ad_banner",
+               "ad_audio_logo", "ad_interstitial", "ad_after"}
 
 
 def run(exe, out_dir, job):
@@ -122,6 +133,8 @@ def run(exe, out_dir, job):
             script = Path(work) / "input.jsonl"
             script.write_text("".join(json.dumps(l) + "\n" for l in sorted(inputs, key=lambda l: l["t"])))
             args += ["--input", str(script)]
+        if name in FIXED_CLOCK:
+            args += ["--record", str(Path(work) / "session.jsonl")]
         done = subprocess.run(args, capture_output=True, text=True)
         ok = done.returncode == 0 and (Path(out_dir) / f"{name}.png").exists()
         print(f"{'ok  ' if ok else 'FAIL'} {name}", flush=True)

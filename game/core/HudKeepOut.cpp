@@ -61,10 +61,9 @@ void HudKeepOut::Collect(kw::GameObject* canvasRoot, std::initializer_list<const
     for (kw::Transform* child : canvasRoot->transform()->Children()) {
         kw::GameObject* go = child->gameObject();
         if (std::find(effects.begin(), effects.end(), go) != effects.end()) continue;
-        if (go->GetComponent<kw::UI::Graphic>()) {
-            add(go);
-            continue;
-        }
+        // A container's own rectangle too: the stage buttons' row stays clear where no button is yet.
+        add(go);
+        if (go->GetComponent<kw::UI::Graphic>()) continue;
         for (kw::Transform* inner : child->Children())
             add(inner->gameObject());
     }

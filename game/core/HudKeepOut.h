@@ -21,9 +21,9 @@ class HudKeepOut {
     static constexpr int MAX_WIDGETS = 48;
     static constexpr int MAX_TEXTS = 64;
 
-    // The widgets kept clear: every child of the HUD canvas that has a graphic, and the children of one
-    // that has none (the stage buttons' panel); the effect layers given are left out (ripples, flying
-    // coins), since they come and go over everything.
+    // The widgets kept clear: every child of the HUD canvas, and the children of one that has no graphic
+    // of its own (the stage buttons' panel); the effect layers given are left out (ripples, flying coins),
+    // since they come and go over everything.
     void Collect(kw::GameObject* canvasRoot, std::initializer_list<const kw::GameObject*> effects);
     // Reads this frame's rectangles of the widgets shown; none when the HUD itself is hidden.
     void Refresh();

@@ -42,14 +42,9 @@ GameObject* Child(GameObject* parent, const std::string& name, Vector2 amin, Vec
 
 void InGameAdBoard::Awake() {
     const Picture& p = PICTURES[unsigned(advertiser) % std::size(PICTURES)];
-    GameObject* go = gameObject()->scene()->CreateGameObject("AdPicture", transform());
-    go->transform()->SetLocalPosition({0, 0, -0.6f}); // just in front of the face (the board is a unit box)
-    const Vector3 s = transform()->lossyScale();
-    go->transform()->SetLocalScale({1 / (UNITS * s.x), 1 / (UNITS * s.y), 1});
-    go->AddComponent<RectTransform>();
-    auto* canvas = go->AddComponent<Canvas>();
-    canvas->renderMode = 2;
-    canvas->worldSize = {size.x * UNITS, size.y * UNITS};
+    // Just in front of the face (the board is a unit box).
+    Canvas* canvas = FaceCanvas("AdPicture", -0.6f);
+    GameObject* go = canvas->gameObject();
     canvas->onlyWorldCamera = true;
     _canvas = canvas;
     auto* back = Child(go, "Back", {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>();
@@ -84,17 +79,22 @@ void InGameAdBoard::Awake() {
     MakeSlot();
 }
 
-// What the board shows while no ad is up: a quiet dark slot with a dimmed tag, not a bare white face.
-void InGameAdBoard::MakeSlot() {
-    GameObject* go = gameObject()->scene()->CreateGameObject("AdSlot", transform());
-    go->transform()->SetLocalPosition({0, 0, -0.55f});
+Canvas* InGameAdBoard::FaceCanvas(const char* name, float z) {
+    GameObject* go = gameObject()->scene()->CreateGameObject(name, transform());
+    go->transform()->SetLocalPosition({0, 0, z});
     const Vector3 s = transform()->lossyScale();
     go->transform()->SetLocalScale({1 / (UNITS * s.x), 1 / (UNITS * s.y), 1});
     go->AddComponent<RectTransform>();
     auto* canvas = go->AddComponent<Canvas>();
     canvas->renderMode = 2;
     canvas->worldSize = {size.x * UNITS, size.y * UNITS};
-    _slot = canvas;
+    return canvas;
+}
+
+// What the board shows while no ad is up: a quiet dark slot with a dimmed tag, not a bare white face.
+void InGameAdBoard::MakeSlot() {
+    _slot = FaceCanvas("AdSlot", -0.55f);
+    GameObject* go = _slot->gameObject();
     auto* back = Child(go, "Back", {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>();
     back->color = {0.17f, 0.15f, 0.24f};
     back->raycastTarget = false;

@@ -28,6 +28,8 @@ class InGameAdBoard : public Component {
 
   private:
     void MakeSlot();
+    // A world canvas over the board's face, z in front of it, in canvas units of the face's size.
+    Canvas* FaceCanvas(const char* name, float z);
     Ref<Canvas> _canvas;
     Ref<Canvas> _slot;
 };
