@@ -75,6 +75,8 @@ void HudKeepOut::Refresh() {
     kw::Canvas* canvas = root ? root->GetComponent<kw::Canvas>() : nullptr;
     for (int i = 0; i < _widgetCount; ++i)
         _widgetPointers[i] = _widgets[i].Get();
+    // By address, as the rectangles' lookup wants them; which rectangle is whose does not matter here.
+    std::sort(_widgetPointers.begin(), _widgetPointers.begin() + _widgetCount, std::less<kw::GameObject*>());
     if (!canvas || !_hudShown ||
         !kw::UISystem::Instance().ScreenRects(*canvas, {_widgetPointers.data(), size_t(_widgetCount)},
                                               {_widgetRects.data(), size_t(_widgetCount)}))

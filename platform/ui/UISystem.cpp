@@ -245,10 +245,11 @@ bool UISystem::ScreenRects(Canvas& canvas, std::span<GameObject* const> elements
     if (canvas.isWorldSpace()) return false;
     _scratch.clear();
     WalkCanvas(&canvas, _scratch);
-    const size_t n = std::min(elements.size(), out.size());
-    for (const Visit& v : _scratch)
-        for (size_t i = 0; i < n; ++i)
-            if (elements[i] == v.go) out[i] = v.screen;
+    const auto first = elements.begin(), last = first + std::ptrdiff_t(std::min(elements.size(), out.size()));
+    for (const Visit& v : _scratch) {
+        const auto it = std::lower_bound(first, last, v.go, std::less<GameObject*>());
+        if (it != last && *it == v.go) out[size_t(it - first)] = v.screen;
+    }
     return true;
 }
 
