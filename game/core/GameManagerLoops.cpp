@@ -139,7 +139,9 @@ void GameManager::InputKeyFunc() {
 }
 
 void GameManager::LateUpdate() {
-    FloatingLayout.Refresh();
+    FloatingLayout.Refresh(Current_Stage_Level >= 0 && Current_Stage_Level < STAGE_COUNT
+                               ? Stage_Group[Current_Stage_Level].Get()
+                               : nullptr);
     kw::Transform* showing = Floating_Using_Pool.Get();
     if (!showing || showing->childCount() == 0) return;
     kw::Camera* cam = HudKeepOut::ScreenCamera();

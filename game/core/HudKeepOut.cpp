@@ -69,7 +69,20 @@ void HudKeepOut::Collect(kw::GameObject* canvasRoot, std::initializer_list<const
     }
 }
 
-void HudKeepOut::Refresh() {
+void HudKeepOut::Refresh(kw::GameObject* stage) {
+    if (stage != _stage.Get()) {
+        _stage = stage;
+        _stageCanvases.clear();
+        if (stage) stage->GetComponentsInChildren(false, _stageCanvases);
+    }
+    _signCount = 0;
+    kw::Camera* cam = stage ? ScreenCamera() : nullptr;
+    for (kw::Canvas* c : _stageCanvases) {
+        if (!cam || _signCount >= MAX_SIGNS) break;
+        kw::UIRect r;
+        if (c->isWorldSpace() && c->isActiveAndEnabled() && CanvasScreenRect(*c->gameObject(), *cam, r))
+            _signRects[size_t(_signCount++)] = r;
+    }
     kw::GameObject* root = _canvasRoot.Get();
     _hudShown = !root || root->activeInHierarchy();
     kw::Canvas* canvas = root ? root->GetComponent<kw::Canvas>() : nullptr;
@@ -87,6 +100,8 @@ void HudKeepOut::Refresh() {
 bool HudKeepOut::HitsWidget(const kw::UIRect& r) const {
     for (int i = 0; i < _widgetCount; ++i)
         if (Overlap(r, _widgetRects[i])) return true;
+    for (int i = 0; i < _signCount; ++i)
+        if (Overlap(r, _signRects[size_t(i)])) return true;
     return false;
 }
 

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 namespace kw {
 class Camera;
+class Canvas;
 class GameObject;
 } // namespace kw
 
@@ -25,8 +27,9 @@ class HudKeepOut {
     // of its own (the stage buttons' panel); the effect layers given are left out (ripples, flying coins),
     // since they come and go over everything.
     void Collect(kw::GameObject* canvasRoot, std::initializer_list<const kw::GameObject*> effects);
-    // Reads this frame's rectangles of the widgets shown; none when the HUD itself is hidden.
-    void Refresh();
+    // Reads this frame's rectangles of the widgets shown; none when the HUD itself is hidden. The world
+    // canvases of the stage on screen (its sign) are kept clear too, as the camera on screen shows them.
+    void Refresh(kw::GameObject* stage);
     bool HudShown() const { return _hudShown; }
 
     bool HitsWidget(const kw::UIRect& r) const;
@@ -49,6 +52,12 @@ class HudKeepOut {
     std::array<kw::GameObject*, MAX_WIDGETS> _widgetPointers{};
     std::array<kw::UIRect, MAX_WIDGETS> _widgetRects{};
     int _widgetCount = 0;
+    // The stage's own world canvases, looked up again only when another stage comes on screen.
+    static constexpr int MAX_SIGNS = 4;
+    kw::Ref<kw::GameObject> _stage;
+    std::vector<kw::Canvas*> _stageCanvases;
+    std::array<kw::UIRect, MAX_SIGNS> _signRects{};
+    int _signCount = 0;
     bool _hudShown = true;
     struct Footprint {
         kw::UIRect rect;

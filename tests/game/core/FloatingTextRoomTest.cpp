@@ -1,5 +1,5 @@
 // Floating money texts on the shipped stages in heavy play: every text stays inside the screen, off every
-// HUD widget, and texts shown together do not stack on each other.
+// HUD widget and the stage's sign, and texts shown together do not stack on each other.
 #include "tests/game/core/GameSceneFixture.h"
 
 #include "game/machine/Spawner.h"
@@ -122,6 +122,12 @@ TEST_F(FloatingTextRoomTest, TextsStayOnScreenOffTheHudAndApartOnEveryStageInAFe
             ++framesWithTexts;
             mostAtOnce = std::max(mostAtOnce, int(texts.size()));
             HudRects(widgets);
+            // The stage's sign is part of the machine's top, not room for a text either.
+            for (kw::Canvas* sign : gm->Stage_Group[size_t(stage)]->GetComponentsInChildren<kw::Canvas>()) {
+                kw::UIRect r;
+                if (sign->isWorldSpace() && TextRect(sign->transform(), *cam, r))
+                    widgets.push_back({sign->gameObject(), r});
+            }
             const kw::Vector2 screen = kw::Canvas::ScreenSize();
             for (size_t i = 0; i < texts.size(); ++i) {
                 const kw::UIRect& r = texts[i].second;
