@@ -60,7 +60,9 @@ void RegisterStageManager() {
 // Registering again only adds fields, so the machine's registration may add the controller's own.
 void RegisterGameCoreTypes() {
     RegisterStageManager();
-    kw::ComponentRegistry::Register<kw::AudioPlayer>("AudioPlayer").Field("volume", &kw::AudioPlayer::volume);
+    kw::ComponentRegistry::Register<kw::AudioPlayer>("AudioPlayer")
+        .Field("volume", &kw::AudioPlayer::volume)
+        .Field("loop", &kw::AudioPlayer::loop);
     kw::ComponentRegistry::Register<CustomReviewManager>("CustomReviewManager");
     RegisterGameStoreTypes();
     kw::ComponentRegistry::Register<OfflineEarnings>("OfflineEarnings")
@@ -191,7 +193,11 @@ void RegisterGameCoreTypes() {
         .Field("_storemanager", &G::_storemanager)
         .Field("Store_ads", &G::Store_ads)
         .Field("_audioLogoCnt", &G::_audioLogoCnt)
-        .Field("Ripple_Pool", &G::Ripple_Pool);
+        .Field("Ripple_Pool", &G::Ripple_Pool)
+        .Field("Effects_Layer", &G::Effects_Layer)
+        .Field("Fever_Fill", &G::Fever_Fill)
+        .Field("Order_Fill", &G::Order_Fill)
+        .Field("Store_Money_Text", &G::Store_Money_Text);
 }
 
 } // namespace game

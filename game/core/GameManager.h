@@ -2,6 +2,8 @@
 // The one game controller of the game scene: its life cycle and three routines, money and its display,
 // the stages and their buttons, the current stage's working values, and the shared state that the machine
 // parts, the spawner, the goal and the store read and write directly.
+#include "game/core/HudJuice.h"
+#include "game/core/HudKeepOut.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
@@ -94,12 +96,16 @@ class GameManager : public kw::Component {
     std::array<kw::Ref<kw::UI::Button>, STAGE_COUNT> MPS_Button;
     std::array<kw::Ref<kw::UI::Text>, STAGE_COUNT> MPS_Text;
     kw::Ref<kw::UI::Text> Money_Text;
+    // The store view's own counter, showing the same amount.
+    kw::Ref<kw::UI::Text> Store_Money_Text;
 
     // Floating money texts: free ones wait inactive under the waiting pool.
     kw::Ref<kw::Transform> Floating_Waiting_Pool;
     kw::Ref<kw::Transform> Floating_Using_Pool;
     int Floating_Count = 0;
     int Add_Pool_Size = 50;
+    // Where on screen the floating texts have room: clear of the HUD and of each other.
+    HudKeepOut FloatingLayout;
 
     // --- Current stage's upgrade values (copied from its StageManager when the stage is set) ---
     int Current_Popcorn_Level = 0;
@@ -194,6 +200,10 @@ class GameManager : public kw::Component {
     // Sound names: 0 spawn, 1 fever burst, 2 reward. A file of that name under Sounds/, else the made one.
     std::vector<std::string> _clips{"tap", "burst", "coin"};
     std::vector<kw::Ref<kw::AudioPlayer>> _audio;
+    // The background tune: the sound of that name, looping on a player of its own after the clips' three;
+    // the sound switch mutes it with the clips.
+    static constexpr int MUSIC_PLAYER = 3;
+    std::string Music_Clip = "music";
     float Vibe_Interval = 0.1f;
     bool Vibe_isReady = true;
     kw::Ref<kw::GameObject> Main_Canvas;
@@ -206,6 +216,12 @@ class GameManager : public kw::Component {
     kw::Ref<kw::GameObject> Store_ads;
     // Rings under the HUD canvas that spread where a finger lands, taken in turn.
     kw::Ref<kw::Transform> Ripple_Pool;
+    // The layer the rewards' effects play on (coins, bursts, the unlock's rays), and the bars that show
+    // the fever gauge and the order's progress.
+    kw::Ref<kw::GameObject> Effects_Layer;
+    kw::Ref<kw::UI::Image> Fever_Fill;
+    kw::Ref<kw::UI::Image> Order_Fill;
+    HudJuice Juice;
 
     // --- Run figures for the report; nothing in play reads them ---
     struct RunStats {
@@ -230,6 +246,9 @@ class GameManager : public kw::Component {
     void Start() override;
     // The play-time report of the stage on screen.
     void OnApplicationQuit() override;
+    // After this frame's slides and pops: the HUD's rectangles for the next texts, and any showing text
+    // a widget has come over is ended.
+    void LateUpdate() override;
 
     // Adds the income of one piece of state _type: temp_money for Type0 to Type2, three times that for a
     // gold Type3, nothing for anything else.
@@ -328,9 +347,16 @@ class GameManager : public kw::Component {
     int _nextRipple = 0;
     // Every floating money text back to the waiting pool, so none hangs over a stage no longer shown.
     void ClearFloatingTexts();
-    // The sounds named in _clips, loaded once.
+    // The sounds named in _clips, loaded once, with the other takes of the spawn pop and the tune.
     const kw::AudioClip& Clip(int _num);
+    void LoadSounds();
     std::vector<kw::AudioClip> _clipCache;
+    std::vector<kw::AudioClip> _popTakes; // sound 0 and its other takes ("<name>_2", "<name>_3")
+    kw::AudioClip _musicClip;
+    bool _soundsLoaded = false;
+    unsigned _popTurn = 0;
+    void StartMusic();
+    void HearMusic(bool heard);
 
     // --- Upgrades (GameManagerUpgrades.cpp) ---
     // One level bought when below the maximum and affordable (lastCoin: money equal to the price will do),

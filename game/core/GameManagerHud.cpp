@@ -101,7 +101,9 @@ void GameManager::SetButton() {
         Vibe_Toggle = ChildComponent<kw::UI::Toggle>(panel, SETTING_VIBE);
         if (Sound_Toggle)
             Sound_Toggle->onValueChanged.AddListener([self](bool on) {
-                if (self) self->isSound = on;
+                if (!self) return;
+                self->isSound = on;
+                self->HearMusic(on);
             });
         else
             SetupError("Sound_Toggle", "no Toggle on child 2 of Setting_Panel", Setting_Panel->Path());
@@ -183,27 +185,55 @@ void GameManager::Setting_OnOff() {
 
 void GameManager::Sound_OnOff() {
     if (Sound_Toggle) isSound = Sound_Toggle->isOn();
+    HearMusic(isSound);
 }
 
 void GameManager::Vibe_OnOff() {
     if (Vibe_Toggle) isVibe = Vibe_Toggle->isOn();
 }
 
+void GameManager::LoadSounds() {
+    if (_soundsLoaded) return;
+    _soundsLoaded = true;
+    // Made sounds unless the assets carry a file of that name.
+    const std::string folder = (std::filesystem::path(kw::Application::assetsPath()) / SOUND_FOLDER).string();
+    kw::SoundLibrary library;
+    library.LoadDefaults(folder);
+    _clipCache.clear();
+    for (const std::string& name : _clips)
+        _clipCache.push_back(library.Get(name));
+    if (!_clips.empty()) {
+        _popTakes.push_back(_clipCache[0]);
+        for (const char* take : {"_2", "_3"})
+            if (library.LoadNamed(folder, _clips[0] + take))
+                _popTakes.push_back(library.Get(_clips[0] + take));
+    }
+    if (!Music_Clip.empty() && library.LoadNamed(folder, Music_Clip)) _musicClip = library.Get(Music_Clip);
+}
+
 const kw::AudioClip& GameManager::Clip(int _num) {
     static const kw::AudioClip NONE;
-    if (_clipCache.size() != _clips.size()) {
-        // Made sounds unless the assets carry a file of that name.
-        kw::SoundLibrary library;
-        library.LoadDefaults((std::filesystem::path(kw::Application::assetsPath()) / SOUND_FOLDER).string());
-        _clipCache.clear();
-        for (const std::string& name : _clips)
-            _clipCache.push_back(library.Get(name));
-    }
+    LoadSounds();
     if (_num < 0 || _num >= int(_clipCache.size())) {
         SetupError("_clips[" + std::to_string(_num) + "]", "no such sound; nothing is played");
         return NONE;
     }
     return _clipCache[_num];
+}
+
+void GameManager::StartMusic() {
+    LoadSounds();
+    // No tune (headless runs read none) or no player of its own: the game plays without one.
+    if (!_musicClip.IsValid() || MUSIC_PLAYER >= int(_audio.size()) || !_audio[MUSIC_PLAYER]) return;
+    kw::AudioPlayer& player = *_audio[MUSIC_PLAYER];
+    player.loop = true;
+    player.SetClip(_musicClip);
+    player.SetMute(!isSound);
+    player.Play();
+}
+
+void GameManager::HearMusic(bool heard) {
+    if (MUSIC_PLAYER < int(_audio.size()) && _audio[MUSIC_PLAYER]) _audio[MUSIC_PLAYER]->SetMute(!heard);
 }
 
 void GameManager::Sound(int _num, int audio_num) {
@@ -216,7 +246,17 @@ void GameManager::Sound(int _num, int audio_num) {
     }
     kw::AudioPlayer& player = *_audio[audio_num];
     if (audio_num == TAKEN_TURNS_PLAYER && player.isPlaying()) return;
-    player.SetClip(Clip(_num));
+    const kw::AudioClip& clip = Clip(_num);
+    if (_num == 0 && !_popTakes.empty()) {
+        // A stream of pops: the takes in turn, each a little higher or lower, so no two in a row match.
+        static constexpr float PITCH[] = {1.0f, 1.07f, 0.94f, 1.03f, 0.97f, 1.1f, 0.91f};
+        const unsigned turn = _popTurn++;
+        player.SetClip(_popTakes[turn % _popTakes.size()]);
+        player.SetPitch(PITCH[turn % std::size(PITCH)]);
+    } else {
+        player.SetClip(clip);
+        player.SetPitch(1);
+    }
     player.Play();
 }
 

@@ -1,11 +1,13 @@
 // The controller's start-up, its three routines, the camera drag and the play-time report on quit.
 #include "game/core/GameManager.h"
 #include "game/core/StageManager.h"
+#include "game/machine/FloatingMoneyText.h"
 #include "game/save/DataManager.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "sdk/core/EventTracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -35,10 +37,15 @@ void GameManager::Start() {
         DataManager::instance ? DataManager::instance->Record().Max_Stage_Level : Current_Max_Stage_Level;
     if (recordedMax == 0) Quillfen::EventTracker::TryStage(Current_Stage_Level + 1, STAGE_EVENT_NAME);
 
+    FloatingLayout.Collect(Main_Canvas.Get(),
+                           {Ripple_Pool ? Ripple_Pool->gameObject() : nullptr, Effects_Layer.Get()});
+    Juice.Wire(Effects_Layer.Get(), Money_Text.Get(), Fever_Fill.Get(), Order_Fill.Get());
+
     StartCoroutine(Cor_MPS());
     StartCoroutine(Cor_Time());
     StartCoroutine(Cor_HideAdIcons());
     SubscribeInterstitialNotifications();
+    StartMusic();
 
     // The in-game ad boards stay off in this game.
     if (Store_ads) Store_ads->SetActive(false);
@@ -69,8 +76,16 @@ void GameManager::RefreshHud() {
         Money_Text->text = ToCurrencyString(Money, 0);
     else
         SetupError("Money_Text", "unset; the money counter is not shown");
+    if (Store_Money_Text && Store_Money_Text->gameObject()->activeInHierarchy())
+        Store_Money_Text->text = Money_Text ? Money_Text->text : ToCurrencyString(Money, 0);
     for (int i = 0; i < STAGE_COUNT; ++i)
         if (MPS_Text[i]) MPS_Text[i]->text = MoneyPerSecondText(i);
+    const float fever = Max_Fever_time > 0 ? std::clamp(Fever_time / Max_Fever_time, 0.0f, 1.0f) : 0;
+    const bool orderDone = isOrder && Order_Max_Count > 0 && Order_Current_Count >= Order_Max_Count;
+    const float order = isOrder && Order_Max_Count > 0
+                            ? std::min(1.0f, float(Order_Current_Count) / float(Order_Max_Count))
+                            : 0;
+    Juice.Update(Money, fever, order, orderDone, kw::Time::deltaTime);
 }
 
 kw::Routine GameManager::Cor_MPS() {
@@ -120,6 +135,23 @@ void GameManager::InputKeyFunc() {
         break;
     default:
         break;
+    }
+}
+
+void GameManager::LateUpdate() {
+    FloatingLayout.Refresh(Current_Stage_Level >= 0 && Current_Stage_Level < STAGE_COUNT
+                               ? Stage_Group[Current_Stage_Level].Get()
+                               : nullptr);
+    kw::Transform* showing = Floating_Using_Pool.Get();
+    if (!showing || showing->childCount() == 0) return;
+    kw::Camera* cam = HudKeepOut::ScreenCamera();
+    if (!cam) return;
+    for (int i = showing->childCount() - 1; i >= 0; --i) {
+        kw::Transform* text = showing->GetChild(i);
+        kw::UIRect r;
+        if (!FloatingLayout.HudShown() ||
+            (HudKeepOut::CanvasScreenRect(*text->gameObject(), *cam, r) && FloatingLayout.HitsWidget(r)))
+            FloatingMoneyText::Cut(text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "game/core/HudWidgets.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/tween/Tweens.h"
+#include "platform/ui/UISystem.h"
 
 #include <cstdio>
 
@@ -105,6 +106,10 @@ void GameManager::Order_Func() {
 }
 
 void GameManager::Recive_Order() {
+    // The reward's coins leave from the button, before the panel slides away.
+    kw::UIRect button;
+    if (Recive_Button && kw::UISystem::Instance().ScreenRect(*Recive_Button, button))
+        Juice.CoinsFrom(button.Center(), 5, false);
     Order_Current_Count = 0;
     isOrder = false;
     Money += Reward_Money;

@@ -249,7 +249,8 @@ void GameManager::SetArrowButtons(int p) {
 void GameManager::NextLevel() {
     const int p = Current_Stage_Level;
     if (p >= LAST_STAGE || !CanEnterStage(p + 1)) return;
-    if (p == Current_Max_Stage_Level) {
+    const bool unlocks = p == Current_Max_Stage_Level;
+    if (unlocks) {
         // The button's state is a frame old: a purchase in the same frame may have spent the money since.
         if (!(Money >= Current_NextLevel_Price)) return;
         Money = std::max(0.0, Money - Current_NextLevel_Price);
@@ -263,6 +264,8 @@ void GameManager::NextLevel() {
     ++Current_Stage_Level;
     Check_Level_Price();
     SetStage();
+    // The new machine is on screen already; the celebration plays over it.
+    if (unlocks) Juice.StageUnlocked();
 }
 
 void GameManager::PreviousLevel() {

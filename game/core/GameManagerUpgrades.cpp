@@ -46,6 +46,7 @@ void GameManager::Popcorn_Upgrade() {
     if (!BuyLevel(Current_Popcorn_Level, Current_Popcorn_Max_Level, Current_Popcorn_Base_Price,
                   Current_Popcorn_Upgrade_Scope, true, &StageManager::Popcorn_Level))
         return;
+    if (Upgrade_Button[0]) Juice.Bought(Upgrade_Button[0]->gameObject());
     SaveProgress();
     Check_Level_Price();
 }
@@ -54,6 +55,7 @@ void GameManager::Income_Upgrade() {
     if (!BuyLevel(Current_Income_Level, Current_Income_Max_Level, Current_Income_Upgrade_Base_Price,
                   Current_Income_Upgrade_Scope, false, &StageManager::Income_Level))
         return;
+    if (Upgrade_Button[1]) Juice.Bought(Upgrade_Button[1]->gameObject());
     Current_Up_Income =
         IncomeAtLevel(Current_Up_Income_Base_Price, Current_Up_Income_Scope, Current_Income_Level);
     SaveProgress();
@@ -66,6 +68,7 @@ void GameManager::Obj_Upgrade() {
     if (!BuyLevel(Current_Object_Level, Current_Obj_Max_Level, Current_Object_Base_Price,
                   Current_Object_Upgrade_Scope, false, &StageManager::Object_Level))
         return;
+    if (Upgrade_Button[2]) Juice.Bought(Upgrade_Button[2]->gameObject());
     SaveProgress();
 
     const std::string stage = std::string(STAGE_TEMPLATE_PREFIX) + std::to_string(Current_Stage_Level);

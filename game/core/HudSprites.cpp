@@ -130,6 +130,20 @@ kw::Image Line(float shade, float alpha) {
     });
 }
 
+// Twelve soft rays from the middle, fading towards the rim: the light behind a celebration.
+kw::Image Rays() {
+    constexpr int S = 256;
+    const float c = S * 0.5f;
+    return Draw(S, S, [&](float x, float y, Rgba& out) {
+        const float d = std::hypot(x - c, y - c) / c;
+        if (d >= 1) return;
+        const float a = std::atan2(y - c, x - c);
+        const float ray = std::pow(std::fabs(std::cos(a * 6)), 6.0f); // 12 lobes
+        const float fade = (1 - d) * (1 - d);
+        Over(out, {1, 1, 1, Clamp01(ray * fade * 1.2f + 0.25f * fade * fade)});
+    });
+}
+
 } // namespace
 
 void HudSprites::Register() {
@@ -151,6 +165,7 @@ void HudSprites::Register() {
                       face);
     ui.RegisterSprite(LINE_ON, Line(1.0f, 0.92f), {22, 22, 22, 22});
     ui.RegisterSprite(LINE_OFF, Line(0.78f, 0.6f), {22, 22, 22, 22});
+    ui.RegisterSprite(RAYS, Rays());
 }
 
 } // namespace game

@@ -12,6 +12,7 @@ class HudSprites {
     static constexpr const char* STAGE_BUTTON = "Game/Stage_Button"; // white, 330 x 140 pixels
     static constexpr const char* LINE_ON = "Game/Line_On";
     static constexpr const char* LINE_OFF = "Game/Line_Off";
+    static constexpr const char* RAYS = "Game/Rays"; // white rays from the middle, fading out, to tint
 
     // Registers every picture with the UI system; later calls for the same UI system do nothing.
     static void Register();

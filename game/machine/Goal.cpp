@@ -108,44 +108,16 @@ void Goal::Receive(Popcorn& piece) {
 }
 
 bool Goal::ShowFloatingText(GameManager& gm, Popcorn& piece, double amount) {
-    kw::Transform* waiting = gm.Floating_Waiting_Pool.Get();
-    kw::Transform* using_ = gm.Floating_Using_Pool.Get();
-    if (!waiting || !using_) {
+    const auto shown = FloatingMoneyText::Show(gm, piece.transform()->position() + FLOATING_TEXT_OFFSET,
+                                               Floating_End_Offset, amount);
+    if (shown == FloatingMoneyText::Result::NoPools)
         ReportOnce(
             NO_FLOATING_POOLS,
             "GameManager.Floating_Waiting_Pool / Floating_Using_Pool: not set; no floating money texts");
-        return false;
-    }
-    if (waiting->childCount() == 0) return false; // the controller could not make more texts
-    kw::Transform* text = waiting->GetChild(0);
-    text->SetParent(using_);
-    text->SetPosition(FloatingMoneyText::KeepOnScreen(piece.transform()->position() + FLOATING_TEXT_OFFSET));
-    text->gameObject()->SetActive(true);
-
-    kw::UI::Text* label = text->childCount() > 1 ? text->GetChild(1)->GetComponent<kw::UI::Text>() : nullptr;
-    if (label)
-        label->SetText(GameManager::ToCurrencyString(amount, 0));
-    else
+    else if (shown == FloatingMoneyText::Result::NoLabel)
         ReportOnce(NO_FLOATING_TEXT,
                    "Floating_Money: its child 1 has no text widget; the amount is not shown");
-
-    // It pops up, rises and fades; the last part of the rise is already see-through.
-    text->SetLocalScale(kw::Vector3{1, 1, 1} * (FLOATING_TEXT_SCALE * FLOATING_TEXT_POP_FROM));
-    kw::Tweens::DOScale(text, kw::Vector3{1, 1, 1} * FLOATING_TEXT_SCALE, FLOATING_TEXT_POP_TIME)
-        .SetEase(kw::Ease::OutBack);
-    text->gameObject()->GetComponentsInChildren(true, _graphics);
-    for (kw::UI::Graphic* g : _graphics) {
-        kw::Tweens::Kill(g);
-        g->color.a = 1;
-        kw::UITweens::DOFade(g, 0, FLOATING_TEXT_RISE_TIME - FLOATING_TEXT_FADE_DELAY)
-            .SetDelay(FLOATING_TEXT_FADE_DELAY)
-            .SetEase(kw::Ease::InQuad);
-    }
-    kw::Tweens::Sequence(text)
-        .Append(kw::Tweens::DOMove(text, text->position() + Floating_End_Offset, FLOATING_TEXT_RISE_TIME)
-                    .SetEase(kw::Ease::OutQuad))
-        .OnComplete([text] { FloatingMoneyText::Return(text); });
-    return true;
+    return shown == FloatingMoneyText::Result::Shown || shown == FloatingMoneyText::Result::NoLabel;
 }
 
 void Goal::ReportOnce(unsigned bit, const std::string& message) {

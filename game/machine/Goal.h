@@ -27,11 +27,6 @@ class Goal : public kw::Component {
   public:
     // Where the piece's floating money text appears, relative to the piece.
     static constexpr kw::Vector3 FLOATING_TEXT_OFFSET{0, 2, -3};
-    static constexpr float FLOATING_TEXT_SCALE = 0.01f;
-    static constexpr float FLOATING_TEXT_RISE_TIME = 0.75f;
-    static constexpr float FLOATING_TEXT_POP_FROM = 0.4f; // share of the full size it pops up from
-    static constexpr float FLOATING_TEXT_POP_TIME = 0.18f;
-    static constexpr float FLOATING_TEXT_FADE_DELAY = 0.35f;
 
     kw::Color Base_Mat = kw::Color::White();
     // Empty: recycled pieces keep their mesh (the spawner restores it on release anyway).
@@ -62,13 +57,11 @@ class Goal : public kw::Component {
 
   private:
     kw::Routine Cor_Timer();
-    // False when no free text could be had.
+    // False when no text was shown (no free text, or no room for one on screen).
     bool ShowFloatingText(GameManager& gm, Popcorn& piece, double amount);
     // Each set-up error is reported once per goal, not once per piece.
     void ReportOnce(unsigned bit, const std::string& message);
     unsigned _reported = 0;
-    // The shown text's graphics, kept between texts so that looking them up allocates nothing.
-    std::vector<kw::UI::Graphic*> _graphics;
 };
 
 } // namespace game

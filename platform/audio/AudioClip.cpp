@@ -62,6 +62,12 @@ AudioClip AudioClip::FromSamples(std::vector<std::int16_t> samples, int channels
     return clip;
 }
 
+bool AudioClip::CanDecodeCompressed() {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
 std::optional<AudioClip> AudioClip::LoadFile(const std::string& path, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {

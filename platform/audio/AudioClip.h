@@ -19,6 +19,8 @@ class AudioClip {
     // Decodes through the open mixer (WAV, OGG, ...) when there is one, else WAV through SDL alone.
     // On failure returns nullopt and sets error naming the file.
     static std::optional<AudioClip> LoadFile(const std::string& path, std::string& error);
+    // Whether LoadFile can read compressed files (OGG) now: only through an open mixer.
+    static bool CanDecodeCompressed();
     // Writes a 16-bit PCM WAV file, e.g. to listen to a generated sound.
     bool SaveWav(const std::string& path, std::string& error) const;
 

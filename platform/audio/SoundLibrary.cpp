@@ -24,23 +24,25 @@ const std::vector<std::string>& SoundLibrary::BuiltInNames() {
     return NAMES;
 }
 
-void SoundLibrary::LoadDefaults(const std::string& directory) {
+bool SoundLibrary::LoadNamed(const std::string& directory, const std::string& name) {
     namespace fs = std::filesystem;
+    if (directory.empty()) return false;
+    const bool compressed = AudioClip::CanDecodeCompressed();
+    for (const char* ext : {".ogg", ".wav"}) {
+        if (!compressed && std::string_view(ext) == ".ogg") continue;
+        fs::path file = fs::path(directory) / (name + ext);
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) continue;
+        std::string error;
+        if (Load(name, file.string(), error)) return true;
+        Log::Warning("Audio", error, name);
+    }
+    return false;
+}
+
+void SoundLibrary::LoadDefaults(const std::string& directory) {
     for (const auto& name : BuiltInNames()) {
-        bool loaded = false;
-        if (!directory.empty()) {
-            for (const char* ext : {".ogg", ".wav"}) {
-                fs::path file = fs::path(directory) / (name + ext);
-                std::error_code ec;
-                if (!fs::is_regular_file(file, ec)) continue;
-                std::string error;
-                if (Load(name, file.string(), error)) {
-                    loaded = true;
-                    break;
-                }
-                Log::Warning("Audio", error + "; using the made sound", name);
-            }
-        }
+        const bool loaded = LoadNamed(directory, name);
         if (!loaded) {
             _clips[name] = Made(name);
             _sources.erase(name);

@@ -16,7 +16,11 @@ class SoundLibrary {
     static const std::vector<std::string>& BuiltInNames();
     // Each built-in name as <directory>/<name>.ogg or .wav; a missing or unreadable file (which
     // logs a warning) falls back to the made sound. An empty directory means made sounds only.
+    // Without an open audio device (headless) only WAV files are read: nothing would play the others.
     void LoadDefaults(const std::string& directory);
+    // <directory>/<name>.ogg or .wav when there is one (a file that does not load logs a warning); false,
+    // silently, when there is none or it cannot be read now.
+    bool LoadNamed(const std::string& directory, const std::string& name);
     // Loads or replaces one named sound from a file; false with error on failure.
     bool Load(const std::string& name, const std::string& path, std::string& error);
     void Set(const std::string& name, AudioClip clip) { _clips[name] = std::move(clip); }

@@ -42,14 +42,10 @@ GameObject* Child(GameObject* parent, const std::string& name, Vector2 amin, Vec
 
 void InGameAdBoard::Awake() {
     const Picture& p = PICTURES[unsigned(advertiser) % std::size(PICTURES)];
-    GameObject* go = gameObject()->scene()->CreateGameObject("AdPicture", transform());
-    go->transform()->SetLocalPosition({0, 0, -0.6f}); // just in front of the face (the board is a unit box)
-    const Vector3 s = transform()->lossyScale();
-    go->transform()->SetLocalScale({1 / (UNITS * s.x), 1 / (UNITS * s.y), 1});
-    go->AddComponent<RectTransform>();
-    auto* canvas = go->AddComponent<Canvas>();
-    canvas->renderMode = 2;
-    canvas->worldSize = {size.x * UNITS, size.y * UNITS};
+    // Just in front of the face (the board is a unit box).
+    Canvas* canvas = FaceCanvas("AdPicture", -0.6f);
+    GameObject* go = canvas->gameObject();
+    canvas->onlyWorldCamera = true;
     _canvas = canvas;
     auto* back = Child(go, "Back", {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>();
     back->color = p.back;
@@ -80,6 +76,44 @@ void InGameAdBoard::Awake() {
     tagText->fontSize = 24;
     tagText->color = {0.2f, 0.15f, 0.1f};
     go->SetActive(false);
+    MakeSlot();
+}
+
+Canvas* InGameAdBoard::FaceCanvas(const char* name, float z) {
+    GameObject* go = gameObject()->scene()->CreateGameObject(name, transform());
+    go->transform()->SetLocalPosition({0, 0, z});
+    const Vector3 s = transform()->lossyScale();
+    go->transform()->SetLocalScale({1 / (UNITS * s.x), 1 / (UNITS * s.y), 1});
+    go->AddComponent<RectTransform>();
+    auto* canvas = go->AddComponent<Canvas>();
+    canvas->renderMode = 2;
+    canvas->worldSize = {size.x * UNITS, size.y * UNITS};
+    return canvas;
+}
+
+// What the board shows while no ad is up: a quiet dark slot with a dimmed tag, not a bare white face.
+void InGameAdBoard::MakeSlot() {
+    _slot = FaceCanvas("AdSlot", -0.55f);
+    GameObject* go = _slot->gameObject();
+    auto* back = Child(go, "Back", {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>();
+    back->color = {0.17f, 0.15f, 0.24f};
+    back->raycastTarget = false;
+    auto* inner = Child(go, "Inner", {0, 0}, {1, 1}, {0, 0}, {-24, -24})->AddComponent<UI::Image>();
+    inner->color = {0.24f, 0.21f, 0.33f};
+    inner->sprite = BuiltinSprites::ROUNDED_SMALL;
+    inner->type = 1;
+    inner->raycastTarget = false;
+    auto* tag = Child(go, "Tag", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {90, 50})->AddComponent<UI::Image>();
+    tag->color = {0.36f, 0.32f, 0.48f};
+    tag->sprite = BuiltinSprites::ROUNDED_SMALL;
+    tag->type = 1;
+    tag->raycastTarget = false;
+    auto* tagText =
+        Child(tag->gameObject(), "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Text>();
+    tagText->text = "Ad";
+    tagText->fontSize = 30;
+    tagText->bold = true;
+    tagText->color = {0.62f, 0.58f, 0.78f};
 }
 
 void InGameAdBoard::LateUpdate() {
@@ -88,6 +122,7 @@ void InGameAdBoard::LateUpdate() {
     if (!_canvas) return;
     _canvas->worldCamera = camera;
     if (_canvas->gameObject()->activeSelf() != bool(camera)) _canvas->gameObject()->SetActive(bool(camera));
+    if (_slot && _slot->gameObject()->activeSelf() == bool(camera)) _slot->gameObject()->SetActive(!camera);
 }
 
 bool InGameAdBoard::Showing() const {

@@ -1,6 +1,6 @@
 #pragma once
 // A placement of the in-game ad SDK in the 3D scene: while the SDK runs, the board's face shows an ad
-// picture drawn for the SDK's camera only (a world canvas bound to it); otherwise the board is blank.
+// picture drawn for the SDK's camera only (a world canvas bound to it); otherwise a quiet empty slot.
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector2.h"
@@ -27,7 +27,11 @@ class InGameAdBoard : public Component {
     Camera* ShownFor() const;
 
   private:
+    void MakeSlot();
+    // A world canvas over the board's face, z in front of it, in canvas units of the face's size.
+    Canvas* FaceCanvas(const char* name, float z);
     Ref<Canvas> _canvas;
+    Ref<Canvas> _slot;
 };
 
 void RegisterInGameAdBoardType();

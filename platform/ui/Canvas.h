@@ -24,6 +24,9 @@ class Canvas : public Component {
     int sortingOrder = 0;
     // Weak: a destroyed camera reads as none, and world canvases fall back to the main camera.
     Ref<Camera> worldCamera;
+    // World canvases: drawn by worldCamera alone (an in-game ad drawn for one camera), not by every
+    // camera that sees the canvas's layer.
+    bool onlyWorldCamera = false;
     Vector2 referenceResolution{1080, 1920};
     // 0 matches the width, 1 the height; in between blends them on a log scale.
     float matchWidthOrHeight = 0.5f;

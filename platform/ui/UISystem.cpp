@@ -159,9 +159,11 @@ void UISystem::SortedScreenCanvases(std::vector<Canvas*>& out) const {
             return a->worldCamera->depth < b->worldCamera->depth;
         return a->sortingOrder < b->sortingOrder;
     };
-    // An insertion sort: stable like std::stable_sort, without the buffer that takes from the heap every frame.
+    // An insertion sort: stable like std::stable_sort, without the buffer that takes from the heap every
+    // frame.
     for (size_t i = 1; i < out.size(); ++i)
-        for (size_t k = i; k > 0 && before(out[k], out[k - 1]); --k) std::swap(out[k], out[k - 1]);
+        for (size_t k = i; k > 0 && before(out[k], out[k - 1]); --k)
+            std::swap(out[k], out[k - 1]);
 }
 
 const Button* UISystem::TintingButton(const Graphic& g) const {
@@ -236,6 +238,21 @@ bool UISystem::ScreenRect(const Component& element, UIRect& out) const {
             return true;
         }
     return false;
+}
+
+bool UISystem::ScreenRects(Canvas& canvas, std::span<GameObject* const> elements,
+                           std::span<UIRect> out) const {
+    for (UIRect& r : out)
+        r = {};
+    if (canvas.isWorldSpace()) return false;
+    _scratch.clear();
+    WalkCanvas(&canvas, _scratch);
+    const auto first = elements.begin(), last = first + std::ptrdiff_t(std::min(elements.size(), out.size()));
+    for (const Visit& v : _scratch) {
+        const auto it = std::lower_bound(first, last, v.go, std::less<GameObject*>());
+        if (it != last && *it == v.go) out[size_t(it - first)] = v.screen;
+    }
+    return true;
 }
 
 bool UISystem::CanvasPoint(const Canvas* canvas, Vector2 p, Vector2& out, float* distance) const {
@@ -605,12 +622,34 @@ struct OverlaySink {
     void Add(const OverlayQuad& q) { frame.overlay.push_back(q); }
 };
 
-// World canvases: textured quads in the canvas's plane, seen by its camera.
+// World canvases: textured quads in the canvas's plane, seen by every camera whose culling mask takes the
+// canvas's layer, as meshes are: the wide and the turning cameras show the stage's sign and the floating
+// money texts too, not only the camera that takes the canvas's pointer presses.
+// Whether a world canvas can be in a camera's picture: its layer in the camera's mask and its bounding
+// circle at least partly on screen. Canvases far out of view (the store's signs behind the machine's
+// camera) are then neither walked nor drawn.
+bool Sees(const Camera& cam, const Canvas& canvas) {
+    if (!(cam.cullingMask & (1u << (canvas.gameObject()->layer & 31)))) return false;
+    const Transform* t = canvas.transform();
+    const Vector3 scale = t->lossyScale();
+    const float radius =
+        0.5f * std::hypot(canvas.worldSize.x * std::fabs(scale.x), canvas.worldSize.y * std::fabs(scale.y));
+    const Vector3 p = cam.WorldToScreenPoint(t->position());
+    if (p.z < -radius || p.z - radius > cam.farClipPlane) return false;
+    if (p.z <= radius) return true; // reaches the camera's plane: too near to judge by its centre
+    const float h = float(Camera::ScreenHeight()), w = float(Camera::ScreenWidth());
+    const float perUnit = cam.orthographic
+                              ? h / (2 * cam.orthographicSize)
+                              : h / (2 * p.z * std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f));
+    const float r = radius * perUnit;
+    return p.x > -r && p.x < w + r && p.y > -r && p.y < h + r;
+}
+
 struct WorldSink {
     RenderFrame& frame;
     float pixelScale, fontScale;
     Canvas* canvas;
-    size_t cameraIndex;
+    unsigned seenBy; // bit i: frame camera i sees the canvas
     void Add(const OverlayQuad& in) {
         OverlayQuad q = in;
         if (q.clipped) {
@@ -633,7 +672,8 @@ struct WorldSink {
         w.color = q.color;
         w.uv = q.uv;
         w.sortingOrder = canvas->sortingOrder;
-        frame.cameras[cameraIndex].worldQuads.push_back(w);
+        for (size_t i = 0; i < frame.cameras.size() && i < 32; ++i)
+            if (seenBy & (1u << i)) frame.cameras[i].worldQuads.push_back(w);
     }
 };
 } // namespace
@@ -658,12 +698,15 @@ void UISystem::EmitAll(RenderFrame& frame) {
     const auto& cams = RenderSystem::Instance().FrameCameras();
     for (Canvas* canvas : Canvas::All()) {
         if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled() || !IsRootCanvas(canvas)) continue;
-        auto it = std::find(cams.begin(), cams.end(), CameraOf(canvas));
-        if (it == cams.end() || size_t(it - cams.begin()) >= frame.cameras.size()) continue;
+        unsigned seenBy = 0;
+        for (size_t i = 0; i < cams.size() && i < 32; ++i)
+            if ((!canvas->onlyWorldCamera || cams[i] == CameraOf(canvas)) && Sees(*cams[i], *canvas))
+                seenBy |= 1u << i;
+        if (!seenBy) continue;
         std::vector<Visit>& visits = _scratch;
         visits.clear();
         WalkCanvas(canvas, visits);
-        WorldSink sink{frame, WORLD_TEXT_DENSITY, WORLD_TEXT_DENSITY, canvas, size_t(it - cams.begin())};
+        WorldSink sink{frame, WORLD_TEXT_DENSITY, WORLD_TEXT_DENSITY, canvas, seenBy};
         CollectTints(visits);
         for (auto& v : visits)
             EmitGraphic(v, sink);
@@ -696,8 +739,11 @@ void UISystem::LayOutTexts(int width) {
         layOut(canvas, pixelsPerPoint, canvas->scaleFactor() * pixelsPerPoint);
     for (Canvas* canvas : Canvas::All()) {
         if (!canvas->isWorldSpace() || !canvas->isActiveAndEnabled() || !IsRootCanvas(canvas)) continue;
-        Camera* camera = CameraOf(canvas);
-        if (!camera || !camera->isActiveAndEnabled()) continue;
+        // A drawn frame shows a world canvas to every camera that sees it, or to its own camera only.
+        if (canvas->onlyWorldCamera) {
+            Camera* camera = CameraOf(canvas);
+            if (!camera || !camera->isActiveAndEnabled()) continue;
+        }
         layOut(canvas, WORLD_TEXT_DENSITY, WORLD_TEXT_DENSITY);
     }
 }

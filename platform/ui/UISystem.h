@@ -60,6 +60,10 @@ class UISystem {
 
     // The element's rectangle in screen points (overlay and camera-bound canvases), after anchors and scales.
     bool ScreenRect(const Component& element, UIRect& out) const;
+    // The same for many elements of one overlay canvas in one walk: out[i] is the rectangle of elements[i],
+    // or an empty one (width 0) for an element not shown. The elements come sorted by address, so each
+    // element of the walk is looked up in them by halves. False when the canvas is not a screen canvas.
+    bool ScreenRects(Canvas& canvas, std::span<GameObject* const> elements, std::span<UIRect> out) const;
     // Whether a screen point falls on the element, on any kind of canvas (world canvases by their camera's
     // ray).
     bool IsOver(const Component& element, Vector2 screenPoint) const;

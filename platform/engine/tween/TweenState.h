@@ -28,6 +28,12 @@ class TweenState {
     // frame times (ten frames of 0.1 s) lands on the end instead of one frame short of it.
     static constexpr double TIME_EPSILON = 1e-5;
     static constexpr Ease DEFAULT_EASE = Ease::OutQuad;
+    // Every slot can hold a short sequence (a move and a callback, a wait and a callback) from the day it is
+    // made: slots are reused for tweens and sequences alike, so one that was never a sequence would
+    // otherwise allocate in the middle of play the first time it becomes one.
+    static constexpr std::size_t SEQUENCE_ROOM = 4;
+
+    TweenState() { _items.reserve(SEQUENCE_ROOM); }
 
     // Pool bookkeeping.
     void ActivateTween(std::uint32_t index, Track track, float duration);

@@ -1,6 +1,8 @@
 // The HUD glue: the settings panel and its switches, sound on three players, haptic pulses with their
 // pause, the rotating camera and the switch between the machine and the store views.
+#include "platform/audio/AudioClip.h"
 #include "tests/game/core/HudSceneFixture.h"
+#include <filesystem>
 
 #include "game/GameSetup.h"
 #include "platform/render/Camera.h"
@@ -60,6 +62,52 @@ TEST_F(HudTest, TheSettingsPanelOpensClosesAndItsSwitchesSilenceSoundAndPulses) 
     gm->Vibe(2);
     EXPECT_EQ(Plays("coin"), 1);
     EXPECT_EQ(haptics->Calls(), std::vector<HapticImpact>{HapticImpact::Heavy});
+}
+
+// The tune loops on a player of its own from the start; the sound switch mutes it and, switched back on,
+// lets it go on where it has got to. Repeated pops take turns between the takes, each at another pitch.
+TEST_F(HudTest, TheTuneLoopsOnItsOwnPlayerAndTheSoundSwitchMutesAndResumesIt) {
+    std::filesystem::create_directories(assets.Path() / "Sounds");
+    for (const char* name : {"music", "tap_2", "tap_3"}) {
+        std::string error;
+        const auto clip = kw::AudioClip::FromSamples(std::vector<std::int16_t>(4410, 900), 1, 44100, name);
+        ASSERT_TRUE(clip.SaveWav((assets.Path() / "Sounds" / (std::string(name) + ".wav")).string(), error))
+            << error;
+    }
+    Launch();
+    std::vector<kw::NullAudioBackend::PlayRecord> tune;
+    for (const auto& p : audio.Plays())
+        if (p.clip == "music") tune.push_back(p);
+    ASSERT_EQ(tune.size(), 1u);
+    EXPECT_TRUE(tune[0].loop);
+    ASSERT_EQ(gm->_audio.size(), 4u);
+    EXPECT_TRUE(gm->_audio[3]->isPlaying());
+    const kw::IAudioBackend::VoiceId voice = tune[0].voice;
+    Run(2);
+    EXPECT_TRUE(audio.IsPlaying(voice)) << "a tenth of a second of samples, looping";
+    const float heard = audio.VoiceVolume(voice);
+    EXPECT_GT(heard, 0);
+
+    audio.ClearPlays();
+    for (int i = 0; i < 4; ++i)
+        gm->Sound(0, 0);
+    const auto& pops = audio.Plays();
+    ASSERT_EQ(pops.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{pops[0].clip, pops[1].clip, pops[2].clip, pops[3].clip}),
+              (std::vector<std::string>{"pop", "tap_2", "tap_3", "pop"}));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_NE(pops[size_t(i)].pitch, pops[size_t(i) - 1].pitch) << i;
+
+    Press(gm->Setting_Button);
+    Click(gm->Sound_Toggle.Get());
+    ASSERT_FALSE(gm->isSound);
+    Run(1);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    EXPECT_EQ(audio.VoiceVolume(voice), 0) << "muted with the clips";
+    Click(gm->Sound_Toggle.Get());
+    Run(1);
+    EXPECT_EQ(audio.VoiceVolume(voice), heard) << "the same voice, heard again";
+    EXPECT_EQ(audio.PlayCount("music"), 0) << "resumed, not started over";
 }
 
 // Players 0 and 1 restart whatever they play; player 2 waits its turn; any other number plays nothing.
@@ -184,7 +232,7 @@ TEST_F(HudTest, TheShippedSceneWiresEveryWidget) {
     EXPECT_TRUE(gm->Check_Img && gm->Check_Line_Img && gm->Recive_Button);
     for (const auto& text : gm->Order_Text)
         EXPECT_TRUE(text);
-    EXPECT_EQ(gm->_audio.size(), 3u);
+    EXPECT_EQ(gm->_audio.size(), 4u) << "three players for the clips, one for the tune";
     EXPECT_EQ(gm->RV_Text[0]->text, "生产  X2");
     EXPECT_EQ(gm->RV_Text[3]->text, "金爆米花");
 }

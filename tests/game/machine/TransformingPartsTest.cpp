@@ -1,9 +1,11 @@
+#include "game/core/HudKeepOut.h"
 #include "game/machine/ColorChanger.h"
 #include "game/machine/Compressor.h"
 #include "game/machine/FloatingMoneyText.h"
 #include "game/machine/MeshChanger.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "tests/game/machine/MachinePartsFixture.h"
 #include "tests/support/LogCapture.h"
@@ -177,28 +179,38 @@ TEST_F(TransformingPartsTest, APieceFallingThroughAStationIsDyedAndPaidOnce) {
 
 TEST_F(TransformingPartsTest, FloatingTextsOfPartsAtTheSidesStayOnScreen) {
     kw::Camera::SetScreenSize(540, 960);
+    kw::Canvas::SetScreenSize(540, 960);
     kw::GameObject* eye = Object("Main Camera");
     eye->SetTag("MainCamera");
     eye->AddComponent<kw::Camera>();
     eye->transform()->SetPosition({0, 0, -20}); // looking along +z at the machine
     kw::Camera* cam = kw::Camera::main();
     ASSERT_NE(cam, nullptr);
-    const float w = 540, margin = w * game::FloatingMoneyText::EDGE_MARGIN;
+    // World canvases of the template's size, so each text has a box on screen.
+    for (kw::Transform* t : gm->Floating_Waiting_Pool->Children()) {
+        auto* canvas = t->gameObject()->AddComponent<kw::Canvas>();
+        canvas->renderMode = 2;
+        canvas->worldSize = {300, 90};
+    }
     struct Case {
         kw::Vector3 at;
         bool moved;
     };
+    // One in the middle stays where it is; ones far out at the sides come in, at their depth.
     const Case cases[] = {{{0, 2, 0}, false}, {{40, 2, 0}, true}, {{-40, -3, 0}, true}};
     for (const auto& c : cases) {
-        ASSERT_EQ(game::FloatingMoneyText::Show(*gm, c.at, {0, 0, 0}, 10), game::FloatingMoneyText::Result::Shown);
+        ASSERT_EQ(game::FloatingMoneyText::Show(*gm, c.at, {0, 0, 0}, 10),
+                  game::FloatingMoneyText::Result::Shown);
         kw::Transform* text = gm->Floating_Using_Pool->GetChild(gm->Floating_Using_Pool->childCount() - 1);
-        const kw::Vector3 shown = text->position();
-        const kw::Vector3 screen = cam->WorldToScreenPoint(shown);
-        EXPECT_GE(screen.x, margin - 0.5f) << c.at.x;
-        EXPECT_LE(screen.x, w - margin + 0.5f) << c.at.x;
-        EXPECT_NEAR(screen.z, cam->WorldToScreenPoint(c.at).z, 1e-3) << "same depth: " << c.at.x;
-        EXPECT_NEAR(screen.y, cam->WorldToScreenPoint(c.at).y, 0.5f) << "same height: " << c.at.x;
-        EXPECT_EQ((shown - c.at).Magnitude() > 1e-3f, c.moved) << c.at.x;
+        text->SetLocalScale({0.01f, 0.01f, 0.01f});
+        kw::UIRect r;
+        ASSERT_TRUE(game::HudKeepOut::CanvasScreenRect(*text->gameObject(), *cam, r));
+        EXPECT_GE(r.x, 0) << c.at.x;
+        EXPECT_LE(r.x + r.width, 540) << c.at.x;
+        EXPECT_GT(r.width, 50) << "a readable size";
+        EXPECT_NEAR(cam->WorldToScreenPoint(text->position()).z, cam->WorldToScreenPoint(c.at).z, 1e-3)
+            << c.at.x;
+        EXPECT_EQ((text->position() - c.at).Magnitude() > 1e-3f, c.moved) << c.at.x;
     }
 }
 
