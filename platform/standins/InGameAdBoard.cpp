@@ -4,8 +4,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
-#include "platform/standins/InGameAdStandIn.h"
 #include "platform/services/ServiceRegistry.h"
+#include "platform/standins/InGameAdStandIn.h"
 #include "platform/ui/BuiltinSprites.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -41,6 +41,8 @@ GameObject* Child(GameObject* parent, const std::string& name, Vector2 amin, Vec
 } // namespace
 
 void InGameAdBoard::Awake() {
+    // The board draws what our own in-game ad stand-in shows; it is found once, when the board is made.
+    _sdk = std::dynamic_pointer_cast<InGameAdStandIn>(ServiceRegistry::InGameAds());
     const Picture& p = PICTURES[unsigned(advertiser) % std::size(PICTURES)];
     // Just in front of the face (the board is a unit box).
     Canvas* canvas = FaceCanvas("AdPicture", -0.6f);
@@ -117,7 +119,7 @@ void InGameAdBoard::MakeSlot() {
 }
 
 void InGameAdBoard::LateUpdate() {
-    auto sdk = std::dynamic_pointer_cast<InGameAdStandIn>(ServiceRegistry::InGameAds());
+    const std::shared_ptr<InGameAdStandIn> sdk = _sdk.lock();
     Camera* camera = sdk && sdk->Running() ? sdk->CurrentCamera() : nullptr;
     if (!_canvas) return;
     _canvas->worldCamera = camera;

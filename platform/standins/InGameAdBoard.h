@@ -5,10 +5,13 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector2.h"
 
+#include <memory>
+
 namespace kw {
 
 class Camera;
 class Canvas;
+class InGameAdStandIn;
 
 class InGameAdBoard : public Component {
   public:
@@ -31,6 +34,7 @@ class InGameAdBoard : public Component {
     // A world canvas over the board's face, z in front of it, in canvas units of the face's size.
     Canvas* FaceCanvas(const char* name, float z);
     Ref<Canvas> _canvas;
+    std::weak_ptr<InGameAdStandIn> _sdk; // the session whose camera the picture is drawn for
     Ref<Canvas> _slot;
 };
 
