@@ -1,0 +1,12 @@
+#pragma once
+// The kind of GL context this platform asks SDL for, and its name for messages. The shader prelude that
+// goes with it (GlShaderSources::PRELUDE_DESKTOP) is defined next to it, so a platform swaps both at once.
+namespace kw {
+
+struct GlContext {
+    // Sets SDL's GL attributes before a window is made; samples 0 asks for no multisampling.
+    static void Request(int samples);
+    static const char* Name();
+};
+
+} // namespace kw
