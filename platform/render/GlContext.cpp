@@ -20,6 +20,8 @@ void GlContext::Request(int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
+int GlContext::MinimumVersion() { return 33; }
+
 const char* GlContext::Name() { return "OpenGL 3.3 core"; }
 
 } // namespace kw

@@ -7,6 +7,8 @@ struct GlContext {
     // Sets SDL's GL attributes before a window is made; samples 0 asks for no multisampling.
     static void Request(int samples);
     static const char* Name();
+    // The lowest version the renderer's shaders and calls need, as major * 10 + minor.
+    static int MinimumVersion();
 };
 
 } // namespace kw

@@ -1,6 +1,7 @@
 #include "platform/render/GlRenderer.h"
 
 #include "platform/engine/Log.h"
+#include "platform/render/GlContext.h"
 #include "platform/render/GlShaderSources.h"
 
 #include <SDL.h>
@@ -44,8 +45,9 @@ bool GlRenderer::Init(std::string& error) {
     GLint major = 0, minor = 0;
     _gl.GetIntegerv(GL_MAJOR_VERSION, &major);
     _gl.GetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major * 10 + minor < 33) {
-        error = "OpenGL 3.3 is needed, the context is " + std::to_string(major) + "." + std::to_string(minor);
+    if (major * 10 + minor < GlContext::MinimumVersion()) {
+        error = std::string(GlContext::Name()) + " is needed, the context is " + std::to_string(major) + "." +
+                std::to_string(minor);
         return false;
     }
     if (!BuildProgram(GlShaderSources::MESH_VERTEX, GlShaderSources::MESH_FRAGMENT, "mesh", _meshProgram,

@@ -21,6 +21,8 @@ void GlContext::Request(int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
+int GlContext::MinimumVersion() { return 30; }
+
 const char* GlContext::Name() { return "WebGL 2"; }
 
 } // namespace kw
