@@ -184,6 +184,7 @@ EMSCRIPTEN_KEEPALIVE const char* kw_state() {
     if (!g_run) return "{}";
     nlohmann::json j = game::GameSetup::ReportFields({});
     j["frames"] = g_run->frames;
+    j["time"] = Time::time;
     j["scene"] = SceneManager::GetActiveScene() ? SceneManager::GetActiveScene()->Name() : "";
     j["first_frame_ms"] = g_run->firstFrameAt;
     const size_t n = size_t(std::min<long long>(g_run->frames, (long long)g_run->frameMs.size()));

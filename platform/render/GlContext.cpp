@@ -22,6 +22,8 @@ void GlContext::Request(int samples) {
 
 int GlContext::MinimumVersion() { return 33; }
 
+bool GlContext::ErrorsEveryFrame() { return true; }
+
 const char* GlContext::Name() { return "OpenGL 3.3 core"; }
 
 } // namespace kw

@@ -9,6 +9,9 @@ struct GlContext {
     static const char* Name();
     // The lowest version the renderer's shaders and calls need, as major * 10 + minor.
     static int MinimumVersion();
+    // Whether the renderer asks for GL errors after every frame: cheap on a desktop driver, a wait for the
+    // whole frame's drawing in a browser (glGetError goes to the GPU process and back).
+    static bool ErrorsEveryFrame();
 };
 
 } // namespace kw

@@ -544,7 +544,12 @@ void GlRenderer::Render(const RenderFrame& frame) {
         DrawCamera(cam);
     DrawOverlay();
     _gl.BindVertexArray(0);
-    CheckErrors("Render");
+    // Where asking for errors waits for the GPU (a browser's), only the first frame asks: a broken state
+    // shows there, where it starts.
+    if (GlContext::ErrorsEveryFrame() || _framesChecked < FRAMES_CHECKED_AT_START) {
+        ++_framesChecked;
+        CheckErrors("Render");
+    }
 }
 
 bool GlRenderer::DrawShadowMap() {

@@ -23,6 +23,8 @@ void GlContext::Request(int samples) {
 
 int GlContext::MinimumVersion() { return 30; }
 
+bool GlContext::ErrorsEveryFrame() { return false; }
+
 const char* GlContext::Name() { return "WebGL 2"; }
 
 } // namespace kw
