@@ -66,7 +66,8 @@
   // The test hook: what the game reports about its run.
   window.kernelworks = {
     state: function () {
-      return window.Module._kw_state ? JSON.parse(window.Module.UTF8ToString(window.Module._kw_state())) : null;
+      var m = window.Module;
+      return m.calledRun ? JSON.parse(m.UTF8ToString(m._kw_state())) : null; // null until main has run
     },
     writeBack: function () { if (window.Module.kwWriteBack) window.Module.kwWriteBack(); }
   };
