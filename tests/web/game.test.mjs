@@ -78,9 +78,12 @@ try {
     const before = await state(page);
     // Sent on the clock, not after each other's acknowledgement: a software-drawn page acknowledges a
     // touch only with its next frame.
+    const cdp = await page.createCDPSession();
     const taps = [];
     for (let i = 0; i < 60; i++) {
-      taps.push(page.touchscreen.tap(206 + (i % 5) * 8, 470 + (i % 3) * 10));
+      const point = { x: 206 + (i % 5) * 8, y: 470 + (i % 3) * 10 };
+      taps.push(cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] }));
+      taps.push(cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }));
       await sleep(500);
     }
     await Promise.all(taps);
