@@ -36,6 +36,10 @@ kw_web_library(PkgConfig::SDL2_TTF INCLUDES "${KW_WEB_SDL2_TTF}/include/SDL2;${K
   LIBS ${KW_WEB_SDL2_TTF}/lib/libSDL2_ttf.a DEPS kw_web_freetype PkgConfig::SDL2)
 kw_web_library(PkgConfig::SDL2_MIXER INCLUDES "${KW_WEB_SDL2_MIXER}/include/SDL2;${KW_WEB_SDL2_MIXER}/include"
   LIBS ${KW_WEB_SDL2_MIXER}/lib/libSDL2_mixer.a DEPS PkgConfig::SDL2)
+if(KW_WEB_BENCHMARK)
+  kw_web_library(benchmark::benchmark INCLUDES ${KW_WEB_BENCHMARK}/include LIBS ${KW_WEB_BENCHMARK}/lib/libbenchmark.a)
+  kw_web_library(benchmark::benchmark_main LIBS ${KW_WEB_BENCHMARK}/lib/libbenchmark_main.a)
+endif()
 # The page has no fontconfig, no FFmpeg and no inspector: their folders build from web/ files instead.
 kw_web_library(PkgConfig::FONTCONFIG)
 kw_web_library(PkgConfig::LIBAV)

@@ -100,7 +100,7 @@ build_deps() {
   need_pkgs emscripten dpkg-dev cmake make binaryen
   ensure_deb_src
   mkdir -p "$DEPS"
-  local zlib png ft bullet sqlite sdl ttf mixer
+  local zlib png ft bullet sqlite sdl ttf mixer bench
   zlib=$(build_zlib)
   png=$(build_cmake_dep libpng1.6 -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY="$zlib/install/lib/libz.a" -DZLIB_INCLUDE_DIR="$zlib/install/include")
@@ -120,6 +120,9 @@ build_deps() {
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
     -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=ON \
     -DSDL2_DIR="$sdl/install/lib/cmake/SDL2")
+  # Google Benchmark, for the physics benchmark compiled to WebAssembly (scripts/bench-web.sh).
+  bench=$(build_cmake_dep benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0)
   # nlohmann-json is headers only; a folder of its own keeps the rest of /usr/include out of the build.
   need_pkgs nlohmann-json3-dev
   local json=$DEPS/nlohmann-json
@@ -135,6 +138,7 @@ set(KW_WEB_SDL2 "$sdl/install")
 set(KW_WEB_SDL2_TTF "$ttf/install")
 set(KW_WEB_SDL2_MIXER "$mixer/install")
 set(KW_WEB_JSON "$json/include")
+set(KW_WEB_BENCHMARK "$bench/install")
 EOF
 }
 
@@ -207,7 +211,7 @@ stage_assets
 # Debian's Emscripten runs its JavaScript tools with Node; they need Debian's acorn, which a Node from
 # another package source does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S . -B "$OUT/cmake" -DCMAKE_BUILD_TYPE=Release -DKERNELWORKS_TESTS=OFF -DKERNELWORKS_BENCH=OFF \
+emcmake cmake -S . -B "$OUT/cmake" -DCMAKE_BUILD_TYPE=Release -DKERNELWORKS_TESTS=OFF -DKERNELWORKS_BENCH=ON \
   -DKW_WEB_DEPS_FILE="$DEPS/paths.cmake" -DKW_WEB_STAGE="$OUT/stage" -DKERNELWORKS_ASSET_DIR=/assets >/dev/null
 emmake cmake --build "$OUT/cmake" --target kernelworks_web -j"$JOBS"
 mkdir -p "$OUT/site"
