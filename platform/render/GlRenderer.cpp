@@ -544,12 +544,8 @@ void GlRenderer::Render(const RenderFrame& frame) {
         DrawCamera(cam);
     DrawOverlay();
     _gl.BindVertexArray(0);
-    // Where asking for errors waits for the GPU (a browser's), only the first frame asks: a broken state
-    // shows there, where it starts.
-    if (GlContext::ErrorsEveryFrame() || _framesChecked < FRAMES_CHECKED_AT_START) {
-        ++_framesChecked;
-        CheckErrors("Render");
-    }
+    CheckErrors("Render");
+    ++_framesRendered;
 }
 
 bool GlRenderer::DrawShadowMap() {
@@ -745,6 +741,9 @@ bool GlRenderer::ReadPixels(Image& out) {
 }
 
 void GlRenderer::CheckErrors(const char* where) {
+    // Where asking for errors waits for the GPU (a browser's), only set-up and the first frame ask: a broken
+    // state shows there, where it starts.
+    if (!GlContext::ErrorsEveryFrame() && _framesRendered >= FRAMES_CHECKED_AT_START) return;
     for (GLenum e = _gl.GetError(); e != GL_NO_ERROR; e = _gl.GetError()) {
         // A broken state repeats every frame; a few lines say enough.
         if (_errorReports < 10) {

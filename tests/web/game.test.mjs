@@ -60,6 +60,22 @@ const browser = await puppeteer.launch({
 const fresh = () => browser.createBrowserContext(); // its own storage: a first visit
 
 try {
+  await step('a page opened from disk, or in a browser without WebGL 2, says what is wrong', async () => {
+    const context = await fresh();
+    const site = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../build-web/site/index.html');
+    const disk = await context.newPage();
+    await disk.goto('file://' + site);
+    assert.match(await disk.evaluate(() => window.kernelworksError || ''), /must be served/);
+    const noGl = await context.newPage();
+    await noGl.evaluateOnNewDocument(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) { return kind === 'webgl2' ? null : get.call(this, kind, ...rest); };
+    });
+    await noGl.goto(url);
+    assert.match(await noGl.evaluate(() => document.getElementById('message').textContent), /WebGL 2/);
+    await context.close();
+  });
+
   const context = await fresh();
   const page = await openPage(context, PHONE, { seed: 1 });
   let inGame;
@@ -67,6 +83,12 @@ try {
     const first = await until(page, 'a first frame', s => s.frames > 0, 60);
     assert.equal(first.scene, 'Splash');
     inGame = await until(page, 'the game scene', inPlay, 90);
+    const load = await page.evaluate(() => {
+      const res = performance.getEntriesByType('resource').filter(r => /kernelworks\.(wasm|data|js)$/.test(r.name));
+      return { bytes: res.reduce((n, r) => n + r.transferSize, 0), files: res.length };
+    });
+    console.log(`  first frame ${first.first_frame_ms.toFixed(0)} ms after the page's start, first game frame ` +
+                `${inGame.first_game_frame_ms.toFixed(0)} ms; download ${(load.bytes / 1e6).toFixed(2)} MB in ${load.files} files`);
     const canvas = await page.evaluate(() => ({ w: document.getElementById('canvas').width, h: document.getElementById('canvas').height }));
     // Within a pixel: 412 x 2.625 is 1081.5.
     assert.ok(Math.abs(canvas.w - PHONE.width * PHONE.deviceScaleFactor) <= 1, `canvas ${canvas.w} wide`);
@@ -92,6 +114,9 @@ try {
     const released = after.stages[0].pieces_released - before.stages[0].pieces_released;
     console.log(`  released ${released} pieces, money ${before.Money} -> ${after.Money}, ${after.frames - before.frames} frames`);
     // The machine also releases one a second by itself; the taps must add their own.
+    const ms = after.frame_ms.slice().sort((a, b) => a - b);
+    console.log(`  the game's own share of a frame over the last ${ms.length}: median ${ms[ms.length >> 1].toFixed(1)} ms, ` +
+                `95th ${ms[Math.floor(ms.length * 0.95)].toFixed(1)} ms`);
     const seconds = after.time - before.time;
     assert.ok(released > seconds + 20, `only ${released} pieces in ${seconds.toFixed(1)} s of game time`);
     assert.ok(after.Money > before.Money + 20, `money ${before.Money} -> ${after.Money}`);
@@ -108,7 +133,11 @@ try {
     const s = await until(shop, 'the seeded game', inPlay, 90);
     assert.ok(s.Money >= 1000, `the seeded save's money did not arrive: ${s.Money}`);
     assert.equal(s.stages[0].popcorn_level, 0);
-    await shop.touchscreen.tap(70, 845); // "添加爆米花", bottom left
+    // A finger's press on "添加爆米花", bottom left: down, held a moment, up.
+    const cdp = await shop.createCDPSession();
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 70, y: 845 }] });
+    await sleep(150);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     bought = await until(shop, 'the popcorn upgrade', s => s.stages[0].popcorn_level === 1, 20);
     assert.ok(bought.Money < s.Money + 30 - 40, `money ${s.Money} -> ${bought.Money}: nothing was paid`);
   });
