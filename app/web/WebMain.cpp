@@ -71,9 +71,9 @@ struct WebRun {
     long long frames = 0;
     // The game's own share of the last frames (update, physics and the GL calls, not the GPU's work).
     std::array<float, 240> frameMs{};
-    double firstFrameAt = -1; // ms since the page's time origin
+    double firstFrameAt = -1;     // ms since the page's time origin
     double firstGameFrameAt = -1; // the first frame of the game scene, the first that takes a touch
-    std::string state;        // the test hook's last answer, kept so the page can read it
+    std::string state;            // the test hook's last answer, kept so the page can read it
 };
 WebRun* g_run = nullptr;
 
@@ -87,7 +87,8 @@ void Frame() {
     run.window->Present();
     run.frameMs[size_t(run.frames) % run.frameMs.size()] = float(emscripten_get_now() - now);
     if (run.frames == 0) run.firstFrameAt = emscripten_get_now();
-    if (run.firstGameFrameAt < 0 && SceneManager::GetActiveScene() && SceneManager::GetActiveScene()->Name() == "Game")
+    if (run.firstGameFrameAt < 0 && SceneManager::GetActiveScene() &&
+        SceneManager::GetActiveScene()->Name() == "Game")
         run.firstGameFrameAt = emscripten_get_now();
     ++run.frames;
 }
@@ -193,7 +194,8 @@ EMSCRIPTEN_KEEPALIVE const char* kw_state() {
     j["first_game_frame_ms"] = g_run->firstGameFrameAt;
     const size_t n = size_t(std::min<long long>(g_run->frames, (long long)g_run->frameMs.size()));
     nlohmann::json ms = nlohmann::json::array();
-    for (size_t i = 0; i < n; ++i) ms.push_back(g_run->frameMs[i]);
+    for (size_t i = 0; i < n; ++i)
+        ms.push_back(g_run->frameMs[i]);
     j["frame_ms"] = ms;
     j["bodies"] = PhysicsSystem::Instance().BodyCount();
     g_run->state = j.dump();
@@ -202,9 +204,12 @@ EMSCRIPTEN_KEEPALIVE const char* kw_state() {
 
 // The page could not keep the data folder in the browser's storage (full, or refused).
 EMSCRIPTEN_KEEPALIVE void kw_storage_failed(const char* reason) {
-    kw::Log::Error("Save", std::string("cannot write the data folder ") + kw::Application::persistentDataPath() +
+    kw::Log::Error("Save", std::string("cannot write the data folder ") +
+                               kw::Application::persistentDataPath() +
                                " to the browser's storage: " + reason);
 }
 }
 
-int main() { return kw::Start(); }
+int main() {
+    return kw::Start();
+}

@@ -20,10 +20,16 @@ void GlContext::Request(int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
-int GlContext::MinimumVersion() { return 33; }
+int GlContext::MinimumVersion() {
+    return 33;
+}
 
-bool GlContext::ErrorsEveryFrame() { return true; }
+bool GlContext::ErrorsEveryFrame() {
+    return true;
+}
 
-const char* GlContext::Name() { return "OpenGL 3.3 core"; }
+const char* GlContext::Name() {
+    return "OpenGL 3.3 core";
+}
 
 } // namespace kw

@@ -50,8 +50,8 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
 #include <type_traits>
 namespace std {
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
     return __builtin_bit_cast(To, from);
 }
 } // namespace std
@@ -61,7 +61,8 @@ constexpr To bit_cast(const From& from) noexcept {
 #include <cstdio>
 namespace std {
 namespace kw_web {
-template <class F> to_chars_result Print(char* first, char* last, const char* format, int precision, F value) {
+template <class F>
+to_chars_result Print(char* first, char* last, const char* format, int precision, F value) {
     const int n = snprintf(first, size_t(last - first), format, precision, double(value));
     if (n < 0 || n >= last - first) return {last, errc::value_too_large};
     return {first + n, errc{}};
@@ -75,10 +76,16 @@ template <class F> to_chars_result Shortest(char* first, char* last, F value) {
     return {last, errc::value_too_large};
 }
 } // namespace kw_web
-inline to_chars_result to_chars(char* first, char* last, float value) { return kw_web::Shortest(first, last, value); }
-inline to_chars_result to_chars(char* first, char* last, double value) { return kw_web::Shortest(first, last, value); }
+inline to_chars_result to_chars(char* first, char* last, float value) {
+    return kw_web::Shortest(first, last, value);
+}
+inline to_chars_result to_chars(char* first, char* last, double value) {
+    return kw_web::Shortest(first, last, value);
+}
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
-    const char* f = format == chars_format::fixed ? "%.*f" : format == chars_format::scientific ? "%.*e" : "%.*g";
+    const char* f = format == chars_format::fixed        ? "%.*f"
+                    : format == chars_format::scientific ? "%.*e"
+                                                         : "%.*g";
     return kw_web::Print(first, last, f, precision, value);
 }
 } // namespace std

@@ -21,10 +21,16 @@ void GlContext::Request(int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
-int GlContext::MinimumVersion() { return 30; }
+int GlContext::MinimumVersion() {
+    return 30;
+}
 
-bool GlContext::ErrorsEveryFrame() { return false; }
+bool GlContext::ErrorsEveryFrame() {
+    return false;
+}
 
-const char* GlContext::Name() { return "WebGL 2"; }
+const char* GlContext::Name() {
+    return "WebGL 2";
+}
 
 } // namespace kw

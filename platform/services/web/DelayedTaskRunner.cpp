@@ -26,7 +26,9 @@ std::unordered_set<const DelayedTaskRunner*>& Alive() {
 }
 } // namespace
 
-DelayedTaskRunner::DelayedTaskRunner(std::string name) : _name(std::move(name)) { Alive().insert(this); }
+DelayedTaskRunner::DelayedTaskRunner(std::string name) : _name(std::move(name)) {
+    Alive().insert(this);
+}
 
 DelayedTaskRunner::~DelayedTaskRunner() {
     Alive().erase(this);
@@ -52,9 +54,13 @@ void DelayedTaskRunner::RunAfterTimer(double seconds) {
         std::max(seconds, 0.0) * 1000.0 + 1.0, this);
 }
 
-std::size_t DelayedTaskRunner::Pending() const { return _queue.size(); }
+std::size_t DelayedTaskRunner::Pending() const {
+    return _queue.size();
+}
 
-bool DelayedTaskRunner::Idle() const { return _queue.empty() && !_running; }
+bool DelayedTaskRunner::Idle() const {
+    return _queue.empty() && !_running;
+}
 
 // Runs every task that is due, earliest first. A timer that fires a little early finds its task not yet
 // due; the next one the queue holds still has a timer of its own, and this one sets another for it.

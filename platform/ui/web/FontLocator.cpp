@@ -6,7 +6,9 @@
 
 namespace kw {
 
-std::optional<FontFile> FontLocator::ByFamily(const std::string&, bool) { return std::nullopt; }
+std::optional<FontFile> FontLocator::ByFamily(const std::string&, bool) {
+    return std::nullopt;
+}
 
 FontFile FontLocator::Find(const std::string&, bool, std::span<const char* const> knownPaths) {
     std::error_code ec;

@@ -67,10 +67,18 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& file, std::s
     return std::make_unique<VideoDecoder>(std::move(impl));
 }
 
-int VideoDecoder::Width() const { return _impl->width; }
-int VideoDecoder::Height() const { return _impl->height; }
-double VideoDecoder::FrameRate() const { return _impl->fps; }
-bool VideoDecoder::HasAudio() const { return _impl->hasAudio; }
+int VideoDecoder::Width() const {
+    return _impl->width;
+}
+int VideoDecoder::Height() const {
+    return _impl->height;
+}
+double VideoDecoder::FrameRate() const {
+    return _impl->fps;
+}
+bool VideoDecoder::HasAudio() const {
+    return _impl->hasAudio;
+}
 
 bool VideoDecoder::NextFrame(Image& out, std::string& error) {
     Impl& d = *_impl;
@@ -87,7 +95,9 @@ bool VideoDecoder::Rewind(std::string&) {
     return true;
 }
 
-int VideoDecoder::CountFrames(std::string&) { return _impl->frames; }
+int VideoDecoder::CountFrames(std::string&) {
+    return _impl->frames;
+}
 
 bool VideoDecoder::DecodeAudio(AudioClip& out, std::string& error) {
     out = AudioClip();
