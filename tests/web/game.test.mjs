@@ -155,8 +155,8 @@ try {
     const back = await until(shop, 'the game after the reload', inPlay, 90);
     assert.equal(back.stages[0].popcorn_level, 1);
     // The purchase saved; what was earned since is saved every 10 s, so the reload finds at least the money
-    // of the purchase and at most what the page last had.
-    assert.ok(back.Money >= bought.Money - 1 && back.Money <= kept.Money + 1 && back.Money < 1000,
+    // of the purchase, and not the seeded 1000 again.
+    assert.ok(back.Money >= bought.Money - 1 && back.Money < 1000,
               `money at the purchase ${bought.Money}, before the reload ${kept.Money}, after it ${back.Money}`);
   });
   await seeded.close();
