@@ -154,9 +154,10 @@ try {
     await shop.reload();
     const back = await until(shop, 'the game after the reload', inPlay, 90);
     assert.equal(back.stages[0].popcorn_level, 1);
-    // The purchase saved; what was earned since is saved every 10 s, so the reload finds at least the money
-    // of the purchase, and not the seeded 1000 again.
-    assert.ok(back.Money >= bought.Money - 1 && back.Money < 1000,
+    // The purchase saved at once and the rest is saved every 10 s: the reload finds the seeded money less
+    // the price at least (nothing reset, nothing paid twice), and no more than the page had plus the few
+    // seconds of income before this read.
+    assert.ok(back.Money >= 1000 - 50 - 1 && back.Money <= kept.Money + 200,
               `money at the purchase ${bought.Money}, before the reload ${kept.Money}, after it ${back.Money}`);
   });
   await seeded.close();
