@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Serves the web build (build-web/site/) on 127.0.0.1 with what the page needs: the wasm type, so the
-browser compiles while it downloads; cross-origin isolation (COOP/COEP), so the page may have threads and
-fine timers; the big files gzip-compressed when the browser takes it; and no caching, so a rebuild shows.
+browser compiles while it downloads; the big files gzip-compressed when the browser takes it; and no
+caching, so a rebuild shows. The page runs on one thread, so it needs no cross-origin isolation.
 
     serve-web.py [--port N] [--root DIR]     port 0 picks a free one; the first line printed is the address
 """
