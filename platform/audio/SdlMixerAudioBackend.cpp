@@ -3,6 +3,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/NullAudioBackend.h"
+#include "platform/audio/QuietAlsa.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
 
@@ -13,40 +14,10 @@
 #include <cmath>
 #include <cstring>
 
-#include <dlfcn.h>
-
 namespace kw {
 
 namespace {
 bool g_open = false;
-
-// Without a sound card, ALSA prints a screen of its own lines to standard error while SDL probes it; the one
-// line that matters ("sound is off" and why) is ours. ALSA is reached the way SDL reaches it, by name at run
-// time, so a system without it is no different.
-using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-using AlsaSetHandler = int (*)(AlsaErrorHandler);
-
-void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-class QuietAlsa {
-  public:
-    QuietAlsa() {
-        _lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (_lib) _set = reinterpret_cast<AlsaSetHandler>(dlsym(_lib, "snd_lib_error_set_handler"));
-        if (_set) _set(&SilentAlsa);
-    }
-    // Back to ALSA's own handler: once a device is open, its messages are worth seeing.
-    ~QuietAlsa() {
-        if (_set) _set(nullptr);
-        if (_lib) dlclose(_lib);
-    }
-    QuietAlsa(const QuietAlsa&) = delete;
-    QuietAlsa& operator=(const QuietAlsa&) = delete;
-
-  private:
-    void* _lib = nullptr;
-    AlsaSetHandler _set = nullptr;
-};
 } // namespace
 
 void SdlMixerAudioBackend::ChunkFree::operator()(Mix_Chunk* chunk) const {

@@ -1,6 +1,7 @@
 #include "platform/render/GlRenderer.h"
 
 #include "platform/engine/Log.h"
+#include "platform/render/GlContext.h"
 #include "platform/render/GlShaderSources.h"
 
 #include <SDL.h>
@@ -44,8 +45,9 @@ bool GlRenderer::Init(std::string& error) {
     GLint major = 0, minor = 0;
     _gl.GetIntegerv(GL_MAJOR_VERSION, &major);
     _gl.GetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major * 10 + minor < 33) {
-        error = "OpenGL 3.3 is needed, the context is " + std::to_string(major) + "." + std::to_string(minor);
+    if (major * 10 + minor < GlContext::MinimumVersion()) {
+        error = std::string(GlContext::Name()) + " is needed, the context is " + std::to_string(major) + "." +
+                std::to_string(minor);
         return false;
     }
     if (!BuildProgram(GlShaderSources::MESH_VERTEX, GlShaderSources::MESH_FRAGMENT, "mesh", _meshProgram,
@@ -543,6 +545,7 @@ void GlRenderer::Render(const RenderFrame& frame) {
     DrawOverlay();
     _gl.BindVertexArray(0);
     CheckErrors("Render");
+    ++_framesRendered;
 }
 
 bool GlRenderer::DrawShadowMap() {
@@ -738,6 +741,9 @@ bool GlRenderer::ReadPixels(Image& out) {
 }
 
 void GlRenderer::CheckErrors(const char* where) {
+    // Where asking for errors waits for the GPU (a browser's), only set-up and the first frame ask: a broken
+    // state shows there, where it starts.
+    if (!GlContext::ErrorsEveryFrame() && _framesRendered >= FRAMES_CHECKED_AT_START) return;
     for (GLenum e = _gl.GetError(); e != GL_NO_ERROR; e = _gl.GetError()) {
         // A broken state repeats every frame; a few lines say enough.
         if (_errorReports < 10) {

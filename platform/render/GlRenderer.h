@@ -115,6 +115,8 @@ class GlRenderer final : public IRenderer {
     GLuint _particleVao = 0, _particleCorners = 0, _particleBuffer = 0;
     size_t _instanceCapacity = 0, _spriteVertexCapacity = 0, _spriteIndexCapacity = 0, _particleCapacity = 0;
     int _errorReports = 0;
+    static constexpr int FRAMES_CHECKED_AT_START = 1;
+    int _framesRendered = 0;
     // KERNELWORKS_LOG_BATCHES=1 logs the frame's draw calls whenever their number changes;
     // KERNELWORKS_NO_BAKING=1 draws every mesh on its own, to compare pictures.
     bool _logBatches = false;

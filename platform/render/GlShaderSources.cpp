@@ -2,8 +2,7 @@
 
 namespace kw {
 
-// A mobile build swaps in "#version 300 es" and the precision line; the bodies stay the same.
-const char* const GlShaderSources::PRELUDE_DESKTOP = "#version 330 core\nprecision highp float;\n";
+// PRELUDE_DESKTOP is in GlContext.cpp (or a platform's own), with the context it is written for.
 
 const char* const GlShaderSources::MESH_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;

@@ -1,6 +1,7 @@
 #include "platform/render/SdlWindow.h"
 
 #include "platform/engine/Log.h"
+#include "platform/render/GlContext.h"
 
 #include <SDL.h>
 
@@ -11,18 +12,6 @@ namespace kw {
 namespace {
 
 const char* const NO_DISPLAY = "no display: run with --headless, or under xvfb-run";
-
-void RequestContext(int samples) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-}
 
 } // namespace
 
@@ -50,7 +39,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Config& config, std::string& 
                    (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     // Multisampling is a nicety: without it the window still opens.
     for (int samples : {config.msaaSamples, 0}) {
-        RequestContext(samples);
+        GlContext::Request(samples);
         w->_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       config.width, config.height, flags);
         if (w->_window) {
@@ -65,7 +54,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Config& config, std::string& 
         if (samples == 0) break;
     }
     if (!w->_context) {
-        error = std::string(NO_DISPLAY) + " (OpenGL 3.3 core window on video driver '" +
+        error = std::string(NO_DISPLAY) + " (" + GlContext::Name() + " window on video driver '" +
                 (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") +
                 "': " + SDL_GetError() + ")";
         return nullptr; // the destructor quits the video subsystem
@@ -74,7 +63,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Config& config, std::string& 
     w->_vsync = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!config.vsync) SDL_GL_SetSwapInterval(0);
     Log::Message("render", "window " + std::to_string(config.width) + " x " + std::to_string(config.height) +
-                               ", OpenGL 3.3 core, " + std::to_string(w->_msaaSamples) + "x MSAA" +
+                               ", " + GlContext::Name() + ", " + std::to_string(w->_msaaSamples) + "x MSAA" +
                                (w->_vsync ? ", vsync" : ""));
     return w;
 }

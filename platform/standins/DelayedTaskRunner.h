@@ -36,6 +36,8 @@ class DelayedTaskRunner {
     };
 
     void Loop();
+    // Where there is no worker thread (the browser build), a timer of the page calls Loop.
+    void RunAfterTimer(double seconds);
 
     std::string _name;
     mutable std::mutex _mutex;

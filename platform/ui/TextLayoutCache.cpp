@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <functional>
 
 namespace kw {
@@ -11,25 +12,27 @@ namespace kw {
 namespace {
 constexpr std::size_t MIN_KEY_CAPACITY = 64;
 
-void Mix(std::size_t& seed, std::size_t v) {
+// 64-bit words whatever size_t is: the fields are packed at shifts of up to 51, which a 32-bit size_t
+// (the browser build's) cannot take.
+void Mix(std::uint64_t& seed, std::uint64_t v) {
     seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
 }
-std::size_t Bits(float f) {
+std::uint64_t Bits(float f) {
     return std::bit_cast<std::uint32_t>(f);
 }
 } // namespace
 
 std::size_t TextLayoutCache::KeyHash::operator()(const KeyView& k) const {
     const TextSettings& s = *k.settings;
-    std::size_t h = std::hash<std::string_view>{}(k.text);
-    Mix(h, std::size_t(s.fontSize) | std::size_t(s.boxWidth) << 16 | std::size_t(s.boxHeight) << 32);
-    Mix(h, std::size_t(s.minSize) | std::size_t(s.maxSize) << 16 | std::size_t(s.alignH) << 32 |
-               std::size_t(s.alignV) << 40 | std::size_t(s.bold) << 48 | std::size_t(s.wrap) << 49 |
-               std::size_t(s.bestFit) << 50 | std::size_t(s.richText) << 51);
+    using U = std::uint64_t;
+    U h = std::hash<std::string_view>{}(k.text);
+    Mix(h, U(s.fontSize) | U(s.boxWidth) << 16 | U(s.boxHeight) << 32);
+    Mix(h, U(s.minSize) | U(s.maxSize) << 16 | U(s.alignH) << 32 | U(s.alignV) << 40 | U(s.bold) << 48 |
+               U(s.wrap) << 49 | U(s.bestFit) << 50 | U(s.richText) << 51);
     Mix(h, Bits(s.lineSpacing));
     Mix(h, Bits(s.color.r) | Bits(s.color.g) << 32);
     Mix(h, Bits(s.color.b) | Bits(s.color.a) << 32);
-    return h;
+    return std::size_t(h ^ (h >> 32));
 }
 
 TextLayoutCache::TextLayoutCache(TextRasterizer& rasterizer, std::size_t capacity, std::size_t maxBytes)

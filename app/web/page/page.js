@@ -1,0 +1,79 @@
+// The page around the game: checks what the browser can do, shows the download's progress, passes the
+// run's settings to the game and turns the first touch into started sound.
+(function () {
+  'use strict';
+  var cover = document.getElementById('cover');
+  var message = document.getElementById('message');
+  var fill = document.getElementById('fill');
+  var canvas = document.getElementById('canvas');
+
+  function fail(text) {
+    cover.className = 'error';
+    cover.style.display = 'flex';
+    message.textContent = text;
+    window.kernelworksError = text;
+  }
+
+  // The game's files are fetched by script, which a page opened from disk may not do.
+  if (location.protocol === 'file:') {
+    fail('This page must be served, not opened from a file: run scripts/serve-web.sh and open the address it prints.');
+    return;
+  }
+  var probe = document.createElement('canvas');
+  if (!probe.getContext('webgl2')) {
+    fail('This browser cannot show the game: it needs WebGL 2, which is missing or turned off here.');
+    return;
+  }
+
+  var query = new URLSearchParams(location.search);
+  var test = window.kernelworksTest || {};
+  var started = false;
+  window.Module = {
+    canvas: canvas,
+    kwSeed: parseInt(query.get('seed') || test.seed || '1', 10) || 1,
+    kwScene: parseInt(query.get('scene') || '0', 10) || 0,
+    kwFail: fail,
+    // A test may lay a save into a data folder that has none yet, before the game reads it.
+    kwBeforeStart: function (FS) {
+      if (!test.save) return;
+      var file = '/data/GameSave.json';
+      try { FS.stat(file); } catch (e) { FS.writeFile(file, JSON.stringify(test.save)); }
+    },
+    setStatus: function (text) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+      if (m) fill.style.width = (100 * Number(m[1]) / Math.max(1, Number(m[2]))).toFixed(1) + '%';
+      if (text && !m && !started) message.textContent = text.replace(/\.\.\./, '…');
+    },
+    onRuntimeInitialized: function () {
+      started = true;
+      fill.style.width = '100%';
+      cover.style.display = 'none';
+    },
+    print: function (t) { console.log(t); },
+    printErr: function (t) { console.warn(t); },
+    onAbort: function (what) { fail('The game stopped: ' + what); }
+  };
+
+  // Browsers start sound only after a touch; the first one resumes SDL's audio context.
+  function resumeSound() {
+    var ctx = window.Module.SDL2 && window.Module.SDL2.audioContext;
+    if (ctx && ctx.state === 'suspended') ctx.resume();
+  }
+  ['pointerdown', 'touchstart', 'keydown'].forEach(function (e) {
+    window.addEventListener(e, resumeSound, { capture: true, passive: true });
+  });
+
+  // The test hook: what the game reports about its run.
+  window.kernelworks = {
+    state: function () {
+      var m = window.Module;
+      return m.calledRun ? JSON.parse(m.UTF8ToString(m._kw_state())) : null; // null until main has run
+    },
+    writeBack: function () { if (window.Module.kwWriteBack) window.Module.kwWriteBack(); }
+  };
+
+  var script = document.createElement('script');
+  script.src = 'kernelworks.js';
+  script.onerror = function () { fail('The game could not be downloaded (kernelworks.js).'); };
+  document.body.appendChild(script);
+})();
