@@ -156,8 +156,10 @@ try {
     assert.equal(back.stages[0].popcorn_level, 1);
     // The purchase saved at once and the rest is saved every 10 s: the reload finds the seeded money less
     // the price at least (nothing reset, nothing paid twice), and no more than the page had plus the few
-    // seconds of income before this read.
-    assert.ok(back.Money >= 1000 - 50 - 1 && back.Money <= kept.Money + 200,
+    // seconds of income before this read. The price is the first stage's, as its template sets it.
+    const stage0 = await readFile(new URL('../../assets/Resources/Prefab/Stage/Stage_0.json', import.meta.url), 'utf8');
+    const price = Number(/"Popcorn_Upgrade_Base_Price":\s*([0-9.eE+-]+)/.exec(stage0)[1]);
+    assert.ok(back.Money >= 1000 - price - 1 && back.Money <= kept.Money + 200,
               `money at the purchase ${bought.Money}, before the reload ${kept.Money}, after it ${back.Money}`);
   });
   await seeded.close();
