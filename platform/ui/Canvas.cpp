@@ -51,12 +51,16 @@ UIRect Canvas::ScreenArea() const {
     RenderRect r = cam->rect;
     float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
     float x1 = std::clamp(r.XMax(), 0.0f, 1.0f), y1 = std::clamp(r.YMax(), 0.0f, 1.0f);
-    return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x, std::max(0.0f, y1 - y0) * screen.y};
+    return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x,
+            std::max(0.0f, y1 - y0) * screen.y};
 }
 
 float Canvas::scaleFactor() const {
     if (isWorldSpace()) return 1.0f;
     UIRect area = ScreenArea();
+    if (screenMatchMode == MATCH_EXPAND)
+        return std::min(std::max(1.0f, area.width) / referenceResolution.x,
+                        std::max(1.0f, area.height) / referenceResolution.y);
     float lw = std::log2(std::max(1.0f, area.width) / referenceResolution.x);
     float lh = std::log2(std::max(1.0f, area.height) / referenceResolution.y);
     return std::pow(2.0f, lw + (lh - lw) * matchWidthOrHeight);

@@ -30,6 +30,12 @@ class Canvas : public Component {
     Vector2 referenceResolution{1080, 1920};
     // 0 matches the width, 1 the height; in between blends them on a log scale.
     float matchWidthOrHeight = 0.5f;
+    // How the reference is fitted to a screen of another shape. MATCH_BLEND uses matchWidthOrHeight;
+    // MATCH_EXPAND takes the smaller of the two scales, so the whole reference stays on screen (a tall
+    // phone gets room at the top and bottom, a wide window at the sides). Both agree at the reference's
+    // own shape.
+    static constexpr int MATCH_BLEND = 0, MATCH_EXPAND = 1;
+    int screenMatchMode = MATCH_BLEND;
     // World canvases: size of the canvas in canvas units (a world unit is one unit times the transform's
     // scale).
     Vector2 worldSize{100, 100};

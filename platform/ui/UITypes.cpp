@@ -46,6 +46,7 @@ void RegisterUITypes() {
         .Field("worldCamera", &Canvas::worldCamera)
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
         .Field("worldSize", &Canvas::worldSize);
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
@@ -63,7 +64,9 @@ void RegisterUITypes() {
         // A document's "type" names the component, so the image's own type goes by this name there.
         .Field("imageType", &UI::Image::type);
     ComponentRegistry::Register<UI::Mask>("Mask").Field("showMaskGraphic", &UI::Mask::showMaskGraphic);
-    GraphicFields<UI::RawImage>("RawImage").Field("texture", &UI::RawImage::texture).Field("uvRect", &UI::RawImage::uvRect);
+    GraphicFields<UI::RawImage>("RawImage")
+        .Field("texture", &UI::RawImage::texture)
+        .Field("uvRect", &UI::RawImage::uvRect);
     GraphicFields<UI::Text>("Text")
         .Field("text", &UI::Text::text)
         .Field("fontSize", &UI::Text::fontSize)

@@ -54,6 +54,29 @@ TEST_F(UITest, AnchorsPivotAndScaleGiveScreenRects) {
     EXPECT_NEAR(r.width, 100, 0.01);
 }
 
+// A screen of another shape than the reference: the blend crops a tall phone's sides, the expand mode keeps
+// the whole reference in view and gives the extra room to the long side.
+TEST_F(UITest, ExpandKeepsTheWholeReferenceOnScreensOfAnyShape) {
+    struct Case {
+        float w, h;
+        int mode;
+        Vector2 root; // the canvas in canvas units
+    };
+    const Case cases[] = {
+        {540, 960, Canvas::MATCH_BLEND, {1080, 1920}},      {540, 960, Canvas::MATCH_EXPAND, {1080, 1920}},
+        {412, 915, Canvas::MATCH_EXPAND, {1080, 2398.5f}},  // a 20:9 phone
+        {960, 540, Canvas::MATCH_EXPAND, {3413.3f, 1920}},  // a landscape window
+        {412, 915, Canvas::MATCH_BLEND, {966.3f, 2146.0f}}, // the sides cut off
+    };
+    for (const Case& c : cases) {
+        Canvas::SetScreenSize(c.w, c.h);
+        canvas->screenMatchMode = c.mode;
+        const UIRect r = canvas->RootRect();
+        EXPECT_NEAR(r.width, c.root.x, 1.0f) << c.w << "x" << c.h << " mode " << c.mode;
+        EXPECT_NEAR(r.height, c.root.y, 1.0f) << c.w << "x" << c.h << " mode " << c.mode;
+    }
+}
+
 TEST_F(UITest, ClickNeedsPressAndReleaseOnTheTopmostInteractableButton) {
     GameObject* under = Element("under", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
     under->AddComponent<UI::Image>();
