@@ -85,14 +85,15 @@ src_of() { find "$1" -mindepth 1 -maxdepth 1 -type d ! -name install ! -name bui
 build_cmake_dep() {
   local pkg=$1; shift
   local dir; dir=$(fetch_source "$pkg")
-  [ -f "$dir/.built" ] && { echo "$dir"; return 0; }
+  # The cache holds what these options built; other options build it again.
+  [ -f "$dir/.built" ] && [ "$(cat "$dir/.built")" = "$*" ] && { echo "$dir"; return 0; }
   echo "build-web: building $(basename "$dir")" >&2
   rm -rf "$dir/build" "$dir/install"
   emcmake cmake -S "$(src_of "$dir")" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$dir/install" -DBUILD_SHARED_LIBS=OFF "$@" >"$dir/build.log" 2>&1 &&
     emmake make -C "$dir/build" -j"$JOBS" install >>"$dir/build.log" 2>&1 || {
       echo "build-web: $pkg failed; see $dir/build.log" >&2; tail -20 "$dir/build.log" >&2; exit 1; }
-  touch "$dir/.built"
+  printf '%s' "$*" >"$dir/.built"
   echo "$dir"
 }
 
@@ -118,7 +119,7 @@ build_deps() {
     -DFREETYPE_INCLUDE_DIRS="$ft/install/include/freetype2")
   mixer=$(build_cmake_dep libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=ON \
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=ON \
     -DSDL2_DIR="$sdl/install/lib/cmake/SDL2")
   # Google Benchmark, for the physics benchmark compiled to WebAssembly (scripts/bench-web.sh).
   bench=$(build_cmake_dep benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
