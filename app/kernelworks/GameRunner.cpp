@@ -10,11 +10,9 @@
 #include "app/kernelworks/QuitSignals.h"
 #include "app/kernelworks/RunReport.h"
 #include "app/kernelworks/SandboxScene.h"
+#include "app/kernelworks/SceneTypes.h"
 #include "app/kernelworks/SessionRecorder.h"
 #include "app/kernelworks/ServiceStandIns.h"
-#include "platform/standins/AdNetworkControls.h"
-#include "platform/standins/InGameAdBoard.h"
-#include "sdk/adtest/TavlinAdTestScript.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameLoop.h"
@@ -45,8 +43,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UITypes.h"
-#include "sdk/core/CPButton.h"
-#include "sdk/core/TavlinSplash.h"
 
 #include <SDL.h>
 
@@ -235,12 +231,7 @@ int RunGame(const CommandLine& opt) {
         j.update(game::GameSetup::ReportFields(ServiceStandIns::AnalyticsEventsOfThisRun()));
     });
 #endif
-    RegisterSandboxTypes();
-    Quillfen::RegisterAdTestTypes();
-    RegisterAdNetworkControlsType();
-    RegisterInGameAdBoardType();
-    Quillfen::RegisterSplashTypes();
-    Quillfen::RegisterCPButtonType();
+    RegisterSceneTypes();
     // A person playing in a window gets the store page in the browser; scripted and headless runs log the
     // link instead of opening anything.
     if (!opt.headless && !opt.frames && !opt.seconds)

@@ -2,7 +2,7 @@
 // browser's animation frames driving the loop (the fixed physics steps accumulate inside it as always).
 // The page's script (page/kernelworks.pre.js) has mounted the data folder before main runs.
 #include "app/kernelworks/AppWindow.h"
-#include "app/kernelworks/SandboxScene.h"
+#include "app/kernelworks/SceneTypes.h"
 #include "app/kernelworks/ServiceStandIns.h"
 #include "game/GameSetup.h"
 #include "platform/anim/AnimTypes.h"
@@ -25,15 +25,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/standins/AdNetworkControls.h"
-#include "platform/standins/InGameAdBoard.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UITypes.h"
 #include "platform/video/VideoTypes.h"
-#include "sdk/adtest/TavlinAdTestScript.h"
-#include "sdk/core/CPButton.h"
-#include "sdk/core/TavlinSplash.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -147,12 +142,7 @@ int Start() {
     });
 
     game::GameSetup::Install();
-    RegisterSandboxTypes();
-    Quillfen::RegisterAdTestTypes();
-    RegisterAdNetworkControlsType();
-    RegisterInGameAdBoardType();
-    Quillfen::RegisterSplashTypes();
-    Quillfen::RegisterCPButtonType();
+    RegisterSceneTypes();
     // The store page opens in a new tab, after the same checks as on the desktop (Application::OpenURL).
     Application::SetUrlOpener([](const std::string& url) {
         return EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; },
