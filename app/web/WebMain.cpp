@@ -88,12 +88,22 @@ void Frame() {
     ++run.frames;
 }
 
+// A page is hidden before it is closed, and a hidden page gets no more frames: the game is paused (and so
+// saves) at once, inside the browser's event, and the folder is written back before the page can go.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!g_run) return EM_FALSE;
+    if (bool(e->hidden) != Application::isPaused) g_run->loop.NotifyPause(e->hidden);
+    if (e->hidden) EM_ASM({ Module["kwWriteBack"](false); });
+    return EM_FALSE;
+}
+
 int Start() {
     // The page hands its settings over as query values (seed) and keeps the data folder at /data.
     const int seed = EM_ASM_INT({ return Module["kwSeed"] || 1; });
     Application::isHeadless = false;
     if (!Application::SetPersistentDataPath("/data")) return 1;
     Log::SetLogFile((std::filesystem::path(Application::persistentDataPath()) / "kernelworks.log").string());
+    EM_ASM({ Module["kwStorageAtStart"](); });
     Random::InitState(std::uint32_t(seed));
 
     g_run = new WebRun(); // for the page's whole life: a tab is closed, never the game
@@ -144,9 +154,18 @@ int Start() {
     game::GameSetup::Install();
     RegisterSceneTypes();
     // The store page opens in a new tab, after the same checks as on the desktop (Application::OpenURL).
+    // Not with "noopener": window.open then answers null even for a tab it opened, so a blocked tab could
+    // not be told from an opened one. The new tab's link back to the game is cut instead.
     Application::SetUrlOpener([](const std::string& url) {
-        return EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; },
-                          url.c_str()) != 0;
+        const bool opened = EM_ASM_INT(
+                                {
+                                    var tab = window.open(UTF8ToString($0), "_blank");
+                                    if (tab) tab.opener = null;
+                                    return tab ? 1 : 0;
+                                },
+                                url.c_str()) != 0;
+        if (!opened) Log::Warning("Application", "the browser did not open a tab for the link", url);
+        return opened;
     });
     const std::string buildList =
         (std::filesystem::path(Application::assetsPath()) / "Scenes" / "BuildList.json").string();
@@ -162,6 +181,7 @@ int Start() {
         return 2;
     }
     StartupHooks::Run(StartupPhase::AfterSceneLoad);
+    emscripten_set_visibilitychange_callback(nullptr, false, OnVisibility);
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }
@@ -192,11 +212,40 @@ EMSCRIPTEN_KEEPALIVE const char* kw_state() {
     return g_run->state.c_str();
 }
 
-// The page could not keep the data folder in the browser's storage (full, or refused).
-EMSCRIPTEN_KEEPALIVE void kw_storage_failed(const char* reason) {
-    kw::Log::Error("Save", std::string("cannot write the data folder ") +
-                               kw::Application::persistentDataPath() +
-                               " to the browser's storage: " + reason);
+// The test hook's way to hand the game a link, as the cross-promotion button does.
+EMSCRIPTEN_KEEPALIVE int kw_open_url(const char* url) {
+    return kw::Application::OpenURL(url) ? 1 : 0;
+}
+
+// What the page's storage (kernelworks.pre.js) tells the game, said as the desktop says it of a folder that
+// cannot be written: once per reason, the game playing on with its progress in memory.
+EMSCRIPTEN_KEEPALIVE void kw_storage_failed(const char* reason, int) {
+    const std::string folder = kw::Application::persistentDataPath();
+    kw::Log::Error("SaveSerializer",
+                   "cannot save in the folder '" + folder + "': the browser's storage refused it (" + reason +
+                       "); the game plays on with its progress in memory, and saves it as soon "
+                       "as the storage takes it again (further failures are counted, not repeated)",
+                   folder);
+}
+
+EMSCRIPTEN_KEEPALIVE void kw_storage_works_again(const char* reason, int failures) {
+    const std::string folder = kw::Application::persistentDataPath();
+    kw::Log::Message("SaveSerializer",
+                     "saving to '" + folder + "' in the browser's storage works again after " +
+                         std::to_string(failures) + " refused " + (failures == 1 ? "write" : "writes") +
+                         " (" + reason + ")",
+                     folder);
+}
+
+// Nothing of the stored folder could be read, so it may hold progress this page never saw: the game plays
+// from a new record and the page writes nothing there for this visit.
+EMSCRIPTEN_KEEPALIVE void kw_storage_unreadable(const char* reason, int) {
+    const std::string folder = kw::Application::persistentDataPath();
+    kw::Log::Error("SaveSerializer",
+                   "cannot read the folder '" + folder + "' from the browser's storage (" + reason +
+                       "); the game plays without the saved progress, and nothing is saved "
+                       "this visit, so what the storage holds is kept as it is",
+                   folder);
 }
 }
 

@@ -1,38 +1,217 @@
-// Runs inside the game's module before main: the data folder lives in the browser's IndexedDB, read in
-// before the game starts and written back whenever a save lands (the save's last step is a rename) and
-// every few seconds for the event store. A failure to write is told to the game once, which logs it as it
-// logs a folder it cannot write.
+// Runs inside the game's module before main. The data folder /data lives in memory while the page runs and
+// in the browser's IndexedDB between visits, one record a path, as Emscripten's IDBFS lays it out (so what
+// earlier builds stored still loads).
+//
+// IDBFS's own sync is not used: it reads the stored list in one transaction and writes in another, per file,
+// so two tabs (or a save landing mid-sync) could leave the save from one tab beside the backup and the event
+// store of another, and a refused write left it waiting forever. Here each write-back replaces the whole
+// stored folder in one transaction: the later writer wins whole, and a refused one (quota, private mode)
+// leaves the stored folder as it was. A tab writes only when its folder changed, so a tab left in the
+// background never puts its old folder over a newer tab's. When the folder could not be read at all,
+// nothing is written for the rest of the visit: it may hold progress this page never saw.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
-  FS.mkdir('/data');
-  FS.mount(IDBFS, {}, '/data');
-  addRunDependency('kw-data');
-  FS.syncfs(true, function (err) {
-    if (err) Module['kwStorageError'] = String(err);
-    if (Module['kwBeforeStart']) Module['kwBeforeStart'](FS);
-    removeRunDependency('kw-data');
-  });
-  var syncing = false, again = false, told = false;
-  function writeBack() {
-    if (syncing) { again = true; return; }
-    syncing = true; again = false;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err && !told) {
-        told = true;
-        Module['ccall']('kw_storage_failed', null, ['string'], [String(err && (err.message || err.name || err))]);
+  var ROOT = '/data', DB_NAME = '/data', DB_VERSION = 21, STORE = 'FILE_DATA';
+  var db = null;
+  var unreadable = null;     // why the stored folder could not be read; then nothing is written
+  var queued = null;         // the folder as last handed to a write-back that has not failed
+  var lastReason = null;     // the refusal last told to the game, so a repeated one is only counted
+  var failures = 0;          // write-backs refused since the last that worked
+  var scheduled = false;
+  var stats = { commits: 0, failures: 0, committed: [] }; // for the page's test hook
+
+  FS.mkdir(ROOT);
+  FS.mount(MEMFS, {}, ROOT);
+
+  function tell(fn, text, count) {
+    // Before main has run the game's log is not there yet; the refusal is told at the first write-back.
+    if (!Module['calledRun']) return false;
+    Module['ccall'](fn, null, ['string', 'number'], [text, count || 0]);
+    return true;
+  }
+  function reasonOf(e) {
+    if (!e) return 'unknown error';
+    return e.name ? e.name + (e.message ? ': ' + e.message : '') : String(e);
+  }
+
+  function openDb(done) {
+    var req;
+    try {
+      req = indexedDB.open(DB_NAME, DB_VERSION);
+    } catch (e) {
+      return done(reasonOf(e));
+    }
+    req.onupgradeneeded = function () {
+      var store = req.result.objectStoreNames.contains(STORE) ? req.transaction.objectStore(STORE)
+                                                                 : req.result.createObjectStore(STORE);
+      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    req.onsuccess = function () {
+      db = req.result;
+      db.onclose = function () { db = null; }; // the browser dropped it (storage cleared); reopened on demand
+      db.onversionchange = function () { db.close(); db = null; };
+      done(null);
+    };
+    req.onerror = function (e) { e.preventDefault(); done(reasonOf(req.error)); };
+  }
+
+  // Every file and folder under /data with what tells a change: time and size.
+  function folder() {
+    var out = {};
+    (function walk(dir) {
+      FS.readdir(dir).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var path = dir + '/' + name, st = FS.stat(path);
+        out[path] = { mtime: st.mtime.getTime(), size: FS.isDir(st.mode) ? -1 : st.size, mode: st.mode };
+        if (FS.isDir(st.mode)) walk(path);
+      });
+    })(ROOT);
+    return out;
+  }
+  function same(a, b) {
+    if (!a || !b) return false;
+    var ka = Object.keys(a), kb = Object.keys(b);
+    if (ka.length !== kb.length) return false;
+    return ka.every(function (k) { return b[k] && a[k].mtime === b[k].mtime && a[k].size === b[k].size; });
+  }
+
+  function readStored(done) {
+    var entries = [];
+    var tx;
+    try {
+      tx = db.transaction([STORE], 'readonly');
+    } catch (e) {
+      return done(reasonOf(e));
+    }
+    tx.objectStore(STORE).openCursor().onsuccess = function (e) {
+      var c = e.target.result;
+      if (!c) return;
+      entries.push([String(c.key), c.value]);
+      c.continue();
+    };
+    tx.oncomplete = function () { done(null, entries); };
+    tx.onabort = function () { done(reasonOf(tx.error)); };
+  }
+
+  // Lays the stored folder into memory; any record that cannot be laid makes the whole folder unreadable,
+  // so that a half-read folder is never written back over the whole one.
+  function layOut(entries) {
+    entries.sort(function (a, b) { return a[0] < b[0] ? -1 : 1; });
+    for (var i = 0; i < entries.length; i++) {
+      var path = entries[i][0], e = entries[i][1];
+      if (path.indexOf(ROOT + '/') !== 0 || !e || !(e.timestamp instanceof Date))
+        throw new Error('the stored record ' + JSON.stringify(path.slice(0, 80)) + ' is not a file of ' + ROOT);
+      if (FS.isDir(e.mode)) {
+        FS.mkdirTree(path, e.mode);
+      } else if (FS.isFile(e.mode) && e.contents) {
+        FS.writeFile(path, new Uint8Array(e.contents), { canOwn: true });
+        FS.chmod(path, e.mode);
+      } else {
+        throw new Error('the stored record ' + JSON.stringify(path.slice(0, 80)) + ' has no contents');
       }
-      if (again) writeBack();
-    });
+      FS.utime(path, e.timestamp.getTime(), e.timestamp.getTime());
+    }
+  }
+
+  addRunDependency('kw-data');
+  openDb(function (err) {
+    if (err) {
+      unreadable = err;
+    } else {
+      readStored(function (err, entries) {
+        if (err) {
+          unreadable = err;
+        } else {
+          try {
+            layOut(entries);
+            queued = folder();
+          } catch (e) {
+            unreadable = reasonOf(e);
+          }
+        }
+        start();
+      });
+      return;
+    }
+    start();
+  });
+  function start() {
+    if (!unreadable && Module['kwBeforeStart']) Module['kwBeforeStart'](FS);
+    removeRunDependency('kw-data');
+  }
+
+  function refused(reason) {
+    queued = null; // what is stored is older than this folder: the next write-back tries again
+    failures++;
+    stats.failures++;
+    if (reason !== lastReason && tell('kw_storage_failed', reason, 0)) lastReason = reason;
+  }
+  function committed(snapshot) {
+    stats.commits++;
+    stats.committed.push(snapshot);
+    if (stats.committed.length > 8) stats.committed.shift();
+    if (failures > 0) tell('kw_storage_works_again', lastReason || '', failures);
+    failures = 0;
+    lastReason = null;
+  }
+
+  // Puts the whole folder in one transaction, made now: a write-back asked for when the page goes away
+  // is under way before the page is.
+  function writeBack(force) {
+    scheduled = false;
+    if (unreadable) {
+      if (lastReason !== unreadable && tell('kw_storage_unreadable', unreadable, 0)) lastReason = unreadable;
+      return;
+    }
+    var now = folder();
+    if (!force && same(now, queued)) return;
+    if (!db) {
+      openDb(function (err) { if (err) refused(err); else writeBack(true); });
+      return;
+    }
+    var tx, snapshot = {};
+    try {
+      tx = db.transaction([STORE], 'readwrite', { durability: 'strict' });
+      var store = tx.objectStore(STORE);
+      store.clear();
+      Object.keys(now).sort().forEach(function (path) {
+        var f = now[path];
+        var record = { timestamp: new Date(f.mtime), mode: f.mode };
+        // A copy of exactly the file's bytes: a view would store the file's whole spare capacity.
+        if (f.size >= 0) record.contents = MEMFS.getFileDataAsTypedArray(FS.lookupPath(path).node).slice();
+        store.put(record, path);
+        snapshot[path] = [f.mtime, f.size];
+      });
+    } catch (e) {
+      if (tx) try { tx.abort(); } catch (ignored) {}
+      refused(reasonOf(e));
+      return;
+    }
+    queued = now;
+    // A failed put aborts the whole transaction (its error is not prevented), so nothing is half written.
+    tx.oncomplete = function () { committed(snapshot); };
+    tx.onabort = function () { refused(reasonOf(tx.error)); };
+  }
+  // A save ends with renames (the temp file over the save, the save to its backup): written back once,
+  // when the game's call returns, not for each rename.
+  function soon() {
+    if (scheduled) return;
+    scheduled = true;
+    queueMicrotask(function () { writeBack(false); });
   }
   Module['kwWriteBack'] = writeBack;
+  // Called by the game once its log is set up: a folder that could not be read is said at the start.
+  Module['kwStorageAtStart'] = function () {
+    if (unreadable && tell('kw_storage_unreadable', unreadable, 0)) lastReason = unreadable;
+  };
+  Module['kwStorageStats'] = function () { return JSON.parse(JSON.stringify(stats)); };
   var rename = FS.rename;
   FS.rename = function (from, to) {
     var r = rename.apply(FS, arguments);
-    if (String(to).indexOf('/data/') === 0) writeBack();
+    if (String(to).indexOf(ROOT + '/') === 0) soon();
     return r;
   };
-  setInterval(writeBack, 5000);
-  document.addEventListener('visibilitychange', function () { if (document.hidden) writeBack(); });
-  window.addEventListener('pagehide', writeBack);
+  // The event store and the log change without renames.
+  setInterval(function () { writeBack(false); }, 5000);
+  window.addEventListener('pagehide', function () { writeBack(false); });
 });

@@ -69,7 +69,14 @@
       var m = window.Module;
       return m.calledRun ? JSON.parse(m.UTF8ToString(m._kw_state())) : null; // null until main has run
     },
-    writeBack: function () { if (window.Module.kwWriteBack) window.Module.kwWriteBack(); }
+    writeBack: function (force) { if (window.Module.kwWriteBack) window.Module.kwWriteBack(!!force); },
+    // The storage's write-backs so far: how many were stored, refused, and the folders last stored.
+    storage: function () { return window.Module.kwStorageStats ? window.Module.kwStorageStats() : null; },
+    // A link handed to the game as its cross-promotion button hands one: true when a tab was opened.
+    openUrl: function (url) {
+      var m = window.Module;
+      return m.calledRun ? m.ccall('kw_open_url', 'number', ['string'], [url]) === 1 : null;
+    }
   };
 
   var script = document.createElement('script');

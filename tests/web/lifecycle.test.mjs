@@ -1,0 +1,363 @@
+// The page's storage and life in a real browser: what is stored survives damage, refusals, a second tab
+// and a closed tab; sound starts with the first touch; links open in a new tab only when the game's rules
+// allow them. Run by tests/web/run.sh after game.test.mjs; the arguments are the page's address and a fresh
+// folder for what the test writes.
+import assert from 'node:assert/strict';
+import { mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [url, outDir] = process.argv.slice(2);
+const PHONE = { width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+const SAVE = '/data/GameSave.json';
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+let failed = 0, passed = 0;
+
+// Each step has a browser context of its own (its own storage), closed however the step ends.
+async function step(name, body) {
+  const t0 = Date.now();
+  const context = await browser.createBrowserContext();
+  try {
+    await body(context);
+    passed++;
+    console.log(`ok - ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    failed++;
+    console.log(`not ok - ${name}\n  ${String(e.stack || e).split('\n').join('\n  ')}`);
+  } finally {
+    await context.close().catch(() => {});
+  }
+}
+
+const ARGS = [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+              '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+const launch = userDataDir => puppeteer.launch({
+  executablePath: process.env.KW_CHROMIUM || '/usr/bin/chromium', headless: 'new', args: ARGS, userDataDir,
+});
+
+const inPlay = s => s.scene === 'Game' && s.stages && s.stages.length > 0 && s.stages[0].made;
+const state = page => page.evaluate(() => window.kernelworks && window.kernelworks.state());
+async function until(page, what, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const s = await state(page);
+    if (s && test(s)) return s;
+    const error = await page.evaluate(() => window.kernelworksError || null);
+    if (error) throw new Error(`the page says: ${error}`);
+    if (Date.now() > end) throw new Error(`${what} not within ${seconds} s; last state ${JSON.stringify(s && { ...s, frame_ms: undefined })}`);
+    await sleep(250);
+  }
+}
+const storage = page => page.evaluate(() => window.kernelworks.storage());
+async function written(page, after, seconds = 15) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const s = await storage(page);
+    if (s && s.commits > after) return s;
+    if (Date.now() > end) throw new Error(`no write-back within ${seconds} s: ${JSON.stringify(s)}`);
+    await sleep(200);
+  }
+}
+
+// The game's page with its log lines kept; `before` runs in the page before any of its scripts.
+async function game(context, { save, before, query = '' } = {}) {
+  const page = await context.newPage();
+  await page.emulate({ viewport: PHONE, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 7) Mobile Safari/537.36' });
+  page.log = [];
+  page.on('console', m => page.log.push(m.text()));
+  page.on('pageerror', e => console.log(`  page error: ${e.message}`));
+  if (save) await page.evaluateOnNewDocument(s => { window.kernelworksTest = { save: s }; }, save);
+  if (before) await page.evaluateOnNewDocument(before);
+  await page.goto(url + query);
+  return page;
+}
+const errors = page => page.log.filter(t => t.startsWith('[error]'));
+
+// The stored folder as the browser holds it, read from any page of the site: path -> [time, bytes, text].
+async function stored(page) {
+  return page.evaluate(() => new Promise((ok, fail) => {
+    const req = indexedDB.open('/data');
+    req.onerror = () => fail(String(req.error));
+    req.onsuccess = () => {
+      const db = req.result, out = {};
+      const tx = db.transaction('FILE_DATA');
+      tx.objectStore('FILE_DATA').openCursor().onsuccess = e => {
+        const c = e.target.result;
+        if (!c) return;
+        const v = c.value;
+        out[c.key] = [v.timestamp.getTime(), v.contents ? v.contents.length : -1,
+                      v.contents && v.contents.length < 4096 ? new TextDecoder().decode(v.contents) : null];
+        c.continue();
+      };
+      tx.oncomplete = () => { db.close(); ok(out); };
+    };
+  }));
+}
+async function storeFile(page, file, text) {
+  await page.evaluate((file, text) => new Promise((ok, fail) => {
+    const req = indexedDB.open('/data');
+    req.onsuccess = () => {
+      const db = req.result, tx = db.transaction('FILE_DATA', 'readwrite'), st = tx.objectStore('FILE_DATA');
+      st.get(file).onsuccess = e => st.put({ ...e.target.result, contents: new TextEncoder().encode(text) }, file);
+      tx.oncomplete = () => { db.close(); ok(); };
+      tx.onabort = () => fail(String(tx.error));
+    };
+  }), file, text);
+}
+const savedRecord = files => JSON.parse(files[SAVE][2]).GameData;
+// A page of the site that is not the game, to look at the storage; the game's tab stays in front (a
+// tab behind gets no frames, and so no touches).
+async function sitePage(context, front) {
+  const page = await context.newPage();
+  await page.goto(url + 'storage-check');
+  if (front) await front.bringToFront();
+  return page;
+}
+
+async function press(page, x, y) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await sleep(150);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+// "添加爆米花" at the bottom left; a page drawn in software may drop a press, so up to three.
+async function buyPopcorn(page) {
+  for (let n = 1; n <= 3; n++) {
+    await press(page, 70, 845);
+    const s = await until(page, 'the popcorn upgrade', s => s.stages[0].popcorn_level >= 1, 8).catch(() => null);
+    if (s) return s;
+  }
+  throw new Error('three presses bought nothing');
+}
+async function tapFor(page, seconds) {
+  const cdp = await page.createCDPSession();
+  for (let i = 0; i < seconds * 4; i++) {
+    cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 206, y: 470 }] }).catch(() => {});
+    cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }).catch(() => {});
+    await sleep(250);
+  }
+  await cdp.detach().catch(() => {});
+}
+
+const seeded = { GameData: { Max_Stage_Level: 0, Stage_Level: 0, Popcorn_Level: [0, 0, 0, 0, 0, 0],
+                             Income_Level: [0, 0, 0, 0, 0, 0], Object_Level: [0, 0, 0, 0, 0, 0], Money: 1000,
+                             Legacy_Taken: [] } };
+
+const browser = await launch();
+try {
+  await step('a damaged stored save is kept aside and its backup loads, with one error naming it', async context => {
+    const first = await game(context, { save: seeded });
+    await until(first, 'the seeded game', inPlay, 90);
+    // The start-up saves leave the seeded money in the save and in its backup.
+    const site = await sitePage(context);
+    for (let n = 0; !(await stored(site))[SAVE + '.bak']; n++) {
+      assert.ok(n < 60, 'no backup was stored');
+      await sleep(250);
+    }
+    await first.close();
+    const torn = '{"GameData": {"Max_Stage_Level": 0, "Money": 10';
+    await storeFile(site, SAVE, torn);
+    const again = await game(context);
+    const s = await until(again, 'the game from the backup', inPlay, 90);
+    assert.ok(s.Money >= 1000, `the backup's money did not come back: ${s.Money}`);
+    const errs = errors(again);
+    assert.equal(errs.length, 1, `errors: ${JSON.stringify(errs)}`);
+    assert.match(errs[0], /'\/data\/GameSave\.json' is unusable: .*kept it aside as '\/data\/GameSave\.json\.corrupt-.*loaded the backup/);
+    // The damaged file is stored aside, as it was, once the page writes back.
+    await again.evaluate(() => window.kernelworks.writeBack());
+    await sleep(500);
+    const files = await stored(site);
+    const aside = Object.keys(files).filter(f => f.startsWith(SAVE + '.corrupt-'));
+    assert.equal(aside.length, 1, `stored: ${Object.keys(files)}`);
+    assert.equal(files[aside[0]][2], torn);
+    assert.ok(savedRecord(files).Money >= 1000);
+  });
+
+  await step('a full storage and a refused one give one error each; the game plays on and nothing stored is lost', async context => {
+    const page = await game(context, { save: seeded });
+    await until(page, 'the seeded game', inPlay, 90);
+    const site = await sitePage(context, page);
+    const before = await written(page, 0);
+    // The quota of a phone that is full: every write-back is refused, however small.
+    const cdp = await page.createCDPSession();
+    const origin = new URL(url).origin;
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 0 });
+    const atFull = await storage(page);
+    const bought = await buyPopcorn(page);
+    await page.evaluate(() => window.kernelworks.writeBack(true));
+    await tapFor(page, 3);
+    await page.evaluate(() => window.kernelworks.writeBack(true));
+    await sleep(1000);
+    const refusedStats = await storage(page);
+    assert.ok(refusedStats.failures >= 2, `refusals: ${JSON.stringify({ ...refusedStats, committed: undefined })}`);
+    assert.equal(refusedStats.commits, atFull.commits, 'a write-back got through the full storage');
+    const errs = errors(page);
+    assert.equal(errs.length, 1, `errors: ${JSON.stringify(errs)}`);
+    assert.match(errs[0], /cannot save in the folder '\/data': the browser's storage refused it \(QuotaExceededError.*plays on/);
+    const playing = await state(page);
+    assert.ok(playing.frames > bought.frames + 60 && playing.stages[0].popcorn_level === 1, 'the game stopped');
+    const kept = savedRecord(await stored(site));
+    assert.equal(kept.Popcorn_Level[0], 0, 'a refused write-back changed the stored save');
+    assert.ok(kept.Money >= 1000);
+    // Room again: the next write-back stores the purchase and says so once.
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+    await page.evaluate(() => window.kernelworks.writeBack());
+    await written(page, refusedStats.commits);
+    assert.ok(page.log.some(t => /storage works again after \d+ refused writes/.test(t)));
+    assert.equal(savedRecord(await stored(site)).Popcorn_Level[0], 1);
+    await page.close();
+    await sleep(1000); // the closing page's last write-back
+
+    // Storage refused at the start (private browsing), then allowed: the page must not put its fresh
+    // folder over the progress it could not read.
+    const held = await stored(site);
+    const refusing = await game(context, {
+      before: () => {
+        const open = IDBFactory.prototype.open;
+        let refused = false;
+        IDBFactory.prototype.open = function (...args) {
+          if (!refused) { refused = true; throw new DOMException('The operation is insecure.', 'SecurityError'); }
+          return open.apply(this, args);
+        };
+      },
+    });
+    const fresh = await until(refusing, 'the game without its storage', inPlay, 90);
+    assert.ok(fresh.Money < 1000, `money ${fresh.Money} from a storage that could not be read`);
+    await tapFor(refusing, 2);
+    await refusing.evaluate(() => window.kernelworks.writeBack(true));
+    await until(refusing, 'some play', s => s.time > fresh.time + 11, 60); // an autosave and a timed write-back
+    const refusedErrors = errors(refusing);
+    assert.equal(refusedErrors.length, 1, `errors: ${JSON.stringify(refusedErrors)}`);
+    assert.match(refusedErrors[0], /cannot read the folder '\/data' from the browser's storage \(SecurityError.*nothing is saved this visit/);
+    assert.deepEqual(await stored(site), held, 'the stored folder changed');
+  });
+
+  await step('two tabs: a tab in the background never writes over a newer one, and each write-back is one tab\'s whole folder', async context => {
+    const a = await game(context, { save: seeded });
+    await until(a, 'the first tab', inPlay, 90);
+    await written(a, 0);
+    const b = await game(context);
+    await until(b, 'the second tab', inPlay, 90);
+    await b.bringToFront();
+    assert.equal(await a.evaluate(() => document.visibilityState), 'hidden');
+    await sleep(500);
+    const aHidden = await storage(a);
+    await buyPopcorn(b);
+    await written(b, 0);
+    // Both write the whole folder at the same moment, again and again: the stored folder is always
+    // exactly what one of them stored, never files of both.
+    for (let round = 0; round < 8; round++) {
+      await Promise.all([a.evaluate(() => window.kernelworks.writeBack(true)), b.evaluate(() => window.kernelworks.writeBack(true))]);
+      await sleep(300);
+      const folder = JSON.stringify(Object.fromEntries(Object.entries(await stored(a)).map(([k, v]) => [k, [v[0], v[1]]])));
+      const commits = [...(await storage(a)).committed, ...(await storage(b)).committed].map(c => JSON.stringify(c));
+      assert.ok(commits.includes(folder), `round ${round}: the stored folder ${folder} is none of the tabs' ${commits.join(' ')}`);
+    }
+    // The tab in front plays on and saves; the one behind has nothing new, writes nothing, and closing it
+    // writes nothing either.
+    await sleep(11000);
+    const aAfter = await storage(a);
+    assert.equal(aAfter.commits, aHidden.commits + 8, 'the background tab wrote on its own');
+    await a.close();
+    await b.close();
+    await sleep(1000);
+    const c = await game(context);
+    const s = await until(c, 'a third tab', inPlay, 90);
+    assert.equal(s.stages[0].popcorn_level, 1, 'the purchase of the newer tab was lost');
+  });
+
+  await step('a save survives a closed tab and a restarted browser, with what was earned up to the close', async context => {
+    const page = await game(context, { save: seeded });
+    await until(page, 'the seeded game', inPlay, 90);
+    await tapFor(page, 6);
+    const atClose = await state(page);
+    await page.close();
+    const back = await until(await game(context), 'the game after the closed tab', inPlay, 90);
+    assert.ok(back.Money >= atClose.Money, `money ${atClose.Money} at the close, ${back.Money} after`);
+
+    const profile = await mkdtemp(path.join(os.tmpdir(), 'kw-profile-'));
+    try {
+      let b1 = await launch(profile);
+      const p1 = await game(b1.defaultBrowserContext(), { save: seeded });
+      await until(p1, 'the seeded game', inPlay, 90);
+      await tapFor(p1, 6);
+      const last = await state(p1);
+      await b1.close();
+      b1 = await launch(profile);
+      const again = await until(await game(b1.defaultBrowserContext()), 'the game after the restart', inPlay, 90);
+      await b1.close();
+      assert.ok(again.Money >= last.Money, `money ${last.Money} at the browser's close, ${again.Money} after`);
+    } finally {
+      await rm(profile, { recursive: true, force: true });
+    }
+  });
+
+  await step('sound starts at the first touch and is heard', async context => {
+    // A phone's browser keeps a page's audio suspended until a touch; headless Chromium does not, so the
+    // page gets a context that starts suspended, and every node played to the speakers is also measured.
+    const page = await game(context, {
+      query: '?scene=1',
+      before: () => {
+        const Real = window.AudioContext;
+        window.AudioContext = window.webkitAudioContext = class extends Real {
+          constructor(...args) {
+            super(...args);
+            this.suspend();
+            window.kwMeter = this.createAnalyser();
+            window.kwMeter.fftSize = 2048;
+          }
+        };
+        const connect = AudioNode.prototype.connect;
+        AudioNode.prototype.connect = function (target, ...rest) {
+          if (target instanceof AudioDestinationNode && window.kwMeter && this !== window.kwMeter) connect.call(this, window.kwMeter);
+          return connect.call(this, target, ...rest);
+        };
+      },
+    });
+    await until(page, 'the game', inPlay, 90);
+    const loudness = () => page.evaluate(async () => {
+      const ctx = window.Module.SDL2 && window.Module.SDL2.audioContext;
+      let peak = 0;
+      const data = new Float32Array(2048);
+      for (let i = 0; i < 20; i++) {
+        window.kwMeter.getFloatTimeDomainData(data);
+        for (const v of data) peak = Math.max(peak, Math.abs(v));
+        await new Promise(r => setTimeout(r, 50));
+      }
+      return { state: ctx ? ctx.state : 'none', peak };
+    });
+    const silent = await loudness();
+    assert.equal(silent.state, 'suspended');
+    assert.equal(silent.peak, 0);
+    await tapFor(page, 2);
+    let heard;
+    for (let n = 0; n < 10 && !(heard && heard.peak > 0.01); n++) heard = await loudness();
+    console.log(`  before the touch ${silent.state}, peak ${silent.peak}; after it ${heard.state}, peak ${heard.peak.toFixed(3)}`);
+    assert.equal(heard.state, 'running');
+    assert.ok(heard.peak > 0.01, `nothing heard: peak ${heard.peak}`);
+  });
+
+  await step('the store link opens in a new tab, and links the game refuses open nothing', async context => {
+    const page = await game(context, { query: '?scene=1' });
+    await until(page, 'the game', inPlay, 90);
+    const tabs = [];
+    context.on('targetcreated', t => tabs.push(t));
+    const store = 'https://play.google.com/store/apps/details?id=com.quillfen.gemspin';
+    const refused = ['javascript:alert(1)', 'data:text/html,hi', 'file:///etc/passwd', 'intent://x#Intent;end',
+                     'https://play.google.com@evil.example/', 'https://play.google.com/\tx',
+                     'https://play.google.com/' + 'a'.repeat(2100), 'https://'];
+    for (const link of refused)
+      assert.equal(await page.evaluate(l => window.kernelworks.openUrl(l), link), false, link);
+    assert.equal(await page.evaluate(l => window.kernelworks.openUrl(l), store), true);
+    const tab = await context.waitForTarget(t => t.url() === store, { timeout: 10000 });
+    assert.equal(tabs.length, 1, `tabs opened: ${tabs.map(t => t.url())}`);
+    assert.equal(page.log.filter(t => /refused to open a URL/.test(t)).length, refused.length);
+    assert.ok((await state(page)).frames > 0);
+  });
+} finally {
+  await browser.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
