@@ -88,15 +88,6 @@ void Frame() {
     ++run.frames;
 }
 
-// A page is hidden before it is closed, and a hidden page gets no more frames: the game is paused (and so
-// saves) at once, inside the browser's event, and the folder is written back before the page can go.
-EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (!g_run) return EM_FALSE;
-    if (bool(e->hidden) != Application::isPaused) g_run->loop.NotifyPause(e->hidden);
-    if (e->hidden) EM_ASM({ Module["kwWriteBack"](false); });
-    return EM_FALSE;
-}
-
 int Start() {
     // The page hands its settings over as query values (seed) and keeps the data folder at /data.
     const int seed = EM_ASM_INT({ return Module["kwSeed"] || 1; });
@@ -181,7 +172,6 @@ int Start() {
         return 2;
     }
     StartupHooks::Run(StartupPhase::AfterSceneLoad);
-    emscripten_set_visibilitychange_callback(nullptr, false, OnVisibility);
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }
@@ -210,6 +200,12 @@ EMSCRIPTEN_KEEPALIVE const char* kw_state() {
     j["bodies"] = PhysicsSystem::Instance().BodyCount();
     g_run->state = j.dump();
     return g_run->state.c_str();
+}
+
+// The page is hidden, closing or shown again (kernelworks.pre.js): a hidden page gets no more frames, so
+// the game pauses, and saves, inside the browser's event.
+EMSCRIPTEN_KEEPALIVE void kw_set_paused(int paused) {
+    if (kw::g_run && bool(paused) != kw::Application::isPaused) kw::g_run->loop.NotifyPause(paused != 0);
 }
 
 // The test hook's way to hand the game a link, as the cross-promotion button does.

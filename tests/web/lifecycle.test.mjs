@@ -16,6 +16,7 @@ let failed = 0, passed = 0;
 
 // Each step has a browser context of its own (its own storage), closed however the step ends.
 async function step(name, body) {
+  if (process.env.KW_STEP && !new RegExp(process.env.KW_STEP).test(name)) return; // one step, while working on it
   const t0 = Date.now();
   const context = await browser.createBrowserContext();
   try {
@@ -86,6 +87,7 @@ async function stored(page) {
         const c = e.target.result;
         if (!c) return;
         const v = c.value;
+        if (!String(c.key).startsWith('/data/')) return c.continue(); // the storage's own marks
         out[c.key] = [v.timestamp.getTime(), v.contents ? v.contents.length : -1,
                       v.contents && v.contents.length < 4096 ? new TextDecoder().decode(v.contents) : null];
         c.continue();
@@ -176,42 +178,61 @@ try {
   });
 
   await step('a full storage and a refused one give one error each; the game plays on and nothing stored is lost', async context => {
-    const page = await game(context, { save: seeded });
-    await until(page, 'the seeded game', inPlay, 90);
-    const site = await sitePage(context, page);
-    const before = await written(page, 0);
-    // The quota of a phone that is full: every write-back is refused, however small.
-    const cdp = await page.createCDPSession();
-    const origin = new URL(url).origin;
-    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 0 });
-    const atFull = await storage(page);
-    const bought = await buyPopcorn(page);
-    await page.evaluate(() => window.kernelworks.writeBack(true));
-    await tapFor(page, 3);
-    await page.evaluate(() => window.kernelworks.writeBack(true));
-    await sleep(1000);
-    const refusedStats = await storage(page);
-    assert.ok(refusedStats.failures >= 2, `refusals: ${JSON.stringify({ ...refusedStats, committed: undefined })}`);
-    assert.equal(refusedStats.commits, atFull.commits, 'a write-back got through the full storage');
-    const errs = errors(page);
-    assert.equal(errs.length, 1, `errors: ${JSON.stringify(errs)}`);
-    assert.match(errs[0], /cannot save in the folder '\/data': the browser's storage refused it \(QuotaExceededError.*plays on/);
-    const playing = await state(page);
-    assert.ok(playing.frames > bought.frames + 60 && playing.stages[0].popcorn_level === 1, 'the game stopped');
-    const kept = savedRecord(await stored(site));
-    assert.equal(kept.Popcorn_Level[0], 0, 'a refused write-back changed the stored save');
-    assert.ok(kept.Money >= 1000);
-    // Room again: the next write-back stores the purchase and says so once.
-    await cdp.send('Storage.overrideQuotaForOrigin', { origin });
-    await page.evaluate(() => window.kernelworks.writeBack());
-    await written(page, refusedStats.commits);
-    assert.ok(page.log.some(t => /storage works again after \d+ refused writes/.test(t)));
-    assert.equal(savedRecord(await stored(site)).Popcorn_Level[0], 1);
-    await page.close();
-    await sleep(1000); // the closing page's last write-back
+    // Back to the game with the phone's storage full: every write-back is refused. The browser checks the
+    // quota only every half minute once a page has written, so the full storage is met by a restarted
+    // browser, on a profile where a first visit has stored the seeded game.
+    const profile = await mkdtemp(path.join(os.tmpdir(), 'kw-profile-'));
+    let other;
+    try {
+      other = await launch(profile);
+      const visit = await game(other.defaultBrowserContext(), { save: seeded });
+      await until(visit, 'the seeded game', inPlay, 90);
+      await written(visit, 0);
+      await visit.close();
+      await other.close();
+      other = await launch(profile);
+      const site = await sitePage(other.defaultBrowserContext());
+      const cdp = await site.createCDPSession();
+      const origin = new URL(url).origin;
+      await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+      const held = await stored(site);
+      const page = await game(other.defaultBrowserContext());
+      const loaded = await until(page, 'the game on a full storage', inPlay, 90);
+      assert.ok(loaded.Money >= 1000, `the stored money did not come back: ${loaded.Money}`);
+      const bought = await buyPopcorn(page);
+      await page.evaluate(() => window.kernelworks.writeBack(true));
+      await tapFor(page, 3);
+      await page.evaluate(() => window.kernelworks.writeBack(true));
+      await sleep(1000);
+      const refusals = await storage(page);
+      assert.equal(refusals.commits, 0, 'a write-back got through the full storage');
+      assert.ok(refusals.failures >= 3, `refusals: ${JSON.stringify(refusals)}`);
+      const errs = errors(page);
+      assert.equal(errs.length, 1, `errors: ${JSON.stringify(errs)}`);
+      assert.match(errs[0], /cannot save in the folder '\/data': the browser's storage refused it \(QuotaExceededError.*plays on/);
+      const playing = await state(page);
+      assert.ok(playing.time > bought.time + 2, `the game stopped: ${bought.time} s then ${playing.time} s`);
+      assert.equal(playing.stages[0].popcorn_level, 1);
+      assert.deepEqual(await stored(site), held, 'a refused write-back changed the stored folder');
+      // Room again: the next write-back stores the purchase, and the game says once that it works again.
+      await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+      await page.evaluate(() => window.kernelworks.writeBack());
+      await written(page, 0);
+      assert.equal(page.log.filter(t => /storage works again after \d+ refused writes/.test(t)).length, 1);
+      assert.equal(savedRecord(await stored(site)).Popcorn_Level[0], 1);
+    } finally {
+      if (other) await other.close();
+      await rm(profile, { recursive: true, force: true });
+    }
 
     // Storage refused at the start (private browsing), then allowed: the page must not put its fresh
     // folder over the progress it could not read.
+    const first = await game(context, { save: seeded });
+    await until(first, 'the seeded game', inPlay, 90);
+    await written(first, 0);
+    const site = await sitePage(context);
+    await first.close();
+    await sleep(1000); // the closing page's last write-back
     const held = await stored(site);
     const refusing = await game(context, {
       before: () => {
@@ -268,7 +289,7 @@ try {
     assert.equal(s.stages[0].popcorn_level, 1, 'the purchase of the newer tab was lost');
   });
 
-  await step('a save survives a closed tab and a restarted browser, with what was earned up to the close', async context => {
+  await step('a save survives a closed tab and a closed browser, with what was earned up to the close', async context => {
     const page = await game(context, { save: seeded });
     await until(page, 'the seeded game', inPlay, 90);
     await tapFor(page, 6);
@@ -284,6 +305,7 @@ try {
       await until(p1, 'the seeded game', inPlay, 90);
       await tapFor(p1, 6);
       const last = await state(p1);
+      await p1.close();
       await b1.close();
       b1 = await launch(profile);
       const again = await until(await game(b1.defaultBrowserContext()), 'the game after the restart', inPlay, 90);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser test: skipped (exit 77) when there is no web build; otherwise installs what it needs (Debian's
 # Chromium, puppeteer-core from npm without a browser of its own), serves build-web/site/ on a free port and
-# plays the page. Argument: the desktop executable, whose picture the page's is compared with.
+# plays the page, then tries its storage and life (lifecycle.test.mjs). Argument: the desktop executable,
+# whose picture the page's is compared with.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -26,4 +27,8 @@ trap 'kill "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -s "$out/server.txt" ] && break; sleep 0.1; done
 address=$(head -1 "$out/server.txt")
 echo "page at $address; pictures in $out"
-cd "$here" && node game.test.mjs "$address" "$desktop" "$out"
+cd "$here"
+status=0
+node game.test.mjs "$address" "$desktop" "$out" || status=1
+node lifecycle.test.mjs "$address" "$out" || status=1
+exit $status

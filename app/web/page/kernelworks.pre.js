@@ -9,10 +9,19 @@
 // leaves the stored folder as it was. A tab writes only when its folder changed, so a tab left in the
 // background never puts its old folder over a newer tab's. When the folder could not be read at all,
 // nothing is written for the rest of the visit: it may hold progress this page never saw.
+//
+// A closing tab's transaction is often dropped with the tab, so what changed since the last stored
+// write-back is also left in localStorage, which a closing page writes for sure, with the generation of the
+// stored folder it extends. The next visit lays it over the stored folder only when that folder is still
+// this generation: when another tab has written since, that tab's folder wins whole.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var ROOT = '/data', DB_NAME = '/data', DB_VERSION = 21, STORE = 'FILE_DATA';
+  var GENERATION = 'kernelworks:generation', LAST_WORDS = 'kernelworks:last-words';
+  var LAST_WORDS_BYTES = 1 << 20; // above this only the save and its backup are left: localStorage is small
   var db = null;
+  var generation = null;     // of the stored folder this tab last read or wrote
+  var stored = null;         // that folder, as path -> time and size
   var unreadable = null;     // why the stored folder could not be read; then nothing is written
   var queued = null;         // the folder as last handed to a write-back that has not failed
   var lastReason = null;     // the refusal last told to the game, so a repeated one is only counted
@@ -99,6 +108,10 @@ Module['preRun'].push(function () {
     entries.sort(function (a, b) { return a[0] < b[0] ? -1 : 1; });
     for (var i = 0; i < entries.length; i++) {
       var path = entries[i][0], e = entries[i][1];
+      if (path === GENERATION) {
+        generation = e;
+        continue;
+      }
       if (path.indexOf(ROOT + '/') !== 0 || !e || !(e.timestamp instanceof Date))
         throw new Error('the stored record ' + JSON.stringify(path.slice(0, 80)) + ' is not a file of ' + ROOT);
       if (FS.isDir(e.mode)) {
@@ -124,7 +137,8 @@ Module['preRun'].push(function () {
         } else {
           try {
             layOut(entries);
-            queued = folder();
+            queued = stored = folder();
+            if (takeLastWords()) queued = null; // written back whole at the first chance
           } catch (e) {
             unreadable = reasonOf(e);
           }
@@ -140,13 +154,73 @@ Module['preRun'].push(function () {
     removeRunDependency('kw-data');
   }
 
+  function bytesText(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return text;
+  }
+  function textBytes(text) {
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+  // What changed since the stored folder, left where a closing page can write it in time.
+  function leaveLastWords() {
+    if (unreadable) return;
+    try {
+      var now = folder(), changed = {}, bytes = 0;
+      Object.keys(now).forEach(function (path) {
+        var f = now[path], s = stored && stored[path];
+        if (f.size < 0 || (s && s.mtime === f.mtime && s.size === f.size)) return;
+        changed[path] = f;
+        bytes += f.size;
+      });
+      // Nothing new here; what is left may be another tab's, newer than the stored folder.
+      if (same(now, stored)) return;
+      var files = {};
+      Object.keys(changed).forEach(function (path) {
+        if (bytes > LAST_WORDS_BYTES && path.indexOf(ROOT + '/GameSave.json') !== 0) return;
+        var data = MEMFS.getFileDataAsTypedArray(FS.lookupPath(path).node);
+        files[path] = { mtime: changed[path].mtime, mode: changed[path].mode, data: bytesText(data) };
+      });
+      localStorage.setItem(LAST_WORDS, JSON.stringify({ base: generation, folder: Object.keys(now), files: files }));
+    } catch (e) {
+      // No localStorage (private mode, full): the stored folder is at most a few seconds old.
+    }
+  }
+  function takeLastWords() {
+    var words;
+    try {
+      words = JSON.parse(localStorage.getItem(LAST_WORDS) || 'null');
+    } catch (e) {
+      return false;
+    }
+    if (!words || words.base !== generation || !words.files) return false;
+    Object.keys(stored).forEach(function (path) {
+      if (words.folder.indexOf(path) < 0 && !FS.isDir(FS.stat(path).mode)) FS.unlink(path);
+    });
+    Object.keys(words.files).forEach(function (path) {
+      var f = words.files[path];
+      if (path.indexOf(ROOT + '/') !== 0 || path.indexOf('/', ROOT.length + 1) >= 0) return;
+      FS.writeFile(path, textBytes(f.data), { canOwn: true });
+      FS.chmod(path, f.mode);
+      FS.utime(path, f.mtime, f.mtime);
+    });
+    return true;
+  }
+
   function refused(reason) {
     queued = null; // what is stored is older than this folder: the next write-back tries again
     failures++;
     stats.failures++;
     if (reason !== lastReason && tell('kw_storage_failed', reason, 0)) lastReason = reason;
   }
-  function committed(snapshot) {
+  function committed(snapshot, gen, now) {
+    generation = gen;
+    stored = now;
+    try {
+      localStorage.removeItem(LAST_WORDS); // whoever left them, they extend a folder no longer stored
+    } catch (e) {}
     stats.commits++;
     stats.committed.push(snapshot);
     if (stats.committed.length > 8) stats.committed.shift();
@@ -169,11 +243,12 @@ Module['preRun'].push(function () {
       openDb(function (err) { if (err) refused(err); else writeBack(true); });
       return;
     }
-    var tx, snapshot = {};
+    var tx, snapshot = {}, gen = Date.now() + '-' + Math.random().toString(36).slice(2);
     try {
       tx = db.transaction([STORE], 'readwrite', { durability: 'strict' });
       var store = tx.objectStore(STORE);
       store.clear();
+      store.put(gen, GENERATION);
       Object.keys(now).sort().forEach(function (path) {
         var f = now[path];
         var record = { timestamp: new Date(f.mtime), mode: f.mode };
@@ -189,7 +264,7 @@ Module['preRun'].push(function () {
     }
     queued = now;
     // A failed put aborts the whole transaction (its error is not prevented), so nothing is half written.
-    tx.oncomplete = function () { committed(snapshot); };
+    tx.oncomplete = function () { committed(snapshot, gen, now); };
     tx.onabort = function () { refused(reasonOf(tx.error)); };
   }
   // A save ends with renames (the temp file over the save, the save to its backup): written back once,
@@ -213,5 +288,15 @@ Module['preRun'].push(function () {
   };
   // The event store and the log change without renames.
   setInterval(function () { writeBack(false); }, 5000);
-  window.addEventListener('pagehide', function () { writeBack(false); });
+  // Hidden is where a phone's tab may end: the game pauses (and saves), the folder goes to the storage, and
+  // what the storage may not get in time is left in localStorage. pagehide comes first when a tab closes.
+  function pause(paused) {
+    if (Module['calledRun']) Module['ccall']('kw_set_paused', null, ['number'], [paused ? 1 : 0]);
+    if (!paused) return;
+    writeBack(false);
+    leaveLastWords();
+  }
+  window.addEventListener('pagehide', function () { pause(true); });
+  window.addEventListener('pageshow', function (e) { if (e.persisted) pause(false); });
+  document.addEventListener('visibilitychange', function () { pause(document.hidden); });
 });
