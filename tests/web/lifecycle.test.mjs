@@ -143,6 +143,13 @@ async function tapFor(page, seconds) {
   await cdp.detach().catch(() => {});
 }
 
+// Taps until the game has earned since its start-up save, so that a save lost at a close shows.
+async function earn(page) {
+  const start = await state(page);
+  await tapFor(page, 2);
+  return until(page, 'earnings', s => s.Money > start.Money, 20);
+}
+
 const seeded = { GameData: { Max_Stage_Level: 0, Stage_Level: 0, Popcorn_Level: [0, 0, 0, 0, 0, 0],
                              Income_Level: [0, 0, 0, 0, 0, 0], Object_Level: [0, 0, 0, 0, 0, 0], Money: 1000,
                              Legacy_Taken: [] } };
@@ -177,17 +184,17 @@ try {
     assert.ok(savedRecord(files).Money >= 1000);
   });
 
-  await step('a full storage and a refused one give one error each; the game plays on and nothing stored is lost', async context => {
-    // Back to the game with the phone's storage full: every write-back is refused. The browser checks the
-    // quota only every half minute once a page has written, so the full storage is met by a restarted
-    // browser, on a profile where a first visit has stored the seeded game.
+  await step('a closed browser keeps the save; a full storage and a refused one give one error each, the game plays on and nothing stored is lost', async context => {
+    // A closed browser keeps what was earned up to the close; coming back with the phone's storage full,
+    // every write-back is refused. (The browser checks the quota only every half minute once a page has
+    // written, so the full storage is met by the restarted browser.)
     const profile = await mkdtemp(path.join(os.tmpdir(), 'kw-profile-'));
     let other;
     try {
       other = await launch(profile);
       const visit = await game(other.defaultBrowserContext(), { save: seeded });
       await until(visit, 'the seeded game', inPlay, 90);
-      await written(visit, 0);
+      const atClose = await earn(visit);
       await visit.close();
       await other.close();
       other = await launch(profile);
@@ -198,10 +205,10 @@ try {
       const held = await stored(site);
       const page = await game(other.defaultBrowserContext());
       const loaded = await until(page, 'the game on a full storage', inPlay, 90);
-      assert.ok(loaded.Money >= 1000, `the stored money did not come back: ${loaded.Money}`);
+      assert.ok(loaded.Money >= atClose.Money, `money ${atClose.Money} when the browser closed, ${loaded.Money} after`);
       const bought = await buyPopcorn(page);
       await page.evaluate(() => window.kernelworks.writeBack(true));
-      await tapFor(page, 3);
+      await tapFor(page, 1);
       await page.evaluate(() => window.kernelworks.writeBack(true));
       await sleep(1000);
       const refusals = await storage(page);
@@ -248,7 +255,7 @@ try {
     assert.ok(fresh.Money < 1000, `money ${fresh.Money} from a storage that could not be read`);
     await tapFor(refusing, 2);
     await refusing.evaluate(() => window.kernelworks.writeBack(true));
-    await until(refusing, 'some play', s => s.time > fresh.time + 11, 60); // an autosave and a timed write-back
+    await until(refusing, 'some play', s => s.time > fresh.time + 3, 60);
     const refusedErrors = errors(refusing);
     assert.equal(refusedErrors.length, 1, `errors: ${JSON.stringify(refusedErrors)}`);
     assert.match(refusedErrors[0], /cannot read the folder '\/data' from the browser's storage \(SecurityError.*nothing is saved this visit/);
@@ -278,7 +285,7 @@ try {
     }
     // The tab in front plays on and saves; the one behind has nothing new, writes nothing, and closing it
     // writes nothing either.
-    await sleep(11000);
+    await sleep(6000); // a timed write-back in each tab
     const aAfter = await storage(a);
     assert.equal(aAfter.commits, aHidden.commits + 8, 'the background tab wrote on its own');
     await a.close();
@@ -289,31 +296,13 @@ try {
     assert.equal(s.stages[0].popcorn_level, 1, 'the purchase of the newer tab was lost');
   });
 
-  await step('a save survives a closed tab and a closed browser, with what was earned up to the close', async context => {
+  await step('a save survives a closed tab with what was earned up to the close', async context => {
     const page = await game(context, { save: seeded });
     await until(page, 'the seeded game', inPlay, 90);
-    await tapFor(page, 6);
-    const atClose = await state(page);
+    const atClose = await earn(page);
     await page.close();
     const back = await until(await game(context), 'the game after the closed tab', inPlay, 90);
     assert.ok(back.Money >= atClose.Money, `money ${atClose.Money} at the close, ${back.Money} after`);
-
-    const profile = await mkdtemp(path.join(os.tmpdir(), 'kw-profile-'));
-    try {
-      let b1 = await launch(profile);
-      const p1 = await game(b1.defaultBrowserContext(), { save: seeded });
-      await until(p1, 'the seeded game', inPlay, 90);
-      await tapFor(p1, 6);
-      const last = await state(p1);
-      await p1.close();
-      await b1.close();
-      b1 = await launch(profile);
-      const again = await until(await game(b1.defaultBrowserContext()), 'the game after the restart', inPlay, 90);
-      await b1.close();
-      assert.ok(again.Money >= last.Money, `money ${last.Money} at the browser's close, ${again.Money} after`);
-    } finally {
-      await rm(profile, { recursive: true, force: true });
-    }
   });
 
   await step('sound starts at the first touch and is heard', async context => {
