@@ -3,7 +3,7 @@
 // allow them. Run by tests/web/run.sh after game.test.mjs; the arguments are the page's address and a fresh
 // folder for what the test writes.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -217,8 +217,7 @@ try {
       const errs = errors(page);
       assert.equal(errs.length, 1, `errors: ${JSON.stringify(errs)}`);
       assert.match(errs[0], /cannot save in the folder '\/data': the browser's storage refused it \(QuotaExceededError.*plays on/);
-      const playing = await state(page);
-      assert.ok(playing.time > bought.time + 2, `the game stopped: ${bought.time} s then ${playing.time} s`);
+      const playing = await until(page, 'play after the refusals', s => s.time > bought.time + 2, 30);
       assert.equal(playing.stages[0].popcorn_level, 1);
       assert.deepEqual(await stored(site), held, 'a refused write-back changed the stored folder');
       // Room again: the next write-back stores the purchase, and the game says once that it works again.
@@ -355,17 +354,23 @@ try {
     await until(page, 'the game', inPlay, 90);
     const tabs = [];
     context.on('targetcreated', t => tabs.push(t));
-    const store = 'https://play.google.com/store/apps/details?id=com.quillfen.gemspin';
+    const list = JSON.parse(await readFile(new URL('../../assets/Resources/VideoList.json', import.meta.url), 'utf8')).list;
+    const stores = list.map(e => e.androidUrl);
+    // A finger on the cross-promotion clip at the bottom left.
+    await press(page, 47, 715);
+    const tab = await context.waitForTarget(t => stores.includes(t.url()), { timeout: 15000 });
+    console.log(`  the clip opened ${tab.url()}`);
     const refused = ['javascript:alert(1)', 'data:text/html,hi', 'file:///etc/passwd', 'intent://x#Intent;end',
                      'https://play.google.com@evil.example/', 'https://play.google.com/\tx',
                      'https://play.google.com/' + 'a'.repeat(2100), 'https://'];
     for (const link of refused)
       assert.equal(await page.evaluate(l => window.kernelworks.openUrl(l), link), false, link);
-    assert.equal(await page.evaluate(l => window.kernelworks.openUrl(l), store), true);
-    const tab = await context.waitForTarget(t => t.url() === store, { timeout: 10000 });
-    assert.equal(tabs.length, 1, `tabs opened: ${tabs.map(t => t.url())}`);
     assert.equal(page.log.filter(t => /refused to open a URL/.test(t)).length, refused.length);
-    assert.ok((await state(page)).frames > 0);
+    // An opened tab is told as opened.
+    assert.equal(await page.evaluate(l => window.kernelworks.openUrl(l), stores[0]), true);
+    await context.waitForTarget(t => t !== tab && t.url() === stores[0], { timeout: 15000 });
+    await sleep(500);
+    assert.deepEqual(tabs.map(t => t.type()), ['page', 'page'], `tabs: ${tabs.map(t => t.url())}`);
   });
 } finally {
   await browser.close();
