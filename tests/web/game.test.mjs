@@ -7,6 +7,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
+import { inPlay, state, until } from './hook.mjs';
 
 const [url, desktop, outDir] = process.argv.slice(2);
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
@@ -26,20 +27,6 @@ async function step(name, body) {
   }
 }
 
-// The game scene with its first stage set up.
-const inPlay = s => s.scene === 'Game' && s.stages && s.stages.length > 0 && s.stages[0].made;
-const state = page => page.evaluate(() => window.kernelworks && window.kernelworks.state());
-async function until(page, what, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const s = await state(page);
-    if (s && test(s)) return s;
-    const error = await page.evaluate(() => window.kernelworksError || null);
-    if (error) throw new Error(`the page says: ${error}`);
-    if (Date.now() > end) throw new Error(`${what} not within ${seconds} s; last state ${JSON.stringify(s && { ...s, frame_ms: undefined })}`);
-    await sleep(250);
-  }
-}
 
 async function openPage(context, viewport, test) {
   const page = await context.newPage();

@@ -7,6 +7,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { inPlay, state, until } from './hook.mjs';
 
 const [url, outDir] = process.argv.slice(2);
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
@@ -37,19 +38,6 @@ const launch = userDataDir => puppeteer.launch({
   executablePath: process.env.KW_CHROMIUM || '/usr/bin/chromium', headless: 'new', args: ARGS, userDataDir,
 });
 
-const inPlay = s => s.scene === 'Game' && s.stages && s.stages.length > 0 && s.stages[0].made;
-const state = page => page.evaluate(() => window.kernelworks && window.kernelworks.state());
-async function until(page, what, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const s = await state(page);
-    if (s && test(s)) return s;
-    const error = await page.evaluate(() => window.kernelworksError || null);
-    if (error) throw new Error(`the page says: ${error}`);
-    if (Date.now() > end) throw new Error(`${what} not within ${seconds} s; last state ${JSON.stringify(s && { ...s, frame_ms: undefined })}`);
-    await sleep(250);
-  }
-}
 const storage = page => page.evaluate(() => window.kernelworks.storage());
 async function written(page, after, seconds = 15) {
   const end = Date.now() + seconds * 1000;
