@@ -1,7 +1,6 @@
 // The page's storage and life in a real browser: what is stored survives damage, refusals, a second tab
 // and a closed tab; sound starts with the first touch; links open in a new tab only when the game's rules
-// allow them. Run by tests/web/run.sh after game.test.mjs; the arguments are the page's address and a fresh
-// folder for what the test writes.
+// allow them. Run by tests/web/run.sh after game.test.mjs; the argument is the page's address.
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
@@ -9,7 +8,7 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { inPlay, state, until } from './hook.mjs';
 
-const [url, outDir] = process.argv.slice(2);
+const [url] = process.argv.slice(2);
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 const SAVE = '/data/GameSave.json';
 const sleep = ms => new Promise(r => setTimeout(r, ms));

@@ -30,5 +30,5 @@ echo "page at $address; pictures in $out"
 cd "$here"
 status=0
 node game.test.mjs "$address" "$desktop" "$out" || status=1
-node lifecycle.test.mjs "$address" "$out" || status=1
+node lifecycle.test.mjs "$address" || status=1
 exit $status
