@@ -773,25 +773,25 @@ def machine_3(t, mat):
     one, and the middle ones fall straight into the plain bin; a snake hops in its garden."""
     purple, cream, orange, blue = [0.45, 0.22, 0.62], [1.0, 0.9, 0.6], [1.0, 0.6, 0.2], [0.25, 0.45, 0.85]
     # Posts in bright orange and cream, which the green balls and the purple back both stand out from.
-    field = peg_field("Field", 7.95, 6, 0.7, 0.45, 3.1, [orange, cream], bounce=0.0, friction=0.0)
+    field = peg_field("Field", 7.95, 6, 0.7, 0.6, 3.1, [orange, cream], bounce=0.0, friction=0.0)
     core = [
         scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.3, 0.6),
         field,
-        dye("Dye_Pink", [-3.3, 2.7, 0], (2.4, 1.2), 1, PINK, cream),
-        dye("Dye_Blue", [3.3, 2.7, 0], (2.4, 1.2), 2, BLUE, cream),
+        dye("Dye_Pink", [-3.3, 3.6, 0], (2.4, 1.2), 1, PINK, cream),
+        dye("Dye_Blue", [3.3, 3.6, 0], (2.4, 1.2), 2, BLUE, cream),
         snake_garden("Garden", [2.9, 1.05, -2.3], [0.45, 0.75, 0.35], [0.95, 0.9, 0.75], [0.95, 0.3, 0.25]),
     ]
     extra = [
         # Round bumpers beside the field's lower rows kick the balls that fly wide back toward the posts.
-        node("Bumpers", children=[peg("Bumper_L", [-3.5, 5.0, 0], 0.32, PINK[0], 0.9),
-                                  peg("Bumper_R", [3.5, 5.0, 0], 0.32, BLUE[0], 0.9)]),
-        fan("Fan", [3.3, 4.0, 0], -90, 0.15, (1.0, 2.0), orange, [0.95, 0.95, 0.95]),
+        node("Bumpers", children=[peg("Bumper_L", [-3.6, 5.5, 0], 0.32, PINK[0], 0.9),
+                                  peg("Bumper_R", [3.6, 5.5, 0], 0.32, BLUE[0], 0.9)]),
+        fan("Fan", [3.3, 2.6, 0], -90, 0.15, (1.0, 2.0), orange, [0.95, 0.95, 0.95]),
         dye("Dye_Pink_2", [-3.3, 1.55, 0], (2.1, 0.7), 1, PINK[1:] + PINK[:1], cream),
         wheel("Spinner", [0, 2.2, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
         turntable(3, cream),
     ]
     goals = bins(t, [(-4.6, -2.0, "pink"), (-2.0, 2.0, "plain"), (2.0, 4.6, "blue")], mat,
-                 [(-2.0, 4.0), (2.0, 4.0)], blue)
+                 [(-2.0, 4.6), (2.0, 4.6)], blue)
     return core, extra, cover([-3.3, 1.55], (2.3, 1.0), t), goals
 
 
@@ -801,10 +801,13 @@ def machine_4(t, mat):
     of the machine stamps them into copper ovals, to a seesaw on the left that drops them down the left wall
     plain, or onto the bottom belt through the blue curtain."""
     red, amber, gold, dark = [0.7, 0.18, 0.15], [0.95, 0.55, 0.12], [0.95, 0.72, 0.25], [0.16, 0.16, 0.2]
-    s1 = ((-1.0, 7.75), (2.6, 7.5))
+    s1 = ((-2.3, 7.75), (2.6, 7.45))
     s2 = ((2.75, 5.4), (-2.35, 5.07))
     s3 = ((-2.45, 3.0), (2.2, 2.72))
     core = [
+        # Uprights behind the belts hold the rack together; they stand at the back, out of the coins' way.
+        node("Rack", children=[node(f"Upright_{i}", [x, 5.0, 0.9], None, [0.16, 5.6, 0.1], [look(amber)])
+                               for i, x in enumerate((-2.2, 2.55))]),
         shelf("Shelf_Top", *s1, 0.03, red, gold, dark),
         wall("Stop_0", 3.3, 7.0, 7.9, gold),
         rocker("Seesaw_0", [3.0, 6.55, 0], 1.6, 22, 1.1, amber, dark),
