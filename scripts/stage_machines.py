@@ -839,8 +839,8 @@ def machine_5(t, mat):
     and down past the posts into the pink bin."""
     brown, teal, cream, orange = [0.06, 0.36, 0.4], [0.14, 0.6, 0.58], [1.0, 0.9, 0.75], [0.95, 0.45, 0.2]
     # The two roads meet in a ridge under the blade, so nothing falls between them.
-    l1 = ((-0.45, 7.15), (-3.85, 6.55))
-    r1 = ((-0.55, 7.15), (2.6, 6.75))
+    l1 = ((-0.75, 7.15), (-3.85, 6.55))
+    r1 = ((-0.85, 7.15), (2.6, 6.75))
     feed = ((-4.6, 2.3), (-3.2, 1.95))
     spill = ((-2.1, 1.3), (1.75, 0.95))
     cup, throw = (-2.7, 1.45), 80
