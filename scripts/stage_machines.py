@@ -675,106 +675,211 @@ def windmill(name, center, radius, speed, color, hub, reverse=False, **kw):
     return wheel(name, center, radius, speed, color, hub, reverse=reverse, paddles=1, **kw)
 
 
+def peg(name, pos, radius, color, bounce=0.3, friction=0.0, **kw):
+    """A round post across the cabinet's depth that pieces glance off."""
+    return node(name, pos, None, None, [{"type": "CylinderCollider", "radius": radius, "height": DEPTH,
+                                         "direction": 2, "friction": friction, "bounciness": bounce}],
+                [node("Post", [0, 0, 0], [90, 0, 0], [2 * radius, DEPTH / 2, 2 * radius], [look(color, "Cylinder")]),
+                 node("Cap", [0, 0, -DEPTH / 2], [90, 0, 0], [2 * radius + 0.08, 0.03, 2 * radius + 0.08],
+                      [look([1.0, 0.97, 0.9], "Cylinder")])], **kw)
+
+
+def peg_field(name, top, rows, dx, dy, half_width, colors, radius=0.13, bounce=0.3, friction=0.0):
+    """Rows of posts under the throat, every other row half a step aside, so that each post a piece meets
+    sends it left or right and the stream spreads as it falls; the rows are as wide as the field, so the
+    pieces walk through it rather than run down its edges."""
+    kids = []
+    for r in range(rows):
+        off = 0.0 if r % 2 == 0 else dx / 2
+        n = int((half_width - off) / dx)
+        xs = [off + k * dx for k in range(-n - (1 if off else 0), n + 1)]
+        for k, x in enumerate(x for x in xs if abs(x) <= half_width + 1e-6):
+            kids.append(peg(f"Peg_{r}_{k}", [x, top - r * dy, 0], radius, colors[(r + k) % len(colors)], bounce,
+                            friction))
+    return node(name, children=kids)
+
+
+def shelf(name, a, b, speed, color, stripe, rail, **kw):
+    """A belt with a rail along its front edge, so a rack of them reads as factory shelving."""
+    (x1, y1), (x2, y2) = a, b
+    angle = math.degrees(math.atan2(y2 - y1, x2 - x1))
+    length = math.hypot(x2 - x1, y2 - y1)
+    kids = [belt("Belt", a, b, speed, color, stripe),
+            node("Rail", [(x1 + x2) / 2, (y1 + y2) / 2 - 0.14, -DEPTH / 2 - 0.02], [0, 0, angle],
+                 [length, 0.1, 0.04], [look(rail)])]
+    return node(name, children=kids, **kw)
+
+
+def catapult(name, pos, throw_to_deg, color, arm, width=0.9, **kw):
+    """A cup whose whole inside throws: a piece that falls in anywhere is carried to the middle of the cup and
+    thrown at 10 units a second toward throw_to_deg, so every throw follows the same arc."""
+    d = math.radians(throw_to_deg)
+    rot = along((0, 0), (math.cos(d), math.sin(d)))
+    # The volume is turned with the throw; its sides are chosen so that it fills the cup whichever way it
+    # points (a steep throw turns its length upright). Cup and volume take the cabinet's whole depth.
+    steep = abs(math.sin(d)) > abs(math.cos(d))
+    size = [DEPTH + 0.1, width, 0.5] if steep else [DEPTH + 0.1, 0.5, width]
+    # A piece that falls back into the cup after its throw is inside the volume already and would never be
+    # thrown again: the floor slopes away from the throw to a gap under the near wall, so it rolls out.
+    back = -1 if math.cos(d) >= 0 else 1
+    fl = math.degrees(math.atan2(0.25, width)) * -back
+    return node(name, pos, None, None, None, [
+        node("Cup", [0, -0.32, 0], [0, 0, fl], [width + 0.1, 0.08, DEPTH], [look(color), solid(0.0)]),
+        node("Cup_Out", [back * (width / 2 + 0.02), 0.1, 0], None, [0.08, 0.3, DEPTH], [look(color), solid(0.0)]),
+        # A taller side toward the throw stops what slides in too fast; the throw rises clear of it.
+        node("Cup_Back", [-back * (width / 2 + 0.02), 0.15, 0], None, [0.08, 0.85, DEPTH],
+             [look(color), solid(0.0)]),
+        # The arm and its spring only show what throws; the cup's volume does the throwing.
+        node("Arm", [0, -0.75, -0.5], [0, 0, throw_to_deg - 90], [0.16, 0.9, 0.16], [look(arm, "Cylinder")]),
+        node("Spring", [0, -0.8, 0.5], None, [0.35, 0.35, 0.35], [look(arm, "Sphere")]),
+        node("Thrower", [0, 0, 0], rot, size, [trigger(), {"type": "TweenMove", "_state": 2, "Move_time": 0.3}],
+             [node("Hand", [0, 0, 0])]),
+    ], **kw)
+
+
+def arc_at(start, throw_to_deg, y):
+    """Where a piece thrown at 10 units a second from start comes down through height y."""
+    d = math.radians(throw_to_deg)
+    vx, vy = 10 * math.cos(d), 10 * math.sin(d)
+    t = (vy + math.sqrt(vy * vy + 2 * 9.81 * (start[1] - y))) / 9.81
+    return start[0] + vx * t
+
+
+def basket(theme, name, span, y, mat, product, rim, parts=1, **kw):
+    """A tub with a rim in its product's colour, at any height, holding one goal or several side by side:
+    each goal hands the store a piece on its own clock, so a road whose pieces come in bursts fills its box
+    faster through more of them."""
+    x0, x1 = span
+    w = x1 - x0
+    cx = (x0 + x1) / 2
+    step = w / parts
+    kids = [node(f"Goal_{product}", [x0 + (i + 0.5) * step, y, 0], None, [step - 0.1, 0.6, DEPTH], [
+        look(theme["goal"] + [0.35], transparent=True, emission=[c * 0.25 for c in theme["goal"]]),
+        {"type": "BoxCollider", "isTrigger": True},
+        {"type": "Goal", "_waiting_Pool": {"ref": "waiting"}, "Base_Mat": mat}]) for i in range(parts)]
+    kids += [wall(f"Divider_{i}", x0 + i * step, y - 0.36, y + 0.3, rim, thick=0.08) for i in range(1, parts)]
+    kids += [
+        node("Rim", [cx, y + 0.36, -1.0], None, [w - 0.2, 0.12, 0.06], [look(rim, emission=[c * 0.3 for c in rim])]),
+        box("Side_L", [x0 - 0.04, y - 0.05, 0], [0.08, 0.8, DEPTH], rim),
+        box("Side_R", [x1 + 0.04, y - 0.05, 0], [0.08, 0.8, DEPTH], rim),
+        box("Floor", [cx, y - 0.4, 0], [w + 0.16, 0.08, DEPTH], rim),
+    ]
+    return node(name, children=kids, **kw)
+
+
 def machine_3(t, mat):
-    """Ball works, windmills: a turning blade under the throat shares the balls between the pink road on the
-    left and a long run down the right wall and back, which ends on a second blade that drops them through
-    the blue curtain or straight into the plain bin; a snake hops in its garden."""
-    purple, blue, cream, orange = [0.45, 0.22, 0.62], [0.25, 0.45, 0.85], [1.0, 0.9, 0.6], [1.0, 0.6, 0.2]
-    l1 = ((-0.7, 6.7), (-3.9, 5.8))
-    l2 = ((-4.6, 5.0), (-2.25, 4.0))
-    r1 = ((0.7, 6.7), (3.9, 5.7))
-    r2 = ((4.6, 4.9), (1.3, 4.0))
+    """Ball works, a pinball field: the balls fall from the throat through a triangle of posts that spreads
+    them; those that come out on the left roll through the pink curtain, those on the right through the blue
+    one, and the middle ones fall straight into the plain bin; a snake hops in its garden."""
+    purple, cream, orange, blue = [0.45, 0.22, 0.62], [1.0, 0.9, 0.6], [1.0, 0.6, 0.2], [0.25, 0.45, 0.85]
+    # Posts in bright orange and cream, which the green balls and the purple back both stand out from.
+    field = peg_field("Field", 7.95, 6, 0.7, 0.6, 3.1, [orange, cream], bounce=0.0, friction=0.0)
     core = [
         scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.3, 0.6),
-        windmill("Windmill_0", [0, 7.55, 0], 0.95, 8, orange, cream),
-        ramp("Ramp_L1", *l1, blue),
-        dye("Dye_Pink", [-2.3, on(l1, -2.3) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
-        ramp("Ramp_L2", *l2, purple),
-        ramp("Ramp_R1", *r1, purple),
-        ramp("Ramp_R2", *r2, blue),
-        wall("Stop", 0.6, 3.6, 4.6, cream),
-        windmill("Windmill_1", [0.95, 3.0, 0], 0.75, 9, orange, cream, reverse=True),
-        dye("Dye_Blue", [2.3, 1.7, 0], (1.0, 0.9), 2, BLUE, cream),
+        field,
+        dye("Dye_Pink", [-3.3, 3.6, 0], (2.4, 1.2), 1, PINK, cream),
+        dye("Dye_Blue", [3.3, 3.6, 0], (2.4, 1.2), 2, BLUE, cream),
         snake_garden("Garden", [2.9, 1.05, -2.3], [0.45, 0.75, 0.35], [0.95, 0.9, 0.75], [0.95, 0.3, 0.25]),
     ]
     extra = [
-        fan("Fan", [4.0, on(r2, 4.0) + 0.5, 0], 195, 0.2, (2.2, 0.8), orange, [0.95, 0.95, 0.95]),
-        bumper("Bumper", [2.2, on(r1, 2.2) + 0.75, 0], (0.9, 0.14), orange, 0.4, 0.6),
-        dye("Dye_Pink_2", [-3.4, on(l2, -3.4) + 0.68, 0], (1.0, 1.2), 1, PINK[1:] + PINK[:1], cream),
-        wheel("Spinner", [2.5, on(r2, 2.5) + 0.85, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
+        # Round bumpers beside the field's lower rows kick the balls that fly wide back toward the posts.
+        node("Bumpers", children=[peg("Bumper_L", [-3.6, 5.5, 0], 0.32, PINK[0], 0.9),
+                                  peg("Bumper_R", [3.6, 5.5, 0], 0.32, BLUE[0], 0.9)]),
+        fan("Fan", [3.3, 2.6, 0], -90, 0.15, (1.0, 2.0), orange, [0.95, 0.95, 0.95]),
+        dye("Dye_Pink_2", [-3.3, 1.55, 0], (2.1, 0.7), 1, PINK[1:] + PINK[:1], cream),
+        wheel("Spinner", [0, 2.2, 0], 0.4, 10, [0.4, 0.9, 0.5], cream),
         turntable(3, cream),
     ]
-    goals = bins(t, [(-4.6, -1.5, "pink"), (-1.5, 1.45, "plain"), (1.45, 4.6, "blue")], mat,
-                 [(-1.5, 4.3), (1.45, 1.9)], cream)
-    return core, extra, cover([-3.4, on(l2, -3.4) + 0.68], (1.4, 1.4), t), goals
+    goals = bins(t, [(-4.6, -2.0, "pink"), (-2.0, 2.0, "plain"), (2.0, 4.6, "blue")], mat,
+                 [(-2.0, 4.6), (2.0, 4.6)], blue)
+    return core, extra, cover([-3.3, 1.55], (2.3, 1.0), t), goals
 
 
 def machine_4(t, mat):
-    """Silver coin works, a factory: coins ride a belt under the press that stamps them into copper ovals, to
-    a seesaw by the right wall that drops them through the pink curtain, or sends them along the long red
-    girder to a second seesaw on the left over the blue curtain and the plain bin."""
-    red, amber, gold, dark = [0.62, 0.16, 0.14], [0.95, 0.55, 0.12], [0.95, 0.72, 0.25], [0.16, 0.16, 0.2]
-    bt = ((-1.0, 8.0), (2.6, 7.4))
-    r = ((4.6, 4.3), (2.2, 3.4))
-    m = ((2.3, 5.7), (-2.3, 4.6))
+    """Silver coin works, a rack of belts: coins ride the top belt right to a seesaw by the wall that drops
+    them down the wall through the pink curtain, or onto the long middle belt, where the press in the middle
+    of the machine stamps them into copper ovals, to a seesaw on the left that drops them down the left wall
+    plain, or onto the bottom belt through the blue curtain."""
+    red, amber, gold, dark = [0.7, 0.18, 0.15], [0.95, 0.55, 0.12], [0.95, 0.72, 0.25], [0.16, 0.16, 0.2]
+    s1 = ((-2.3, 7.75), (2.6, 7.45))
+    s2 = ((2.75, 5.4), (-2.35, 5.07))
+    s3 = ((-2.45, 3.0), (2.2, 2.72))
     core = [
-        belt("Belt_0", *bt, 0.03, red, gold),
-        # The press flattens coins into long copper ovals as they ride under it.
-        press("Press", (1.2, on(bt, 1.2)), 1.2, 0.45, "Coin_Pressed", PRESSED_COPPER, [0.55, 0.55, 0.6], gold),
-        wall("Stop_0", 3.3, 6.9, 7.8, gold),
-        rocker("Seesaw_0", [3.0, 6.3, 0], 1.6, 22, 1.1, amber, dark),
-        dye("Dye_Pink", [4.15, 5.15, 0], (0.8, 1.0), 1, PINK, gold),
-        ramp("Ramp_R", *r, amber),
-        ramp("Girder", *m, red),
-        wall("Stop_1", -3.05, 4.2, 5.1, gold),
-        rocker("Seesaw_1", [-2.85, 3.6, 0], 1.5, 22, 0.8, amber, dark),
-        dye("Dye_Blue", [-1.7, 2.3, 0], (1.1, 1.0), 2, BLUE, gold),
+        # Uprights behind the belts hold the rack together; they stand at the back, out of the coins' way.
+        node("Rack", children=[node(f"Upright_{i}", [x, 5.0, 0.9], None, [0.16, 5.6, 0.1], [look(amber)])
+                               for i, x in enumerate((-2.2, 2.55))]),
+        shelf("Shelf_Top", *s1, 0.03, red, gold, dark),
+        wall("Stop_0", 3.3, 7.0, 7.9, gold),
+        rocker("Seesaw_0", [3.0, 6.55, 0], 1.6, 22, 1.1, amber, dark),
+        dye("Dye_Pink", [4.17, 3.4, 0], (0.8, 1.2), 1, PINK, gold),
+        shelf("Shelf_Mid", *s2, 0.03, red, gold, dark),
+        # The press stands over the middle belt in the middle of the machine, where nothing of the HUD hides it.
+        press("Press", (0.1, on(s2, 0.1)), 1.2, 0.45, "Coin_Pressed", PRESSED_COPPER, [0.55, 0.55, 0.6], gold),
+        wall("Stop_1", -3.05, 4.6, 5.45, gold),
+        rocker("Seesaw_1", [-3.0, 4.2, 0], 1.6, 22, 0.9, amber, dark),
+        shelf("Shelf_Low", *s3, 0.03, red, gold, dark),
+        dye("Dye_Blue", [-0.4, on(s3, -0.4) + 0.6, 0], (1.2, 1.05), 2, BLUE, gold),
     ]
     extra = [
-        bumper("Lift", [0.4, on(m, 0.4) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
-        fan("Fan", [1.6, on(m, 1.6) + 0.5, 0], 194, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
-        mesh_changer("Roller", [3.4, on(r, 3.4) + 0.68, 0], (1.0, 1.2), "Ball", gold, [0.8, 0.85, 1.0]),
-        wheel("Spinner", [-0.9, on(m, -0.9) + 0.85, 0], 0.4, 10, [0.8, 0.82, 0.9], gold, reverse=True),
+        bumper("Lift", [1.0, on(s3, 1.0) + 0.75, 0], (0.9, 0.14), gold, 0.4, 0.6),
+        fan("Fan", [0.2, on(s1, 0.2) + 0.5, 0], -4, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
+        mesh_changer("Roller", [4.17, 5.0, 0], (0.8, 1.0), "Ball", gold, [0.8, 0.85, 1.0]),
+        wheel("Spinner", [-1.9, on(s2, -1.9) + 0.85, 0], 0.4, 10, [0.95, 0.55, 0.12], gold, reverse=True),
         turntable(4, gold),
     ]
-    goals = bins(t, [(-4.6, -2.7, "plain"), (-2.7, 1.5, "blue"), (1.5, 4.6, "pink")], mat,
-                 [(-2.7, 2.8), (1.5, 3.7)], gold)
-    return core, extra, cover([3.4, on(r, 3.4) + 0.68], (1.4, 1.4), t), goals
+    goals = bins(t, [(-4.6, -2.2, "plain"), (-2.2, 3.55, "blue"), (3.55, 4.6, "pink")], mat,
+                 [(-2.2, 2.3), (3.55, 2.6)], gold)
+    return core, extra, cover([4.17, 5.0], (1.0, 1.3), t), goals
 
 
 def machine_5(t, mat):
-    """Caramel works, a staircase: popcorn slides right to a seesaw that drops it through the pink curtain by
-    the wall, or back left under a pusher that never stops to a second seesaw, which tips it through the
-    blue curtain in the middle or down the left side plain."""
-    # Teal planks under caramel popcorn: brown ones would vanish against the brown back.
+    """Caramel works, a catapult: a turning blade over a ridge shares the popcorn between the left road, which
+    drops it down the left wall into a catapult that throws it high across the machine into a basket, and the
+    right road, where a seesaw drops it down the right wall through the blue curtain, or through the pink one
+    and down past the posts into the pink bin."""
     brown, teal, cream, orange = [0.06, 0.36, 0.4], [0.14, 0.6, 0.58], [1.0, 0.9, 0.75], [0.95, 0.45, 0.2]
-    top = ((-0.9, 8.35), (1.5, 7.85))
-    r = ((4.6, 5.0), (2.6, 4.3))
-    m = ((1.2, 6.2), (-1.2, 5.5))
+    # The two roads meet in a ridge under the blade, so nothing falls between them.
+    l1 = ((-0.75, 7.15), (-3.85, 6.55))
+    r1 = ((-0.85, 7.15), (2.6, 6.75))
+    feed = ((-4.6, 2.3), (-3.2, 1.95))
+    spill = ((-2.1, 1.3), (1.75, 0.95))
+    cup, throw = (-2.7, 1.45), 80
+    hoop_y = 2.4
+    land = arc_at(cup, throw, hoop_y + 0.3)
     core = [
         scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        belt("Belt_0", *top, 0.02, brown, cream),
-        # A stop stands high enough over its seesaw for the tipped plank to pass the stream under it.
-        wall("Stop_0", 2.3, 7.55, 8.3, cream),
-        rocker("Seesaw_0", [2.0, 7.0, 0], 1.6, 22, 1.0, teal, cream),
-        dye("Dye_Pink", [3.45, 5.9, 0], (1.2, 1.0), 1, PINK, cream),
-        ramp("Ramp_R", *r, teal),
-        ramp("Ramp_M", *m, brown),
-        slider("Pusher", [0.4, on(m, 0.4) + 0.62, 0], (0.5, 0.3), orange, 1.2, 1.0, restart=True),
-        wall("Stop_1", -1.9, 5.3, 6.1, cream),
-        rocker("Seesaw_1", [-1.6, 4.65, 0], 1.5, 22, 0.8, teal, cream),
-        dye("Dye_Blue", [-0.6, 3.65, 0], (1.1, 1.0), 2, BLUE, cream),
+        windmill("Windmill", [0, 8.0, 0], 0.7, 8, orange, cream),
+        ramp("Ramp_L", *l1, teal),
+        ramp("Feed", *feed, teal),
+        catapult("Catapult", [cup[0], cup[1], 0], throw, orange, cream),
+        # Whatever the cup or the basket lets fall slides into the pink bin; its pieces count by their colour.
+        ramp("Spill", *spill, brown),
+        ramp("Ramp_R", *r1, teal),
+        wall("Stop", 3.3, 6.25, 7.05, cream),
+        rocker("Seesaw", [3.0, 5.8, 0], 1.6, 22, 1.0, brown, cream),
+        dye("Dye_Blue", [4.17, 4.3, 0], (0.8, 1.1), 2, BLUE, cream),
+        dye("Dye_Pink", [2.2, 4.95, 0], (1.5, 0.8), 1, PINK, cream),
+        # Posts in the pink drop, so the popcorn there bounces down instead of falling straight.
+        node("Posts", children=[peg(f"Post_{i}", [x, y, 0], 0.13, cream) for i, (x, y) in
+                                enumerate(((2.0, 4.1), (2.75, 3.5), (1.95, 2.9), (2.8, 2.3)))]),
     ]
     extra = [
-        bumper("Bumper", [3.6, on(r, 3.6) + 0.8, 0], (0.9, 0.14), orange, 0.4, 0.55),
-        fan("Fan", [1.0, on(m, 1.0) + 0.5, 0], 198, 0.15, (1.6, 0.8), teal, [0.95, 0.95, 0.95]),
-        dye("Dye_Blue_2", [-0.5, 2.3, 0], (1.0, 1.0), 2, BLUE[1:] + BLUE[:1], cream),
-        wheel("Spinner", [-3.2, 3.4, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
+        bumper("Bumper", [-3.0, on(l1, -3.0) + 0.8, 0], (0.9, 0.14), orange, 0.4, 0.55),
+        fan("Fan", [1.2, on(r1, 1.2) + 0.5, 0], -12, 0.15, (1.4, 0.8), orange, [0.95, 0.95, 0.95]),
+        dye("Dye_Blue_2", [4.17, 2.6, 0], (0.8, 1.0), 2, BLUE[1:] + BLUE[:1], cream),
+        wheel("Spinner", [-1.6, on(l1, -1.6) + 0.85, 0], 0.4, 10, [0.95, 0.8, 0.4], cream),
         turntable(5, cream),
     ]
-    goals = bins(t, [(-4.6, -1.6, "plain"), (-1.6, 1.9, "blue"), (1.9, 4.6, "pink")], mat,
-                 [(-1.6, 3.8), (1.9, 4.6)], cream)
-    return core, extra, cover([-0.5, 2.3], (1.3, 1.3), t), goals
+    goals = node("Goals", children=[
+        # What rolls out of the catapult's cup drops into the corner under it.
+        basket(t, "Corner", (-4.6, -2.2), 0.62, mat, "plain", [1.0, 0.97, 0.88]),
+        basket(t, "Basket", (land - 0.8, land + 0.8), hoop_y, mat, "plain", [1.0, 0.97, 0.88]),
+        node("Basket_Stand", [land, (hoop_y - 0.45 + on(spill, land)) / 2, 0.3], None,
+             [0.14, (hoop_y - 0.45 - on(spill, land)) / 2, 0.14], [look(cream, "Cylinder")]),
+        basket(t, "Bin_Pink", (1.82, 3.5), 0.62, mat, "pink", PINK[0]),
+        basket(t, "Bin_Blue", (3.62, 4.6), 0.62, mat, "blue", BLUE[0]),
+    ])
+    return core, extra, cover([4.17, 2.6], (1.0, 1.2), t), goals
 
 
 MACHINES = {0: machine_0, 1: machine_1, 2: machine_2, 3: machine_3, 4: machine_4, 5: machine_5}
