@@ -2,8 +2,8 @@
 // the game (update, physics and the GL calls handed to the browser, not the GPU's drawing), read from the
 // game's own frame timer through the test hook. Several pages run one after the other, alternating round by
 // round, so a figure and the one it is compared with see the same machine.
-//   node scripts/bench-web-frames.mjs [--seconds S] [--rounds N] NAME=URL...
-// Each run: a 412 x 915 phone at device pixel ratio 2.625 with touch, a fresh storage, seed 1, stage 0, taps
+//   node scripts/bench-web-frames.mjs [--seconds S] [--rounds N] [--ratio R] NAME=URL...
+// Each run: a 412 x 915 phone at device pixel ratio 2.625 (or R) with touch, a fresh storage, seed 1, stage 0, taps
 // at 4 a second from 2 s after the game scene starts, S seconds measured (20 by default).
 import { createRequire } from 'node:module';
 import os from 'node:os';
@@ -12,17 +12,19 @@ const require = createRequire(new URL('../tests/web/package.json', import.meta.u
 const puppeteer = require('puppeteer-core');
 
 const args = process.argv.slice(2);
-let seconds = 20, rounds = 1;
+let seconds = 20, rounds = 1, ratio = 2.625;
 const pages = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--seconds') seconds = Number(args[++i]);
   else if (args[i] === '--rounds') rounds = Number(args[++i]);
+  else if (args[i] === '--ratio') ratio = Number(args[++i]);
   else if (/^[^=]+=https?:/.test(args[i])) pages.push({ name: args[i].slice(0, args[i].indexOf('=')), url: args[i].slice(args[i].indexOf('=') + 1) });
-  else throw new Error(`bench-web-frames: what is "${args[i]}"? Expected --seconds S, --rounds N or NAME=URL`);
+  else throw new Error(`bench-web-frames: what is "${args[i]}"? Expected --seconds S, --rounds N, --ratio R or NAME=URL`);
 }
-if (!pages.length || !(seconds > 0) || !(rounds >= 1)) throw new Error('bench-web-frames: give at least one NAME=URL, a positive --seconds and --rounds');
+if (!pages.length || !(seconds > 0) || !(rounds >= 1) || !(ratio > 0))
+  throw new Error('bench-web-frames: give at least one NAME=URL, and a positive --seconds, --rounds and --ratio');
 
-const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+const PHONE = { width: 412, height: 915, deviceScaleFactor: ratio, isMobile: true, hasTouch: true };
 const UA = 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36';
 const RING = 240; // the game keeps its last 240 frame times; it is read more often than that fills
 const sleep = ms => new Promise(r => setTimeout(r, ms));
@@ -107,7 +109,7 @@ try {
 }
 
 console.log(`The page's own frame time (update, physics, GL calls; not the GPU's drawing) in headless Chromium, ` +
-            `412 x 915 at device pixel ratio 2.625, stage 0, 4 taps a second, ${seconds} s a run, ${rounds} run(s) each:`);
+            `412 x 915 at device pixel ratio ${ratio}, stage 0, 4 taps a second, ${seconds} s a run, ${rounds} run(s) each:`);
 console.log('  page                             backing      frame ms: median   95th   99th    max   frames/s  pieces  first game frame  download');
 for (let i = 0; i < pages.length; i++) {
   const all = results[i].flatMap(r => r.frames).sort((a, b) => a - b);

@@ -7,7 +7,7 @@
 #   forced onto its full render path (?render=full), and for another build's site when --compare names one.
 #   scripts/bench-web.sh [REPETITIONS]                                  both sections
 #   scripts/bench-web.sh physics [REPETITIONS]
-#   scripts/bench-web.sh frames [--seconds S] [--rounds N] [--compare SITE_DIR]
+#   scripts/bench-web.sh frames [--seconds S] [--rounds N] [--ratio R] [--compare SITE_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 section=all
@@ -15,13 +15,14 @@ case "${1:-}" in physics | frames) section=$1 && shift ;; esac
 [ -f build-web/deps/paths.cmake ] || { echo "bench-web: run scripts/build-web.sh first" >&2; exit 1; }
 
 frames() {
-  local seconds=20 rounds=1 compare=""
+  local seconds=20 rounds=1 ratio=2.625 compare=""
   while [ $# -gt 0 ]; do
     case "$1" in
       --seconds) seconds=$2 && shift 2 ;;
       --rounds) rounds=$2 && shift 2 ;;
+      --ratio) ratio=$2 && shift 2 ;;
       --compare) compare=$2 && shift 2 ;;
-      *) echo "bench-web: frames takes --seconds S, --rounds N and --compare SITE_DIR, not '$1'" >&2; exit 2 ;;
+      *) echo "bench-web: frames takes --seconds S, --rounds N, --ratio R and --compare SITE_DIR, not '$1'" >&2; exit 2 ;;
     esac
   done
   [ -f build-web/site/index.html ] || { echo "bench-web: no build-web/site/: run scripts/build-web.sh" >&2; exit 1; }
@@ -45,7 +46,7 @@ frames() {
   local this other=""
   this=$(head -1 "$out/this.txt")
   [ -n "$compare" ] && other=$(head -1 "$out/other.txt")
-  node scripts/bench-web-frames.mjs --seconds "$seconds" --rounds "$rounds" "this build=$this" \
+  node scripts/bench-web-frames.mjs --seconds "$seconds" --rounds "$rounds" --ratio "$ratio" "this build=$this" \
     "this build, full path=${this}?render=full" ${other:+"other build=$other"}
 }
 
