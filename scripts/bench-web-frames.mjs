@@ -88,6 +88,11 @@ async function run(browser, url) {
 }
 
 const at = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
+// The median run's first game frame, and the latest one when there were several runs.
+function firstFrames(rs) {
+  const t = rs.map(r => r.firstGameFrame / 1000).sort((a, b) => a - b);
+  return t.length > 1 ? `${at(t, 0.5).toFixed(2)} (${t[t.length - 1].toFixed(2)})` : t[0].toFixed(2);
+}
 const browser = await puppeteer.launch({
   executablePath: process.env.KW_CHROMIUM || '/usr/bin/chromium',
   headless: 'new',
@@ -110,7 +115,7 @@ try {
 
 console.log(`The page's own frame time (update, physics, GL calls; not the GPU's drawing) in headless Chromium, ` +
             `412 x 915 at device pixel ratio ${ratio}, stage 0, 4 taps a second, ${seconds} s a run, ${rounds} run(s) each:`);
-console.log('  page                             backing      frame ms: median   95th   99th    max   frames/s  pieces  first game frame  download');
+console.log('  page                             backing      frame ms: median   95th   99th    max   frames/s  pieces    first game frame  download');
 for (let i = 0; i < pages.length; i++) {
   const all = results[i].flatMap(r => r.frames).sort((a, b) => a - b);
   const rs = results[i];
@@ -120,10 +125,10 @@ for (let i = 0; i < pages.length; i++) {
   const name = pages[i].name + (r0.path ? ` (${r0.path})` : '');
   console.log(`  ${name.padEnd(32)} ${backing.padEnd(12)} ${at(all, 0.5).toFixed(1).padStart(15)} ${at(all, 0.95).toFixed(1).padStart(6)} ` +
               `${at(all, 0.99).toFixed(1).padStart(6)} ${all[all.length - 1].toFixed(1).padStart(6)} ${mean(r => r.fps).toFixed(1).padStart(10)} ` +
-              `${mean(r => r.released).toFixed(0).padStart(7)} ${(Math.max(...rs.map(r => r.firstGameFrame)) / 1000).toFixed(2).padStart(15)} s ` +
+              `${mean(r => r.released).toFixed(0).padStart(7)} ${firstFrames(rs).padStart(17)} s ` +
               `${(r0.bytes / 1e6).toFixed(2).padStart(6)} MB`);
   const lost = rs.reduce((n, r) => n + r.lost, 0);
   if (lost) console.log(`    (${lost} frames came and went between two reads and are not counted)`);
 }
-console.log('  frames/s is what the page drew, the GPU\'s share included; first game frame is the latest of the runs, ' +
-            'from the page\'s start; download is the wasm and data as served (gzip).');
+console.log('  frames/s is what the page drew, the GPU\'s share included; first game frame is from the page\'s start, ' +
+            'the median run\'s (the latest run\'s); download is the wasm and data as served (gzip).');
