@@ -85,15 +85,19 @@ src_of() { find "$1" -mindepth 1 -maxdepth 1 -type d ! -name install ! -name bui
 build_cmake_dep() {
   local pkg=$1; shift
   local dir; dir=$(fetch_source "$pkg")
-  # The cache holds what these options built; other options build it again.
-  [ -f "$dir/.built" ] && [ "$(cat "$dir/.built")" = "$*" ] && { echo "$dir"; return 0; }
+  # The cache holds what these options built; other options build it again. The options name other
+  # libraries of the cache by path, so they are kept relative to it: a cache copied elsewhere still counts.
+  local opts="$*" built=""
+  opts=${opts//"$DEPS"/@DEPS@}
+  [ -f "$dir/.built" ] && built=$(cat "$dir/.built")
+  [ -n "$built" ] && [ "$built" = "$opts" -o "$built" = "$*" ] && { echo "$dir"; return 0; }
   echo "build-web: building $(basename "$dir")" >&2
   rm -rf "$dir/build" "$dir/install"
   emcmake cmake -S "$(src_of "$dir")" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$dir/install" -DBUILD_SHARED_LIBS=OFF "$@" >"$dir/build.log" 2>&1 &&
     emmake make -C "$dir/build" -j"$JOBS" install >>"$dir/build.log" 2>&1 || {
       echo "build-web: $pkg failed; see $dir/build.log" >&2; tail -20 "$dir/build.log" >&2; exit 1; }
-  printf '%s' "$*" >"$dir/.built"
+  printf '%s' "$opts" >"$dir/.built"
   echo "$dir"
 }
 

@@ -33,8 +33,8 @@ AppWindow::AppWindow(OpenTag) : _impl(std::make_unique<Impl>()) {}
 AppWindow::~AppWindow() = default;
 
 std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, int height, bool hidden,
-                                           bool allowOffscreen, IApplicationEventSink* sink, InputSystem& input,
-                                           std::string& error) {
+                                           bool allowOffscreen, IApplicationEventSink* sink,
+                                           InputSystem& input, std::string& error, const RenderPath& path) {
     if (!hidden && !allowOffscreen && !DisplayNamed()) {
         // Probing would only print the window it cannot show and the display libraries' own complaints.
         error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
@@ -45,6 +45,8 @@ std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, 
     cfg.width = width;
     cfg.height = height;
     cfg.hidden = hidden;
+    cfg.msaaSamples = path.msaaSamples;
+    cfg.highDpi = path.highDpi;
     auto w = SdlWindow::Create(cfg, error);
     if (!w) return nullptr;
     // SDL falls back to an off-screen driver when there is no display: fine for a picture, not for play.
@@ -56,6 +58,7 @@ std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, 
     }
     auto r = GlRenderer::Create(error);
     if (!r) return nullptr;
+    if (!path.baking) r->SetBaking(false); // left alone otherwise: the renderer may have turned it off itself
     auto out = std::make_unique<AppWindow>(OpenTag{});
     auto backend = std::make_unique<SdlInputBackend>(sink);
     backend->SetWindowId(SDL_GetWindowID(w->Handle()));
@@ -68,7 +71,9 @@ std::unique_ptr<AppWindow> AppWindow::Open(const std::string& title, int width, 
     return out;
 }
 
-IRenderer& AppWindow::Renderer() { return *_impl->renderer; }
+IRenderer& AppWindow::Renderer() {
+    return *_impl->renderer;
+}
 
 void AppWindow::DrawableSize(int& width, int& height) const {
     auto d = _impl->window->DrawableSize();
@@ -76,10 +81,16 @@ void AppWindow::DrawableSize(int& width, int& height) const {
     height = d.height;
 }
 
-void AppWindow::Present() { _impl->window->SwapBuffers(); }
+void AppWindow::Present() {
+    _impl->window->SwapBuffers();
+}
 
-SDL_Window* AppWindow::Handle() const { return _impl->window->Handle(); }
+SDL_Window* AppWindow::Handle() const {
+    return _impl->window->Handle();
+}
 
-SdlInputBackend& AppWindow::Input() const { return *_impl->input; }
+SdlInputBackend& AppWindow::Input() const {
+    return *_impl->input;
+}
 
 } // namespace kw

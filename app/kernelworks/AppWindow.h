@@ -13,13 +13,21 @@ class IApplicationEventSink;
 class InputSystem;
 class SdlInputBackend;
 
+// What drawing into the window may cost; the desktop takes the defaults, a page chooses its own.
+struct RenderPath {
+    int msaaSamples = 4; // falls back to none when the display cannot do it
+    bool highDpi = true; // false draws one pixel per window point
+    bool baking = true;  // false keeps every batch an instanced draw, sending only the instances each frame
+};
+
 class AppWindow {
-public:
+  public:
     // Null and a reason when no window can be opened (no display, no GL 3.3). allowOffscreen accepts SDL's
     // off-screen driver, which is enough for a screenshot.
     static std::unique_ptr<AppWindow> Open(const std::string& title, int width, int height, bool hidden,
-                                           bool allowOffscreen, IApplicationEventSink* sink, InputSystem& input,
-                                           std::string& error);
+                                           bool allowOffscreen, IApplicationEventSink* sink,
+                                           InputSystem& input, std::string& error,
+                                           const RenderPath& path = {});
     ~AppWindow();
     IRenderer& Renderer();
     void DrawableSize(int& width, int& height) const;
@@ -32,7 +40,7 @@ public:
     struct OpenTag {};
     explicit AppWindow(OpenTag);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -104,14 +104,23 @@ int Start() {
     const int w = std::max(1, int(cssW)), h = std::max(1, int(cssH));
     run.input.State().SetScreenSize(w, h);
     Camera::SetScreenSize(w, h);
+    // The page chooses what drawing may cost (page.js: a software GL gets the light path). Baking is off
+    // for every page: a baked stream re-sends megabytes of vertices a frame, which the browser copies to
+    // its GPU process and which stall the frame whenever the GPU is behind.
+    RenderPath path;
+    path.msaaSamples = EM_ASM_INT({ return "kwMsaa" in Module ? Module["kwMsaa"] : 4; });
+    path.highDpi = EM_ASM_INT({ return "kwHighDpi" in Module && !Module["kwHighDpi"] ? 0 : 1; }) != 0;
+    path.baking = false;
     std::string err;
-    run.window = AppWindow::Open("Kernelworks", w, h, false, true, &run.events, run.input, err);
+    run.window = AppWindow::Open("Kernelworks", w, h, false, true, &run.events, run.input, err, path);
     if (!run.window) {
         EM_ASM({ Module["kwFail"]("This browser cannot draw the game (WebGL 2): " + UTF8ToString($0)); },
                err.c_str());
         return 1;
     }
     RenderSystem::Instance().SetRenderer(&run.window->Renderer());
+    RenderSystem::Instance().SetShadowsAllowed(
+        EM_ASM_INT({ return "kwShadows" in Module && !Module["kwShadows"] ? 0 : 1; }) != 0);
 
     RegisterRenderTypes();
     RegisterPhysicsTypes();

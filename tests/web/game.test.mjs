@@ -66,7 +66,7 @@ try {
   const context = await fresh();
   const page = await openPage(context, PHONE, { seed: 1 });
   let inGame;
-  await step('the splash hands over to the game, drawn at the phone\'s pixel density', async () => {
+  await step('the splash hands over to the game; a software GL draws one pixel per CSS pixel', async () => {
     const first = await until(page, 'a first frame', s => s.frames > 0, 60);
     assert.equal(first.scene, 'Splash');
     inGame = await until(page, 'the game scene', inPlay, 90);
@@ -76,10 +76,45 @@ try {
     });
     console.log(`  first frame ${first.first_frame_ms.toFixed(0)} ms after the page's start, first game frame ` +
                 `${inGame.first_game_frame_ms.toFixed(0)} ms; download ${(load.bytes / 1e6).toFixed(2)} MB in ${load.files} files`);
-    const canvas = await page.evaluate(() => ({ w: document.getElementById('canvas').width, h: document.getElementById('canvas').height }));
+    // This Chromium draws with SwiftShader, so the page takes its light path.
+    const drawn = await page.evaluate(() => ({ w: document.getElementById('canvas').width, h: document.getElementById('canvas').height,
+                                               path: window.kernelworks.renderPath, renderer: window.kernelworks.renderer }));
+    assert.match(drawn.renderer, /SwiftShader/);
+    assert.equal(drawn.path, 'light');
+    assert.deepEqual([drawn.w, drawn.h], [PHONE.width, PHONE.height]);
+  });
+
+  await step('a GPU\'s path draws at the phone\'s pixel density; only a software GL gets the light path', async () => {
+    const context = await fresh();
+    const full = await openPage(context, PHONE, { seed: 1, render: 'full' });
+    await until(full, 'a first frame', s => s.frames > 0, 60);
+    const drawn = await full.evaluate(() => ({ w: document.getElementById('canvas').width, h: document.getElementById('canvas').height,
+                                               path: window.kernelworks.renderPath }));
+    assert.equal(drawn.path, 'full');
     // Within a pixel: 412 x 2.625 is 1081.5.
-    assert.ok(Math.abs(canvas.w - PHONE.width * PHONE.deviceScaleFactor) <= 1, `canvas ${canvas.w} wide`);
-    assert.ok(Math.abs(canvas.h - PHONE.height * PHONE.deviceScaleFactor) <= 1, `canvas ${canvas.h} high`);
+    assert.ok(Math.abs(drawn.w - PHONE.width * PHONE.deviceScaleFactor) <= 1, `canvas ${drawn.w} wide`);
+    assert.ok(Math.abs(drawn.h - PHONE.height * PHONE.deviceScaleFactor) <= 1, `canvas ${drawn.h} high`);
+    // Renderer strings as browsers report them, and what ?render= asks for.
+    const cases = [
+      ['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)', '', 'light'],
+      ['llvmpipe (LLVM 15.0.6, 256 bits)', '', 'light'],
+      ['ANGLE (Microsoft, Microsoft Basic Render Driver Direct3D11 vs_5_0 ps_5_0, D3D11)', '', 'light'],
+      ['ANGLE (Qualcomm, Adreno (TM) 730, OpenGL ES 3.2)', '', 'full'],
+      ['Mali-G710 MC10', '', 'full'],
+      ['Apple GPU', '', 'full'],
+      ['', '', 'full'],
+      ['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)', 'full', 'full'],
+      ['ANGLE (Qualcomm, Adreno (TM) 730, OpenGL ES 3.2)', 'light', 'light'],
+    ];
+    const chosen = await full.evaluate(cs => cs.map(([r, q]) => {
+      const p = window.kernelworks.renderPathFor(r, q);
+      return { name: p.name, cheap: p.msaa === 0 && !p.highDpi && !p.shadows, rich: p.msaa === 4 && p.highDpi && p.shadows };
+    }), cases);
+    chosen.forEach((p, i) => {
+      assert.equal(p.name, cases[i][2], `${cases[i][0]} with render=${cases[i][1]}`);
+      assert.ok(p.name === 'light' ? p.cheap : p.rich, `${p.name} path of ${cases[i][0]}`);
+    });
+    await context.close();
   });
 
   await step('60 touch taps in 30 s drop pieces and earn money', async () => {

@@ -20,18 +20,35 @@
     return;
   }
   var probe = document.createElement('canvas');
-  if (!probe.getContext('webgl2')) {
+  var gl = probe.getContext('webgl2');
+  if (!gl) {
     fail('This browser cannot show the game: it needs WebGL 2, which is missing or turned off here.');
     return;
+  }
+  var info = gl.getExtension('WEBGL_debug_renderer_info');
+  var renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+
+  // A software GL draws on the CPU: a phone's pixel density with multisampling and the sun's shadows keeps
+  // it a few frames a second behind, and the page's frames wait for it. It gets the light path: one pixel
+  // per CSS pixel, no multisampling, no shadows. A GPU keeps all three. ?render=full or light chooses.
+  var SOFTWARE_GL = /swiftshader|llvmpipe|softpipe|software|basic render driver/i;
+  function renderPathFor(rendererName, requested) {
+    var light = requested === 'light' || (requested !== 'full' && SOFTWARE_GL.test(rendererName));
+    return light ? { name: 'light', msaa: 0, highDpi: false, shadows: false }
+                 : { name: 'full', msaa: 4, highDpi: true, shadows: true };
   }
 
   var query = new URLSearchParams(location.search);
   var test = window.kernelworksTest || {};
+  var path = renderPathFor(renderer, query.get('render') || test.render || '');
   var started = false;
   window.Module = {
     canvas: canvas,
     kwSeed: parseInt(query.get('seed') || test.seed || '1', 10) || 1,
     kwScene: parseInt(query.get('scene') || '0', 10) || 0,
+    kwMsaa: path.msaa,
+    kwHighDpi: path.highDpi,
+    kwShadows: path.shadows,
     kwFail: fail,
     // A test may lay a save into a data folder that has none yet, before the game reads it.
     kwBeforeStart: function (FS) {
@@ -76,7 +93,10 @@
     openUrl: function (url) {
       var m = window.Module;
       return m.calledRun ? m.ccall('kw_open_url', 'number', ['string'], [url]) === 1 : null;
-    }
+    },
+    renderer: renderer,
+    renderPath: path.name,
+    renderPathFor: renderPathFor
   };
 
   var script = document.createElement('script');
