@@ -542,42 +542,50 @@ DOWN_R1 = math.degrees(math.atan2(3.8 - 5.9, -3.4 - 4.6)) + 360
 
 
 def machine_0(t, mat):
-    """Popcorn works, a chevron: a seesaw under the throat tips the stream left, down through the pink arch
-    and a zigzag to the left bin, or right onto a second seesaw that sends it down the wall through the blue
-    arch or back across the middle, over the paddle wheel, plain."""
+    """Popcorn works, a tower: the popcorn zigzags down three short planks between two tall walls in the
+    middle, lands on a seesaw that tips it right through the pink arch to the bin by the right wall, or left
+    onto the long run over the paddle wheel to a second seesaw, which drops it through the blue arch on the
+    left or into the plain bin in the middle."""
     # Mustard and red planks stand out from the deep red back; the cream popcorn from both.
     red, brown, cream, wheel_c = [0.86, 0.2, 0.16], [0.85, 0.55, 0.12], [0.98, 0.84, 0.45], [0.2, 0.55, 0.85]
-    # Every road ends some 0.7 short of the wall or divider ahead of it, so its pieces drop down that gap.
-    l1 = ((-1.1, 7.2), (-3.9, 6.1))
-    l2 = ((-4.6, 5.1), (-2.25, 4.0))
-    r1 = ((1.1, 7.2), (2.6, 6.6))
-    m1 = ((2.2, 5.3), (-0.85, 4.2))
-    r3 = ((4.6, 3.6), (2.25, 2.6))
+    # Inside the tower each plank ends some 0.65 short of the wall ahead, so its pieces drop down that gap.
+    t1 = ((-1.0, 8.35), (1.35, 7.75))
+    t2 = ((1.99, 7.25), (-1.3, 6.4))
+    t3 = ((-1.99, 5.85), (1.3, 5.0))
+    pink = ((2.25, 3.75), (3.9, 3.15))
+    run = ((1.2, 3.65), (-0.6, 3.05))
+    plain = ((-0.15, 1.9), (1.9, 1.4))
     core = [
-        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        rocker("Seesaw_0", [0, 7.95, 0], 2.0, 22, 0.9, red, cream),
-        ramp("Ramp_L1", *l1, brown),
-        dye("Dye_Pink", [-2.9, on(l1, -2.9) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
-        ramp("Ramp_L2", *l2, red),
-        ramp("Ramp_R1", *r1, brown),
-        # The road runs into a stop so the stream drops on the seesaw instead of sliding across it.
-        wall("Stop", 3.3, 6.45, 7.3, cream),
-        rocker("Seesaw_1", [3.05, 5.95, 0], 1.6, 22, 1.3, red, cream),
-        dye("Dye_Blue", [4.15, 4.45, 0], (0.8, 1.1), 2, BLUE, cream),
-        ramp("Ramp_M1", *m1, red),
-        wheel("Wheel_0", [-0.7, 2.7, 0], 0.5, 9, wheel_c, cream),
-        ramp("Ramp_R3", *r3, brown),
+        wall("Tower_L", -2.07, 4.75, 8.6, cream, thick=0.14),
+        wall("Tower_R", 2.07, 4.75, 8.6, cream, thick=0.14),
+        ramp("Tower_1", *t1, brown),
+        ramp("Tower_2", *t2, red),
+        ramp("Tower_3", *t3, brown),
+        rocker("Seesaw_0", [1.65, 4.3, 0], 1.6, 22, 1.0, red, cream),
+        ramp("Ramp_Pink", *pink, brown),
+        dye("Dye_Pink", [3.05, on(pink, 3.05) + 0.6, 0], (1.0, 1.05), 1, PINK, cream),
+        ramp("Long_Run", *run, red),
+        wall("Stop", -1.35, 2.95, 3.85, cream),
+        rocker("Seesaw_1", [-1.0, 2.45, 0], 1.4, 22, 0.8, red, cream),
+        # Wide enough to take every piece that slides off the tipped plank's end, so the blue bin gets no
+        # plain ones.
+        dye("Dye_Blue", [-2.2, 1.55, 0], (1.2, 1.1), 2, BLUE, cream),
+        ramp("Plain_Run", *plain, brown),
+        wheel("Wheel_0", [0.75, on(plain, 0.75) + 0.85, 0], 0.45, 9, wheel_c, cream),
     ]
+    dx, dy = t2[1][0] - t2[0][0], t2[1][1] - t2[0][1]
     extra = [
-        bumper("Bumper", [-3.4, on(l2, -3.4) + 0.75, 0], (0.9, 0.14), wheel_c, 0.4, 0.6),
-        fan("Fan", [1.5, on(m1, 1.5) + 0.5, 0], 196, 0.2, (2.0, 0.8), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
-        dye("Dye_Pink_2", [-2.4, on(l2, -2.4) + 0.68, 0], (1.0, 1.2), 1, PINK[1:] + PINK[:1], cream),
-        wheel("Spinner", [3.1, on(r3, 3.1) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
+        bumper("Bumper", [0.0, on(t3, 0.0) + 0.75, 0], (0.9, 0.14), wheel_c, 0.35, 0.6),
+        fan("Fan", [1.3, on(t2, 1.3) + 0.5, 0], math.degrees(math.atan2(dy, dx)), 0.2, (1.8, 0.8),
+            [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
+        # Across the whole drop by the wall, so every pink piece passes it.
+        dye("Dye_Pink_2", [3.85, 2.0, 0], (1.3, 1.1), 1, PINK[1:] + PINK[:1], cream),
+        wheel("Spinner", [-0.9, on(t2, -0.9) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
         turntable(0, [0.98, 0.84, 0.45]),
     ]
-    goals = bins(t, [(-4.6, -1.55, "pink"), (-1.55, 1.55, "plain"), (1.55, 4.6, "blue")], mat,
-                 [(-1.55, 4.55), (1.55, 3.1)], cream)
-    return core, extra, cover([-2.4, on(l2, -2.4) + 0.68], (1.4, 1.4), t), goals
+    goals = bins(t, [(-4.6, -1.4, "blue"), (-1.4, 2.9, "plain"), (2.9, 4.6, "pink")], mat,
+                 [(-1.4, 1.5), (2.9, 2.7)], cream)
+    return core, extra, cover([3.85, 2.0], (1.5, 1.4), t), goals
 
 
 def mirror(pts):
