@@ -541,6 +541,22 @@ PRESSED_COPPER = [0.86, 0.5, 0.3]
 DOWN_R1 = math.degrees(math.atan2(3.8 - 5.9, -3.4 - 4.6)) + 360
 
 
+def basket(product, x0, x1, floor_y, theme, mat, wall_color, lip_colour):
+    """A goal raised on one side: a tray whose glowing volume takes what lands in it, with a rim on its open
+    side and a lip in its product's colour."""
+    w, cx = x1 - x0, (x0 + x1) / 2
+    return [
+        node(f"Goal_{product}", [cx, floor_y + 0.38, 0], None, [w - 0.1, 0.6, DEPTH], [
+            look(theme["goal"] + [0.35], transparent=True, emission=[c * 0.25 for c in theme["goal"]]),
+            {"type": "BoxCollider", "isTrigger": True},
+            {"type": "Goal", "_waiting_Pool": {"ref": "waiting"}, "Base_Mat": mat}]),
+        box(f"Tray_{product}", [cx, floor_y, 0], [w, 0.14, DEPTH], wall_color),
+        wall(f"Rim_{product}", x0 - 0.06, floor_y, floor_y + 0.9, wall_color),
+        node(f"Lip_{product}", [cx, floor_y + 0.45, -1.0], None, [w - 0.3, 0.12, 0.06],
+             [look(lip_colour, emission=[c * 0.3 for c in lip_colour])]),
+    ]
+
+
 def machine_0(t, mat):
     """Popcorn works, a tower: the popcorn zigzags down three short planks between two tall walls in the
     middle, lands on a seesaw that tips it right through the pink arch to the bin by the right wall, or left
@@ -602,37 +618,43 @@ def funnel(name, left, right, gap, y, drop, color, **kw):
 
 
 def machine_1(t, mat):
-    """Gem works, a long plank: a belt carries the gems from the throat to the right wall; a seesaw sends them
-    down the long plank to the plain bin, or down the wall onto a second seesaw that drops them through the
-    pink curtain by the wall or the blue one beside it."""
+    """Gem works, a catapult: a seesaw under the throat tips the gems right, down a tall drop to the plain bin,
+    or left onto a second seesaw that sends them through the pink arch to the bottom, or down the left wall
+    through the blue one into a catapult, which throws them in an arc across the machine into the basket on
+    the right wall. The middle stays open for their flight."""
     # Royal blue and steel planks: navy ones were lost against the navy back.
     navy, steel, gold, cyan = [0.28, 0.4, 0.85], [0.5, 0.58, 0.82], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
-    a = ((4.6, 7.0), (3.1, 6.45))
-    b = ((1.95, 5.0), (-3.2, 3.5))
+    l1 = ((-1.1, 7.2), (-2.4, 6.75))
+    r1 = ((1.1, 7.2), (2.3, 6.75))
+    cup = ((-4.6, 4.3), (-3.25, 3.8))
+    pink = ((-1.95, 5.45), (0.3, 4.75))
     core = [
-        # A catapult here, under the whole stream, slowed windowed frames to a crawl (its carried gems pile
-        # into each other at its hand); a belt carries them across instead.
-        belt("Belt_Top", (-0.9, 8.3), (3.0, 7.3), 0.02, navy, gold),
-        ramp("Ramp_A", *a, steel),
-        wall("Stop", 2.4, 6.0, 7.0, gold),
-        rocker("Seesaw_0", [2.65, 5.5, 0], 1.6, 22, 1.1, navy, gold),
-        belt("Belt_B", *b, 0.02, navy, gold),
-        ramp("Ramp_D", (4.6, 4.85), (3.4, 4.45), steel),
-        wall("Stop_1", 2.65, 4.0, 4.85, gold),
-        rocker("Seesaw_1", [2.95, 3.55, 0], 1.5, 22, 0.8, navy, gold),
-        dye("Dye_Pink", [4.0, 2.55, 0], (1.1, 1.2), 1, PINK, gold),
-        dye("Dye_Blue", [1.85, 2.45, 0], (1.2, 1.2), 2, BLUE, gold),
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        rocker("Seesaw_0", [0, 7.95, 0], 2.0, 22, 0.9, navy, gold),
+        ramp("Ramp_R1", *r1, steel),
+        # The plain gems fall from here the height of the machine, beside the basket.
+        wall("Stop_R", 3.0, 6.35, 7.3, gold),
+        ramp("Ramp_L1", *l1, steel),
+        wall("Stop_L", -3.1, 6.45, 7.35, gold),
+        rocker("Seesaw_1", [-2.75, 6.0, 0], 1.4, 22, 0.8, navy, gold),
+        dye("Dye_Blue", [-4.0, 5.0, 0], (1.1, 1.0), 2, BLUE, gold),
+        ramp("Ramp_Cup", *cup, navy),
+        # A quarter of the stream only: a catapult under more piles its carried gems into each other.
+        thrower("Catapult", [-2.75, 3.25, 0], 25, gold, [0, 1.2, 0.8], carry=0.2),
+        ramp("Ramp_Pink", *pink, navy),
+        dye("Dye_Pink", [-0.9, on(pink, -0.9) + 0.62, 0], (1.1, 1.1), 1, PINK, gold),
     ]
     extra = [
-        mesh_changer("Polisher", [0.4, on(b, 0.4) + 0.7, 0], (1.0, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
-        bumper("Bumper", [-1.6, on(b, -1.6) + 0.8, 0], (0.9, 0.14), [0.85, 0.3, 0.35], 0.4, 0.55),
-        wheel("Spinner", [3.85, 6.3, 0], 0.35, 10, cyan, gold),
-        fan("Fan", [-0.9, on(b, -0.9) + 0.5, 0], 197, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
+        mesh_changer("Polisher", [0.0, on(pink, 0.0) + 0.7, 0], (0.9, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
+        bumper("Bumper", [-1.8, on(l1, -1.8) + 0.75, 0], (0.7, 0.14), [0.85, 0.3, 0.35], 0.35, 0.55),
+        wheel("Spinner", [2.0, 1.9, 0], 0.4, 10, cyan, gold),
+        fan("Fan", [1.7, on(r1, 1.7) + 0.5, 0], math.degrees(math.atan2(-0.45, 1.2)), 0.15, (1.0, 0.8), gold,
+            [0.25, 0.25, 0.3]),
         turntable(1, gold),
     ]
-    goals = bins(t, [(-4.6, -0.5, "plain"), (-0.5, 2.9, "blue"), (2.9, 4.6, "pink")], mat,
-                 [(-0.5, 3.3), (2.9, 2.7)], gold)
-    return core, extra, cover([3.85, 6.3], (1.2, 1.2), t), goals
+    goals = bins(t, [(-4.6, 1.2, "pink"), (1.2, 4.6, "plain")], mat, [(1.2, 1.8)], gold)
+    goals["children"] += basket("blue", 3.15, 4.55, 2.3, t, mat, gold, BLUE[0])
+    return core, extra, cover([2.0, 1.9], (1.2, 1.2), t), goals
 
 
 def machine_2(t, mat):
