@@ -557,6 +557,22 @@ def basket(product, x0, x1, floor_y, theme, mat, wall_color, lip_colour):
     ]
 
 
+def pin_field(name, rows, top, gap_y, pitch, color, **kw):
+    """Rows of round pins across the cabinet, each row offset by half a pitch: a falling piece bounces from
+    pin to pin and comes out anywhere along the bottom row."""
+    pins = []
+    for k in range(rows):
+        y = top - k * gap_y
+        x = -HALF_W + (0.5 if k % 2 == 0 else 1.0) * pitch
+        while x < HALF_W - 0.3:
+            # Drawn thinner than it collides: seen down the cabinet's depth, full-width rods would stripe it.
+            pins.append(node("Pin", [x, y, 0], [90, 0, 0], [0.14, DEPTH / 2, 0.14], [
+                look(color, "Cylinder"), {"type": "CylinderCollider", "radius": 0.8, "height": 2, "friction": 0.0,
+                                          "bounciness": 0.3}]))
+            x += pitch
+    return node(name, children=pins, **kw)
+
+
 def machine_0(t, mat):
     """Popcorn works, a tower: the popcorn zigzags down three short planks between two tall walls in the
     middle, lands on a seesaw that tips it right through the pink arch to the bin by the right wall, or left
@@ -658,24 +674,19 @@ def machine_1(t, mat):
 
 
 def machine_2(t, mat):
-    """Gold coin works, a terrace: coins slide left to a seesaw high on the left that drops them down the wall
-    through the pink curtain, or onto the long green terrace where a pusher sweeps them right to a second
-    seesaw over the blue curtain and the plain bin; in front of the glass a cannon shoots balloons."""
-    green, dark, gold, red = [0.12, 0.42, 0.26], [0.32, 0.62, 0.42], [1.0, 0.82, 0.3], [0.9, 0.35, 0.3]
-    top = ((0.9, 8.25), (-2.0, 7.45))
-    l2 = ((-4.6, 4.6), (-2.2, 3.7))
-    m = ((-1.6, 6.0), (3.0, 4.6))
+    """Gold coin works, a pinball machine: a seesaw under the throat pours the coins onto one side or the other
+    of a field of pins, and wherever they come out they fall down one of three tall columns, through the blue
+    curtain on the left, the pink one on the right or none in the middle; in front of the glass a cannon
+    shoots balloons."""
+    green, cream, gold, red = [0.12, 0.42, 0.26], [0.96, 0.95, 0.9], [1.0, 0.82, 0.3], [0.9, 0.35, 0.3]
+    # The middle column is the widest: the pins scatter the two pours outward less than inward.
+    side = HALF_W - 1.6
     core = [
-        ramp("Ramp_Top", *top, dark),
-        wall("Stop_0", -2.75, 7.0, 8.0, gold),
-        rocker("Seesaw_0", [-2.4, 6.5, 0], 1.6, 22, 1.0, green, gold),
-        dye("Dye_Pink", [-3.95, 5.45, 0], (1.1, 1.1), 1, PINK, gold),
-        ramp("Ramp_L", *l2, green),
-        belt("Terrace", *m, 0.02, green, gold),
-        slider("Pusher", [-0.2, on(m, -0.2) + 0.62, 0], (0.5, 0.3), red, 1.4, 0.9),
-        wall("Stop_1", 3.7, 4.2, 5.1, gold),
-        rocker("Seesaw_1", [3.35, 3.7, 0], 1.4, 22, 0.8, green, gold),
-        dye("Dye_Blue", [4.15, 2.55, 0], (0.8, 1.1), 2, BLUE, gold),
+        rocker("Seesaw_0", [0, 8.1, 0], 2.0, 20, 0.9, red, cream),
+        # White pins and red planks: gold coins would vanish against gold ones.
+        pin_field("Pins", 5, 7.3, 0.62, 0.9, cream),
+        dye("Dye_Blue", [-HALF_W + side / 2 + 0.05, 3.5, 0], (side - 0.1, 1.0), 2, BLUE, gold),
+        dye("Dye_Pink", [HALF_W - side / 2 - 0.05, 3.5, 0], (side - 0.1, 1.0), 1, PINK, gold),
         node("Gallery", children=[
             cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], red),
             node("Cannon_Post", [3.6, 0.35, -2.5], None, [0.2, 1.6, 0.2], [look([0.3, 0.3, 0.35], "Cylinder")]),
@@ -688,15 +699,15 @@ def machine_2(t, mat):
         ]),
     ]
     extra = [
-        fan("Fan", [1.6, on(m, 1.6) + 0.5, 0], -17, 0.15, (1.8, 0.8), red, [0.95, 0.95, 0.95]),
-        mesh_changer("Minter", [-3.3, on(l2, -3.3) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
-        wheel("Spinner", [0.6, 2.6, 0], 0.45, 10, gold, green, reverse=True),
-        bumper("Bumper", [1.0, on(m, 1.0) + 0.8, 0], (0.9, 0.14), red, 0.4, 0.55),
+        bumper("Bumper", [0.0, 2.6, 0], (0.9, 0.14), red, 0.4, 0.55),
+        wheel("Spinner", [-2.6, 2.2, 0], 0.45, 10, gold, green, reverse=True),
+        mesh_changer("Minter", [0.0, 1.6, 0], (2.2, 1.0), "Gem", gold, [1.0, 0.85, 0.3]),
+        bumper("Kicker", [2.6, 2.4, 0], (0.9, 0.14), red, 0.4, 0.7),
         turntable(2, gold),
     ]
-    goals = bins(t, [(-4.6, -1.5, "pink"), (-1.5, 2.75, "plain"), (2.75, 4.6, "blue")], mat,
-                 [(-1.5, 4.0), (2.75, 2.8)], gold)
-    return core, extra, cover([0.6, 2.6], (1.3, 1.3), t), goals
+    x = -HALF_W + side
+    goals = bins(t, [(-4.6, x, "blue"), (x, -x, "plain"), (-x, 4.6, "pink")], mat, [(x, 4.4), (-x, 4.4)], gold)
+    return core, extra, cover([0.0, 1.6], (1.6, 1.2), t), goals
 
 
 def windmill(name, center, radius, speed, color, hub, reverse=False, **kw):
