@@ -541,6 +541,18 @@ PRESSED_COPPER = [0.86, 0.5, 0.3]
 DOWN_R1 = math.degrees(math.atan2(3.8 - 5.9, -3.4 - 4.6)) + 360
 
 
+def flight_marks(x, y, deg, seconds, colour):
+    """Faint dots along the arc a piece thrown at 10 units a second from (x, y) flies, on the back wall, so
+    the empty middle reads as the catapult's flight path."""
+    vx, vy = 10 * math.cos(math.radians(deg)), 10 * math.sin(math.radians(deg))
+    dots = []
+    for k in range(1, int(seconds / 0.07) + 1):
+        t = k * 0.07
+        dots.append(node("Dot", [x + vx * t, y + vy * t - 4.905 * t * t, 0.9], None, [0.2, 0.2, 0.04],
+                         [look(colour, "Sphere", emission=[c * 0.6 for c in colour], lit=False)]))
+    return node("Flight", children=dots)
+
+
 def basket(product, x0, x1, floor_y, theme, mat, wall_color, lip_colour):
     """A goal raised on one side: a tray whose glowing volume takes what lands in it, with a rim on its open
     side and a lip in its product's colour."""
@@ -659,6 +671,10 @@ def machine_1(t, mat):
         thrower("Catapult", [-2.75, 3.25, 0], 25, gold, [0, 1.2, 0.8], carry=0.2),
         ramp("Ramp_Pink", *pink, navy),
         dye("Dye_Pink", [-0.9, on(pink, -0.9) + 0.62, 0], (1.1, 1.1), 1, PINK, gold),
+        # What the player reads as the catapult: a stand under the cup and its arm along the throw.
+        node("Catapult_Stand", [-2.75, 2.55, 0], None, [0.18, 0.6, 0.18], [look(steel, "Cylinder")]),
+        node("Catapult_Arm", [-2.3, 3.55, -0.75], [0, 0, 25], [1.1, 0.09, 0.09], [look(gold)]),
+        flight_marks(-2.35, 3.9, 25, 0.7, BLUE[1]),
     ]
     extra = [
         mesh_changer("Polisher", [0.0, on(pink, 0.0) + 0.7, 0], (0.9, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
