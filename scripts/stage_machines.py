@@ -569,20 +569,16 @@ def basket(product, x0, x1, floor_y, theme, mat, wall_color, lip_colour):
     ]
 
 
-def pin_field(name, rows, top, gap_y, pitch, color, **kw):
-    """Rows of round pins across the cabinet, each row offset by half a pitch: a falling piece bounces from
-    pin to pin and comes out anywhere along the bottom row."""
-    pins = []
-    for k in range(rows):
-        y = top - k * gap_y
-        x = -HALF_W + (0.5 if k % 2 == 0 else 1.0) * pitch
-        while x < HALF_W - 0.3:
-            # Drawn thinner than it collides: seen down the cabinet's depth, full-width rods would stripe it.
-            pins.append(node("Pin", [x, y, 0], [90, 0, 0], [0.14, DEPTH / 2, 0.14], [
-                look(color, "Cylinder"), {"type": "CylinderCollider", "radius": 0.8, "height": 2, "friction": 0.0,
-                                          "bounciness": 0.3}]))
-            x += pitch
-    return node(name, children=pins, **kw)
+def chute(name, a, b, color, rail, **kw):
+    """A plank with a thin rail along its front edge, so that a long run reads as a coin chute."""
+    (x1, y1), (x2, y2) = a, b
+    length = math.hypot(x2 - x1, y2 - y1)
+    angle = math.degrees(math.atan2(y2 - y1, x2 - x1))
+    return node(name, children=[
+        ramp("Plank", a, b, color),
+        node("Rail", [(x1 + x2) / 2, (y1 + y2) / 2 + 0.14, -DEPTH / 2 + 0.04], [0, 0, angle],
+             [length, 0.07, 0.06], [look(rail)]),
+    ], **kw)
 
 
 def machine_0(t, mat):
@@ -690,23 +686,38 @@ def machine_1(t, mat):
 
 
 def machine_2(t, mat):
-    """Gold coin works, a pinball machine: a seesaw under the throat pours the coins onto one side or the other
-    of a field of pins, and wherever they come out they fall down one of three tall columns, through the blue
-    curtain on the left, the pink one on the right or none in the middle; in front of the glass a cannon
-    shoots balloons."""
-    green, cream, gold, red = [0.12, 0.42, 0.26], [0.96, 0.95, 0.9], [1.0, 0.82, 0.3], [0.9, 0.35, 0.3]
-    # The middle column is the widest: the pins scatter the two pours outward less than inward.
-    side = HALF_W - 1.6
+    """Gold coin works, a switchback: a seesaw under the throat pours the coins right, down the pink tube by the
+    right wall, or left onto a second seesaw, which drops them down the blue tube by the left wall or onto a
+    switchback of three long belts that zigzag across the whole cabinet to the plain bin; in front of the glass
+    a cannon shoots balloons."""
+    red, crimson, cream, gold = [0.9, 0.35, 0.3], [0.72, 0.16, 0.2], [0.96, 0.95, 0.9], [1.0, 0.82, 0.3]
+    # Each tube is walled off from the switchback up to just under where its stream falls in.
+    tube = 3.45
+    left = ((-0.7, 7.5), (-2.65, 7.15))
+    right = ((0.7, 7.5), (3.8, 6.95))
+    # Each belt ends some 0.7 short of the tube's wall ahead, so its coins drop down that gap onto the next.
+    b1 = ((-3.35, 5.45), (2.7, 4.4))
+    b2 = ((3.35, 3.9), (-2.7, 2.85))
+    b3 = ((-3.35, 2.35), (2.1, 1.45))
     core = [
-        rocker("Seesaw_0", [0, 8.1, 0], 2.0, 20, 0.9, red, cream),
-        # White pins and red planks: gold coins would vanish against gold ones.
-        pin_field("Pins", 5, 7.3, 0.62, 0.9, cream),
-        dye("Dye_Blue", [-HALF_W + side / 2 + 0.05, 3.5, 0], (side - 0.1, 1.0), 2, BLUE, gold),
-        dye("Dye_Pink", [HALF_W - side / 2 - 0.05, 3.5, 0], (side - 0.1, 1.0), 1, PINK, gold),
+        rocker("Seesaw_0", [0, 8.1, 0], 2.0, 20, 0.9, cream, red),
+        chute("Chute_R", *right, red, gold),
+        dye("Dye_Pink", [tube + 0.58, 4.9, 0], (1.05, 1.0), 1, PINK, gold),
+        chute("Chute_L", *left, red, gold),
+        wall("Stop", -3.4, 6.75, 7.65, gold),
+        rocker("Seesaw_1", [-3.2, 6.15, 0], 1.5, 22, 0.8, cream, red),
+        dye("Dye_Blue", [-tube - 0.58, 4.6, 0], (1.05, 1.0), 2, BLUE, gold),
+        # The tubes' back walls in a deep shade of their dye, so each reads as the pink or the blue tube and its
+        # bright dyed coins stand out from it.
+        node("Tube_Pink", [tube + 0.58, 3.35, 0.9], None, [1.05, 6.1, 0.04], [look([c * 0.45 for c in PINK[0]])]),
+        node("Tube_Blue", [-tube - 0.58, 2.95, 0.9], None, [1.05, 5.3, 0.04], [look([c * 0.45 for c in BLUE[0]])]),
+        belt("Belt_1", *b1, 0.02, crimson, cream),
+        belt("Belt_2", *b2, 0.02, crimson, cream),
+        belt("Belt_3", *b3, 0.02, crimson, cream),
         node("Gallery", children=[
             cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], red),
             node("Cannon_Post", [3.6, 0.35, -2.5], None, [0.2, 1.6, 0.2], [look([0.3, 0.3, 0.35], "Cylinder")]),
-            node("Balloons", [-0.6, 2.0, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
+            node("Balloons", [-0.6, 1.6, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
                                                                "Move_time": 1.4, "_ease": 6}], [
                 balloon("Balloon_R", [0, 0, 0], [1.0, 0.3, 0.4]),
                 balloon("Balloon_B", [0.9, 0.7, 0], [0.3, 0.55, 1.0]),
@@ -714,16 +725,17 @@ def machine_2(t, mat):
             ]),
         ]),
     ]
+    d2 = math.degrees(math.atan2(b2[1][1] - b2[0][1], b2[1][0] - b2[0][0]))
     extra = [
-        bumper("Bumper", [0.0, 2.6, 0], (0.9, 0.14), red, 0.4, 0.55),
-        wheel("Spinner", [-2.6, 2.2, 0], 0.45, 10, gold, green, reverse=True),
-        mesh_changer("Minter", [0.0, 1.6, 0], (2.2, 1.0), "Gem", gold, [1.0, 0.85, 0.3]),
-        bumper("Kicker", [2.6, 2.4, 0], (0.9, 0.14), red, 0.4, 0.7),
+        bumper("Bumper", [0.0, on(b1, 0.0) + 0.75, 0], (0.9, 0.14), red, 0.4, 0.55),
+        fan("Fan", [1.8, on(b2, 1.8) + 0.5, 0], d2, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
+        mesh_changer("Minter", [-0.6, on(b3, -0.6) + 0.68, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
+        wheel("Spinner", [-1.2, on(b2, -1.2) + 0.85, 0], 0.4, 10, gold, crimson, reverse=True),
         turntable(2, gold),
     ]
-    x = -HALF_W + side
-    goals = bins(t, [(-4.6, x, "blue"), (x, -x, "plain"), (-x, 4.6, "pink")], mat, [(x, 4.4), (-x, 4.4)], gold)
-    return core, extra, cover([0.0, 1.6], (1.6, 1.2), t), goals
+    goals = bins(t, [(-4.6, -tube, "blue"), (-tube, tube, "plain"), (tube, 4.6, "pink")], mat,
+                 [(-tube, 5.6), (tube, 6.4)], gold)
+    return core, extra, cover([-0.6, on(b3, -0.6) + 0.68], (1.4, 1.4), t), goals
 
 
 def windmill(name, center, radius, speed, color, hub, reverse=False, **kw):
