@@ -717,7 +717,8 @@ def machine_2(t, mat):
         node("Gallery", children=[
             cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], red),
             node("Cannon_Post", [3.6, 0.35, -2.5], None, [0.2, 1.6, 0.2], [look([0.3, 0.3, 0.35], "Cylinder")]),
-            node("Balloons", [-0.6, 1.6, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
+            # Up in the open space over the first belt, along the cannon's aim, where they hide no belt.
+            node("Balloons", [1.0, 5.4, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
                                                                "Move_time": 1.4, "_ease": 6}], [
                 balloon("Balloon_R", [0, 0, 0], [1.0, 0.3, 0.4]),
                 balloon("Balloon_B", [0.9, 0.7, 0], [0.3, 0.55, 1.0]),
