@@ -541,43 +541,91 @@ PRESSED_COPPER = [0.86, 0.5, 0.3]
 DOWN_R1 = math.degrees(math.atan2(3.8 - 5.9, -3.4 - 4.6)) + 360
 
 
+def flight_marks(x, y, deg, seconds, colour):
+    """Faint dots along the arc a piece thrown at 10 units a second from (x, y) flies, on the back wall, so
+    the empty middle reads as the catapult's flight path."""
+    vx, vy = 10 * math.cos(math.radians(deg)), 10 * math.sin(math.radians(deg))
+    dots = []
+    for k in range(1, int(seconds / 0.07) + 1):
+        t = k * 0.07
+        dots.append(node("Dot", [x + vx * t, y + vy * t - 4.905 * t * t, 0.9], None, [0.2, 0.2, 0.04],
+                         [look(colour, "Sphere", emission=[c * 0.6 for c in colour], lit=False)]))
+    return node("Flight", children=dots)
+
+
+def basket(product, x0, x1, floor_y, theme, mat, wall_color, lip_colour):
+    """A goal raised on one side: a tray whose glowing volume takes what lands in it, with a rim on its open
+    side and a lip in its product's colour."""
+    w, cx = x1 - x0, (x0 + x1) / 2
+    return [
+        node(f"Goal_{product}", [cx, floor_y + 0.38, 0], None, [w - 0.1, 0.6, DEPTH], [
+            look(theme["goal"] + [0.35], transparent=True, emission=[c * 0.25 for c in theme["goal"]]),
+            {"type": "BoxCollider", "isTrigger": True},
+            {"type": "Goal", "_waiting_Pool": {"ref": "waiting"}, "Base_Mat": mat}]),
+        box(f"Tray_{product}", [cx, floor_y, 0], [w, 0.14, DEPTH], wall_color),
+        wall(f"Rim_{product}", x0 - 0.06, floor_y, floor_y + 0.9, wall_color),
+        node(f"Lip_{product}", [cx, floor_y + 0.45, -1.0], None, [w - 0.3, 0.12, 0.06],
+             [look(lip_colour, emission=[c * 0.3 for c in lip_colour])]),
+    ]
+
+
+def chute(name, a, b, color, rail, **kw):
+    """A plank with a thin rail along its front edge, so that a long run reads as a coin chute."""
+    (x1, y1), (x2, y2) = a, b
+    length = math.hypot(x2 - x1, y2 - y1)
+    angle = math.degrees(math.atan2(y2 - y1, x2 - x1))
+    return node(name, children=[
+        ramp("Plank", a, b, color),
+        node("Rail", [(x1 + x2) / 2, (y1 + y2) / 2 + 0.14, -DEPTH / 2 + 0.04], [0, 0, angle],
+             [length, 0.07, 0.06], [look(rail)]),
+    ], **kw)
+
+
 def machine_0(t, mat):
-    """Popcorn works, a chevron: a seesaw under the throat tips the stream left, down through the pink arch
-    and a zigzag to the left bin, or right onto a second seesaw that sends it down the wall through the blue
-    arch or back across the middle, over the paddle wheel, plain."""
+    """Popcorn works, a tower: the popcorn zigzags down three short planks between two tall walls in the
+    middle, lands on a seesaw that tips it right through the pink arch to the bin by the right wall, or left
+    onto the long run over the paddle wheel to a second seesaw, which drops it through the blue arch on the
+    left or into the plain bin in the middle."""
     # Mustard and red planks stand out from the deep red back; the cream popcorn from both.
     red, brown, cream, wheel_c = [0.86, 0.2, 0.16], [0.85, 0.55, 0.12], [0.98, 0.84, 0.45], [0.2, 0.55, 0.85]
-    # Every road ends some 0.7 short of the wall or divider ahead of it, so its pieces drop down that gap.
-    l1 = ((-1.1, 7.2), (-3.9, 6.1))
-    l2 = ((-4.6, 5.1), (-2.25, 4.0))
-    r1 = ((1.1, 7.2), (2.6, 6.6))
-    m1 = ((2.2, 5.3), (-0.85, 4.2))
-    r3 = ((4.6, 3.6), (2.25, 2.6))
+    # Inside the tower each plank ends some 0.65 short of the wall ahead, so its pieces drop down that gap.
+    t1 = ((-1.0, 8.35), (1.35, 7.75))
+    t2 = ((1.99, 7.25), (-1.3, 6.4))
+    t3 = ((-1.99, 5.85), (1.3, 5.0))
+    pink = ((2.25, 3.75), (3.9, 3.15))
+    run = ((1.2, 3.65), (-0.6, 3.05))
+    plain = ((-0.15, 1.9), (1.9, 1.4))
     core = [
-        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
-        rocker("Seesaw_0", [0, 7.95, 0], 2.0, 22, 0.9, red, cream),
-        ramp("Ramp_L1", *l1, brown),
-        dye("Dye_Pink", [-2.9, on(l1, -2.9) + 0.73, 0], (1.2, 1.3), 1, PINK, cream),
-        ramp("Ramp_L2", *l2, red),
-        ramp("Ramp_R1", *r1, brown),
-        # The road runs into a stop so the stream drops on the seesaw instead of sliding across it.
-        wall("Stop", 3.3, 6.45, 7.3, cream),
-        rocker("Seesaw_1", [3.05, 5.95, 0], 1.6, 22, 1.3, red, cream),
-        dye("Dye_Blue", [4.15, 4.45, 0], (0.8, 1.1), 2, BLUE, cream),
-        ramp("Ramp_M1", *m1, red),
-        wheel("Wheel_0", [-0.7, 2.7, 0], 0.5, 9, wheel_c, cream),
-        ramp("Ramp_R3", *r3, brown),
+        wall("Tower_L", -2.07, 4.75, 8.6, cream, thick=0.14),
+        wall("Tower_R", 2.07, 4.75, 8.6, cream, thick=0.14),
+        ramp("Tower_1", *t1, brown),
+        ramp("Tower_2", *t2, red),
+        ramp("Tower_3", *t3, brown),
+        rocker("Seesaw_0", [1.65, 4.3, 0], 1.6, 22, 1.0, red, cream),
+        ramp("Ramp_Pink", *pink, brown),
+        dye("Dye_Pink", [3.05, on(pink, 3.05) + 0.6, 0], (1.0, 1.05), 1, PINK, cream),
+        ramp("Long_Run", *run, red),
+        wall("Stop", -1.35, 2.95, 3.85, cream),
+        rocker("Seesaw_1", [-1.0, 2.45, 0], 1.4, 22, 0.8, red, cream),
+        # Wide enough to take every piece that slides off the tipped plank's end, so the blue bin gets no
+        # plain ones.
+        dye("Dye_Blue", [-2.2, 1.55, 0], (1.2, 1.1), 2, BLUE, cream),
+        ramp("Plain_Run", *plain, brown),
+        wheel("Wheel_0", [0.75, on(plain, 0.75) + 0.85, 0], 0.45, 9, wheel_c, cream),
     ]
+    dx, dy = t2[1][0] - t2[0][0], t2[1][1] - t2[0][1]
     extra = [
-        bumper("Bumper", [-3.4, on(l2, -3.4) + 0.75, 0], (0.9, 0.14), wheel_c, 0.4, 0.6),
-        fan("Fan", [1.5, on(m1, 1.5) + 0.5, 0], 196, 0.2, (2.0, 0.8), [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
-        dye("Dye_Pink_2", [-2.4, on(l2, -2.4) + 0.68, 0], (1.0, 1.2), 1, PINK[1:] + PINK[:1], cream),
-        wheel("Spinner", [3.1, on(r3, 3.1) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
+        bumper("Bumper", [0.0, on(t3, 0.0) + 0.75, 0], (0.9, 0.14), wheel_c, 0.35, 0.6),
+        fan("Fan", [1.3, on(t2, 1.3) + 0.5, 0], math.degrees(math.atan2(dy, dx)), 0.2, (1.8, 0.8),
+            [0.95, 0.8, 0.3], [0.25, 0.25, 0.3]),
+        # Across the whole drop by the wall, so every pink piece passes it.
+        dye("Dye_Pink_2", [3.85, 2.0, 0], (1.3, 1.1), 1, PINK[1:] + PINK[:1], cream),
+        wheel("Spinner", [-0.9, on(t2, -0.9) + 0.85, 0], 0.4, 10, [0.95, 0.7, 0.2], cream, reverse=True),
         turntable(0, [0.98, 0.84, 0.45]),
     ]
-    goals = bins(t, [(-4.6, -1.55, "pink"), (-1.55, 1.55, "plain"), (1.55, 4.6, "blue")], mat,
-                 [(-1.55, 4.55), (1.55, 3.1)], cream)
-    return core, extra, cover([-2.4, on(l2, -2.4) + 0.68], (1.4, 1.4), t), goals
+    goals = bins(t, [(-4.6, -1.4, "blue"), (-1.4, 2.9, "plain"), (2.9, 4.6, "pink")], mat,
+                 [(-1.4, 1.5), (2.9, 2.7)], cream)
+    return core, extra, cover([3.85, 2.0], (1.5, 1.4), t), goals
 
 
 def mirror(pts):
@@ -594,62 +642,83 @@ def funnel(name, left, right, gap, y, drop, color, **kw):
 
 
 def machine_1(t, mat):
-    """Gem works, a long plank: a belt carries the gems from the throat to the right wall; a seesaw sends them
-    down the long plank to the plain bin, or down the wall onto a second seesaw that drops them through the
-    pink curtain by the wall or the blue one beside it."""
+    """Gem works, a catapult: a seesaw under the throat tips the gems right, down a tall drop to the plain bin,
+    or left onto a second seesaw that sends them through the pink arch to the bottom, or down the left wall
+    through the blue one into a catapult, which throws them in an arc across the machine into the basket on
+    the right wall. The middle stays open for their flight."""
     # Royal blue and steel planks: navy ones were lost against the navy back.
     navy, steel, gold, cyan = [0.28, 0.4, 0.85], [0.5, 0.58, 0.82], [0.95, 0.8, 0.3], [0.3, 0.8, 1.0]
-    a = ((4.6, 7.0), (3.1, 6.45))
-    b = ((1.95, 5.0), (-3.2, 3.5))
+    l1 = ((-1.1, 7.2), (-2.4, 6.75))
+    r1 = ((1.1, 7.2), (2.3, 6.75))
+    cup = ((-4.6, 4.3), (-3.25, 3.8))
+    pink = ((-1.95, 5.45), (0.3, 4.75))
     core = [
-        # A catapult here, under the whole stream, slowed windowed frames to a crawl (its carried gems pile
-        # into each other at its hand); a belt carries them across instead.
-        belt("Belt_Top", (-0.9, 8.3), (3.0, 7.3), 0.02, navy, gold),
-        ramp("Ramp_A", *a, steel),
-        wall("Stop", 2.4, 6.0, 7.0, gold),
-        rocker("Seesaw_0", [2.65, 5.5, 0], 1.6, 22, 1.1, navy, gold),
-        belt("Belt_B", *b, 0.02, navy, gold),
-        ramp("Ramp_D", (4.6, 4.85), (3.4, 4.45), steel),
-        wall("Stop_1", 2.65, 4.0, 4.85, gold),
-        rocker("Seesaw_1", [2.95, 3.55, 0], 1.5, 22, 0.8, navy, gold),
-        dye("Dye_Pink", [4.0, 2.55, 0], (1.1, 1.2), 1, PINK, gold),
-        dye("Dye_Blue", [1.85, 2.45, 0], (1.2, 1.2), 2, BLUE, gold),
+        scatter("Scatter", [0, 8.45, 0], [1.0, 0.5], 0.2, 0.5),
+        rocker("Seesaw_0", [0, 7.95, 0], 2.0, 22, 0.9, navy, gold),
+        ramp("Ramp_R1", *r1, steel),
+        # The plain gems fall from here the height of the machine, beside the basket.
+        wall("Stop_R", 3.0, 6.35, 7.3, gold),
+        ramp("Ramp_L1", *l1, steel),
+        wall("Stop_L", -3.1, 6.45, 7.35, gold),
+        rocker("Seesaw_1", [-2.75, 6.0, 0], 1.4, 22, 0.8, navy, gold),
+        dye("Dye_Blue", [-4.0, 5.0, 0], (1.1, 1.0), 2, BLUE, gold),
+        ramp("Ramp_Cup", *cup, navy),
+        # A quarter of the stream only: a catapult under more piles its carried gems into each other.
+        thrower("Catapult", [-2.75, 3.25, 0], 25, gold, [0, 1.2, 0.8], carry=0.2),
+        ramp("Ramp_Pink", *pink, navy),
+        dye("Dye_Pink", [-0.9, on(pink, -0.9) + 0.62, 0], (1.1, 1.1), 1, PINK, gold),
+        # What the player reads as the catapult: a stand under the cup and its arm along the throw.
+        node("Catapult_Stand", [-2.75, 2.55, 0], None, [0.18, 0.6, 0.18], [look(steel, "Cylinder")]),
+        node("Catapult_Arm", [-2.3, 3.55, -0.75], [0, 0, 25], [1.1, 0.09, 0.09], [look(gold)]),
+        flight_marks(-2.35, 3.9, 25, 0.7, BLUE[1]),
     ]
     extra = [
-        mesh_changer("Polisher", [0.4, on(b, 0.4) + 0.7, 0], (1.0, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
-        bumper("Bumper", [-1.6, on(b, -1.6) + 0.8, 0], (0.9, 0.14), [0.85, 0.3, 0.35], 0.4, 0.55),
-        wheel("Spinner", [3.85, 6.3, 0], 0.35, 10, cyan, gold),
-        fan("Fan", [-0.9, on(b, -0.9) + 0.5, 0], 197, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
+        mesh_changer("Polisher", [0.0, on(pink, 0.0) + 0.7, 0], (0.9, 1.2), "Ball", gold, [0.6, 0.9, 1.0]),
+        bumper("Bumper", [-1.8, on(l1, -1.8) + 0.75, 0], (0.7, 0.14), [0.85, 0.3, 0.35], 0.35, 0.55),
+        wheel("Spinner", [2.0, 1.9, 0], 0.4, 10, cyan, gold),
+        fan("Fan", [1.7, on(r1, 1.7) + 0.5, 0], math.degrees(math.atan2(-0.45, 1.2)), 0.15, (1.0, 0.8), gold,
+            [0.25, 0.25, 0.3]),
         turntable(1, gold),
     ]
-    goals = bins(t, [(-4.6, -0.5, "plain"), (-0.5, 2.9, "blue"), (2.9, 4.6, "pink")], mat,
-                 [(-0.5, 3.3), (2.9, 2.7)], gold)
-    return core, extra, cover([3.85, 6.3], (1.2, 1.2), t), goals
+    goals = bins(t, [(-4.6, 1.2, "pink"), (1.2, 4.6, "plain")], mat, [(1.2, 1.8)], gold)
+    goals["children"] += basket("blue", 3.15, 4.55, 2.3, t, mat, gold, BLUE[0])
+    return core, extra, cover([2.0, 1.9], (1.2, 1.2), t), goals
 
 
 def machine_2(t, mat):
-    """Gold coin works, a terrace: coins slide left to a seesaw high on the left that drops them down the wall
-    through the pink curtain, or onto the long green terrace where a pusher sweeps them right to a second
-    seesaw over the blue curtain and the plain bin; in front of the glass a cannon shoots balloons."""
-    green, dark, gold, red = [0.12, 0.42, 0.26], [0.32, 0.62, 0.42], [1.0, 0.82, 0.3], [0.9, 0.35, 0.3]
-    top = ((0.9, 8.25), (-2.0, 7.45))
-    l2 = ((-4.6, 4.6), (-2.2, 3.7))
-    m = ((-1.6, 6.0), (3.0, 4.6))
+    """Gold coin works, a switchback: a seesaw under the throat pours the coins right, down the pink tube by the
+    right wall, or left onto a second seesaw, which drops them down the blue tube by the left wall or onto a
+    switchback of three long belts that zigzag across the whole cabinet to the plain bin; in front of the glass
+    a cannon shoots balloons."""
+    red, crimson, cream, gold = [0.9, 0.35, 0.3], [0.72, 0.16, 0.2], [0.96, 0.95, 0.9], [1.0, 0.82, 0.3]
+    # Each tube is walled off from the switchback up to just under where its stream falls in.
+    tube = 3.45
+    left = ((-0.7, 7.5), (-2.65, 7.15))
+    right = ((0.7, 7.5), (3.8, 6.95))
+    # Each belt ends some 0.7 short of the tube's wall ahead, so its coins drop down that gap onto the next.
+    b1 = ((-3.35, 5.45), (2.7, 4.4))
+    b2 = ((3.35, 3.9), (-2.7, 2.85))
+    b3 = ((-3.35, 2.35), (2.1, 1.45))
     core = [
-        ramp("Ramp_Top", *top, dark),
-        wall("Stop_0", -2.75, 7.0, 8.0, gold),
-        rocker("Seesaw_0", [-2.4, 6.5, 0], 1.6, 22, 1.0, green, gold),
-        dye("Dye_Pink", [-3.95, 5.45, 0], (1.1, 1.1), 1, PINK, gold),
-        ramp("Ramp_L", *l2, green),
-        belt("Terrace", *m, 0.02, green, gold),
-        slider("Pusher", [-0.2, on(m, -0.2) + 0.62, 0], (0.5, 0.3), red, 1.4, 0.9),
-        wall("Stop_1", 3.7, 4.2, 5.1, gold),
-        rocker("Seesaw_1", [3.35, 3.7, 0], 1.4, 22, 0.8, green, gold),
-        dye("Dye_Blue", [4.15, 2.55, 0], (0.8, 1.1), 2, BLUE, gold),
+        rocker("Seesaw_0", [0, 8.1, 0], 2.0, 20, 0.9, cream, red),
+        chute("Chute_R", *right, red, gold),
+        dye("Dye_Pink", [tube + 0.58, 4.9, 0], (1.05, 1.0), 1, PINK, gold),
+        chute("Chute_L", *left, red, gold),
+        wall("Stop", -3.4, 6.75, 7.65, gold),
+        rocker("Seesaw_1", [-3.2, 6.15, 0], 1.5, 22, 0.8, cream, red),
+        dye("Dye_Blue", [-tube - 0.58, 4.6, 0], (1.05, 1.0), 2, BLUE, gold),
+        # The tubes' back walls in a deep shade of their dye, so each reads as the pink or the blue tube and its
+        # bright dyed coins stand out from it.
+        node("Tube_Pink", [tube + 0.58, 3.35, 0.9], None, [1.05, 6.1, 0.04], [look([c * 0.45 for c in PINK[0]])]),
+        node("Tube_Blue", [-tube - 0.58, 2.95, 0.9], None, [1.05, 5.3, 0.04], [look([c * 0.45 for c in BLUE[0]])]),
+        belt("Belt_1", *b1, 0.02, crimson, cream),
+        belt("Belt_2", *b2, 0.02, crimson, cream),
+        belt("Belt_3", *b3, 0.02, crimson, cream),
         node("Gallery", children=[
             cannon("Cannon", [3.6, 1.35, -2.5], 2, [0.25, 0.25, 0.3], red),
             node("Cannon_Post", [3.6, 0.35, -2.5], None, [0.2, 1.6, 0.2], [look([0.3, 0.3, 0.35], "Cylinder")]),
-            node("Balloons", [-0.6, 2.0, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
+            # Up in the open space over the first belt, along the cannon's aim, where they hide no belt.
+            node("Balloons", [1.0, 5.4, -2.5], None, None, [{"type": "TweenMove", "_state": 0, "Move_y": 0.5,
                                                                "Move_time": 1.4, "_ease": 6}], [
                 balloon("Balloon_R", [0, 0, 0], [1.0, 0.3, 0.4]),
                 balloon("Balloon_B", [0.9, 0.7, 0], [0.3, 0.55, 1.0]),
@@ -657,16 +726,17 @@ def machine_2(t, mat):
             ]),
         ]),
     ]
+    d2 = math.degrees(math.atan2(b2[1][1] - b2[0][1], b2[1][0] - b2[0][0]))
     extra = [
-        fan("Fan", [1.6, on(m, 1.6) + 0.5, 0], -17, 0.15, (1.8, 0.8), red, [0.95, 0.95, 0.95]),
-        mesh_changer("Minter", [-3.3, on(l2, -3.3) + 0.7, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
-        wheel("Spinner", [0.6, 2.6, 0], 0.45, 10, gold, green, reverse=True),
-        bumper("Bumper", [1.0, on(m, 1.0) + 0.8, 0], (0.9, 0.14), red, 0.4, 0.55),
+        bumper("Bumper", [0.0, on(b1, 0.0) + 0.75, 0], (0.9, 0.14), red, 0.4, 0.55),
+        fan("Fan", [1.8, on(b2, 1.8) + 0.5, 0], d2, 0.15, (1.8, 0.8), gold, [0.25, 0.25, 0.3]),
+        mesh_changer("Minter", [-0.6, on(b3, -0.6) + 0.68, 0], (1.0, 1.2), "Gem", gold, [1.0, 0.85, 0.3]),
+        wheel("Spinner", [-1.2, on(b2, -1.2) + 0.85, 0], 0.4, 10, gold, crimson, reverse=True),
         turntable(2, gold),
     ]
-    goals = bins(t, [(-4.6, -1.5, "pink"), (-1.5, 2.75, "plain"), (2.75, 4.6, "blue")], mat,
-                 [(-1.5, 4.0), (2.75, 2.8)], gold)
-    return core, extra, cover([0.6, 2.6], (1.3, 1.3), t), goals
+    goals = bins(t, [(-4.6, -tube, "blue"), (-tube, tube, "plain"), (tube, 4.6, "pink")], mat,
+                 [(-tube, 5.6), (tube, 6.4)], gold)
+    return core, extra, cover([-0.6, on(b3, -0.6) + 0.68], (1.4, 1.4), t), goals
 
 
 def windmill(name, center, radius, speed, color, hub, reverse=False, **kw):
@@ -745,7 +815,7 @@ def arc_at(start, throw_to_deg, y):
     return start[0] + vx * t
 
 
-def basket(theme, name, span, y, mat, product, rim, parts=1, **kw):
+def bin_on(theme, name, span, y, mat, product, rim, parts=1, **kw):
     """A tub with a rim in its product's colour, at any height, holding one goal or several side by side:
     each goal hands the store a piece on its own clock, so a road whose pieces come in bursts fills its box
     faster through more of them."""
@@ -872,12 +942,12 @@ def machine_5(t, mat):
     ]
     goals = node("Goals", children=[
         # What rolls out of the catapult's cup drops into the corner under it.
-        basket(t, "Corner", (-4.6, -2.2), 0.62, mat, "plain", [1.0, 0.97, 0.88]),
-        basket(t, "Basket", (land - 0.8, land + 0.8), hoop_y, mat, "plain", [1.0, 0.97, 0.88]),
+        bin_on(t, "Corner", (-4.6, -2.2), 0.62, mat, "plain", [1.0, 0.97, 0.88]),
+        bin_on(t, "Basket", (land - 0.8, land + 0.8), hoop_y, mat, "plain", [1.0, 0.97, 0.88]),
         node("Basket_Stand", [land, (hoop_y - 0.45 + on(spill, land)) / 2, 0.3], None,
              [0.14, (hoop_y - 0.45 - on(spill, land)) / 2, 0.14], [look(cream, "Cylinder")]),
-        basket(t, "Bin_Pink", (1.82, 3.5), 0.62, mat, "pink", PINK[0]),
-        basket(t, "Bin_Blue", (3.62, 4.6), 0.62, mat, "blue", BLUE[0]),
+        bin_on(t, "Bin_Pink", (1.82, 3.5), 0.62, mat, "pink", PINK[0]),
+        bin_on(t, "Bin_Blue", (3.62, 4.6), 0.62, mat, "blue", BLUE[0]),
     ])
     return core, extra, cover([4.17, 2.6], (1.0, 1.2), t), goals
 
