@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Screenshots of every screen a player meets, each from a windowed run under a virtual display, and an
-index page showing them side by side. Called by gallery.sh: gallery.py EXE OUT_DIR [JOBS]
+index page showing them side by side. Called by gallery.sh: gallery.py EXE OUT_DIR [JOBS [NAME,...]]
+(a list of names takes only those shots, to look again at a few; the index then shows those)
 
 Each shot is its own run: a save to start from, an input script (taps at the HUD's places in a 540 x 960
 window, screen points from the bottom left) and the game second at which the last frame is written.
@@ -146,9 +147,13 @@ def run(exe, out_dir, job):
 def main():
     exe, out_dir = sys.argv[1], sys.argv[2]
     jobs = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else max(1, (os.cpu_count() or 2) // 4)
+    only = set(sys.argv[4].split(",")) if len(sys.argv) > 4 and sys.argv[4] else None
+    known = {j[0] for j in shots()}
+    if only and not only <= known:
+        sys.exit("no such shot: " + ", ".join(sorted(only - known)) + "; the shots are " + ", ".join(sorted(known)))
     Path(out_dir).mkdir(parents=True, exist_ok=True)
     # The longest runs first, so the pool ends together.
-    todo = sorted(shots(), key=lambda j: -j[5])
+    todo = sorted((j for j in shots() if not only or j[0] in only), key=lambda j: -j[5])
     with ThreadPoolExecutor(jobs) as pool:
         results = list(pool.map(lambda j: run(exe, out_dir, j), todo))
     order = {j[0]: i for i, j in enumerate(shots())}
