@@ -177,11 +177,12 @@ void HudJuice::Toss(kw::Vector2 from, kw::Vector2 to, const std::string& sprite)
     if (!piece) return;
     const kw::Vector2 a = CanvasPoint(from), b = CanvasPoint(to);
     piece->SetLocalPosition({a.x, a.y, 0});
-    piece->SetLocalScale({0.6f, 0.6f, 1});
+    // Bigger than a coin: a whole bucket handed over, read from across the store.
+    piece->SetLocalScale({1.0f, 1.0f, 1});
     // Up out of the box, then down into the customer's hands: the arc's top is above both ends.
     const float peak = std::max(a.y, b.y) + 90;
     kw::Tweens::DOLocalMoveAxis(piece, 0, b.x, TOSS_TIME).SetEase(kw::Ease::Linear);
-    kw::Tweens::DOScale(piece, 1.0f, TOSS_TIME * 0.5f).SetEase(kw::Ease::OutQuad);
+    kw::Tweens::DOScale(piece, 1.6f, TOSS_TIME * 0.5f).SetEase(kw::Ease::OutQuad);
     kw::Tweens::Sequence(piece)
         .Append(kw::Tweens::DOLocalMoveAxis(piece, 1, peak, TOSS_TIME * 0.4f).SetEase(kw::Ease::OutQuad))
         .Append(kw::Tweens::DOLocalMoveAxis(piece, 1, b.y, TOSS_TIME * 0.6f).SetEase(kw::Ease::InQuad))
