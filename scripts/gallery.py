@@ -136,7 +136,7 @@ def store_sold(probe):
     paid = first_second(probe, inputs, STORE_OPEN, STORE_OPEN + 20, lambda r: r["store"]["orders_done"] > 0)
     if paid is None:
         raise RuntimeError("no sale was paid within 20 s of holding the wanted buzzer")
-    return inputs, paid + 0.3
+    return inputs, paid + 0.5
 
 
 def shots():
