@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Screenshots of every screen a player meets, each from a windowed run under a virtual display, and an
-index page showing them side by side. Called by gallery.sh: gallery.py EXE OUT_DIR [JOBS]
+index page showing them side by side. Called by gallery.sh: gallery.py EXE OUT_DIR [JOBS [NAME,...]]
+(a list of names takes only those shots, to look again at a few; the index then shows those)
 
 Each shot is its own run: a save to start from, an input script (taps at the HUD's places in a 540 x 960
 window, screen points from the bottom left) and the game second at which the last frame is written.
@@ -69,6 +70,75 @@ TAP_GAP = 7 / 60
 FEVER_FULL = 0.5 + 300 * TAP_GAP + 1.0
 
 
+class Planned:
+    """A shot whose taps and moment depend on what the game does (which box a customer wants, when an
+    order is done): its plan asks headless runs of the same start, which play the same game as the
+    windowed run on the fixed clock, and returns the input script and the second to write the frame."""
+
+    def __init__(self, plan):
+        self.plan = plan
+
+
+def first_second(probe, inputs, lo, hi, holds):
+    """The first frame's second in [lo, hi] at which holds(report) is true, by halving; None if never."""
+    if not holds(probe(inputs, hi)):
+        return None
+    while hi - lo > 1 / 60:
+        mid = (lo + hi) / 2
+        if holds(probe(inputs, mid)):
+            hi = mid
+        else:
+            lo = mid
+    return hi
+
+
+RECEIVE_AT = 80
+
+
+def order_received(probe):
+    # The order comes at 60 s; whatever it asks for, taps this fast finish it within about 10 s (measured
+    # on several seeds). The receive button is pressed once, well after that, so the moment of the frame
+    # does not hang on the machine's play, which differs a little between a window and a headless run.
+    inputs = taps(0.5, RECEIVE_AT - 0.3, TAP_GAP) + tap(RECEIVE_AT, RECEIVE)
+    seconds = RECEIVE_AT + 0.25
+    if sum(s["orders_done"] for s in probe(inputs, seconds)["stages"]) == 0:
+        raise RuntimeError(f"the order was not done and received by {RECEIVE_AT} s")
+    return inputs, seconds
+
+
+STORE_OPEN = 30.5
+
+
+def store_holds(probe):
+    # The machine fills the boxes for half a minute; in the store the wanted box's buzzer is held. The
+    # order is drawn when the store is made, before anything moves, so a window's run wants the same.
+    inputs = taps(0.5, STORE_OPEN - 0.5, TAP_GAP) + tap(STORE_OPEN, STORE)
+    store = probe(inputs, STORE_OPEN + 0.5)["store"]
+    wanted, size = store["order"]["product"], store["order"]["size"]
+    if store["box_counts"][wanted] < size:
+        # With the stock short, the drain would wait on the machine, whose play a window does not repeat
+        # exactly.
+        raise RuntimeError(f"box {wanted} holds {store['box_counts'][wanted]} of the {size} wanted")
+    return inputs + hold(STORE_OPEN + 1, STORE_OPEN + 20, BUZZERS[wanted]), size
+
+
+def store_sale(probe):
+    inputs, size = store_holds(probe)
+    # Half way through the order: pieces hop from the box to the customer and the count goes down.
+    half = first_second(probe, inputs, STORE_OPEN, STORE_OPEN + 20, lambda r: r["store"]["units_sold"] >= size // 2)
+    if half is None:
+        raise RuntimeError("the wanted box never sold half its order")
+    return inputs, half
+
+
+def store_sold(probe):
+    inputs, _ = store_holds(probe)
+    paid = first_second(probe, inputs, STORE_OPEN, STORE_OPEN + 20, lambda r: r["store"]["orders_done"] > 0)
+    if paid is None:
+        raise RuntimeError("no sale was paid within 20 s of holding the wanted buzzer")
+    return inputs, paid + 0.5
+
+
 def shots():
     out = [("splash", "The publisher's splash fading into the game", 0, None, [], 0.9)]
     for stage in range(6):
@@ -87,8 +157,8 @@ def shots():
         ("boost", "A boost slid in and pressed, counting down", 1, save(popcorn=2),
          taps(0.5, 63, 0.25) + tap(61.2, BOOST_IN_VIEW), 62.5),
         ("order_in_view", "An order slid in from the left", 1, save(popcorn=2), taps(0.5, 63, 0.25), 63),
-        ("order_received", "An order received: its reward fills up and pays", 1, save(popcorn=2),
-         taps(0.5, 80, TAP_GAP) + [l for t in range(62, 80) for l in tap(t + 0.5, RECEIVE)], 79.8),
+        ("order_received", "An order received: a ring at the button, its coins flying to the counter", 1,
+         save(popcorn=2), Planned(order_received), RECEIVE_AT),
         ("settings", "The settings panel over a dimmed game", 1, save(popcorn=2),
          taps(0.5, 3, 0.2) + tap(3.5, SETTINGS), 4.2),
         ("rating_sheet", "The store's rating sheet at object level 4 on stage 1", 1,
@@ -97,9 +167,10 @@ def shots():
          taps(0.5, 3, 0.2) + tap(3.5, ROTATE) + drag(4.5, 5.3, (420, 500), (200, 500)), 6.5),
         ("store", "The store view with its money counter", 1, save(popcorn=5),
          taps(0.5, 20, TAP_GAP) + tap(20.5, STORE), 22),
-        ("store_sale", "A sale in the store: the wanted box's buzzer held until sold out", 1, save(popcorn=5),
-         taps(0.5, 20, TAP_GAP) + tap(20.5, STORE) + hold(21.5, 25.5, BUZZERS[0]) + hold(25.7, 29, BUZZERS[1])
-         + hold(29.2, 32.5, BUZZERS[2]), 25.9),
+        ("store_sale", "A sale in the store: the wanted box's buzzer held, pieces going to the customer", 1,
+         save(popcorn=5), Planned(store_sale), STORE_OPEN + 10),
+        ("store_sold", "The sale paid: the sign's money, its coins flying to the store's counter", 1,
+         save(popcorn=5), Planned(store_sold), STORE_OPEN + 14),
         ("adtest", "The ad test scene before its ads start: quiet empty slots", 3, None, [], 1.5),
         ("adtest_started", "The ad test scene with its in-game ad boards up", 3, None, [], 9),
         ("ad_rewarded", "The stand-in rewarded ad, counting down", 3, None, tap(12, AD_BUTTONS["rv"]), 14),
@@ -116,22 +187,51 @@ def shots():
 
 # Shots that need their taps at the game's own moments (see above).
 FIXED_CLOCK = {"upgrade_bought", "stage_unlocked", "fever_offered", "fever_running", "boost", "order_received",
-               "settings", "rating_sheet", "rotated_360", "store", "store_sale", "ad_rewarded", "ad_banner",
+               "settings", "rating_sheet", "rotated_360", "store", "store_sale", "store_sold", "ad_rewarded", "ad_banner",
                "ad_audio_logo", "ad_interstitial", "ad_after"}
+
+
+def write_inputs(path, inputs):
+    path.write_text("".join(json.dumps(l) + "\n" for l in sorted(inputs, key=lambda l: l["t"])))
+
+
+def probe_with(exe, scene, record, work):
+    """A headless run of the shot's start with these inputs for that many seconds; its report."""
+    def probe(inputs, seconds):
+        with tempfile.TemporaryDirectory(dir=work) as run_dir:
+            data = Path(run_dir) / "data"
+            data.mkdir()
+            if record:
+                (data / "GameSave.json").write_text(json.dumps(record))
+            script = Path(run_dir) / "input.jsonl"
+            write_inputs(script, inputs)
+            report = Path(run_dir) / "report.json"
+            subprocess.run([exe, "--headless", "--scene", str(scene), "--data-dir", str(data), "--seconds",
+                            f"{seconds:.4f}", "--input", str(script), "--report", str(report)],
+                           capture_output=True, check=True)
+            return json.loads(report.read_text())
+    return probe
 
 
 def run(exe, out_dir, job):
     name, caption, scene, record, inputs, seconds = job
     with tempfile.TemporaryDirectory() as work:
+        if isinstance(inputs, Planned):
+            try:
+                inputs, seconds = inputs.plan(probe_with(exe, scene, record, work))
+            except (RuntimeError, subprocess.CalledProcessError) as e:
+                print(f"FAIL {name}", flush=True)
+                sys.stderr.write(f"{name}: {e}\n")
+                return name, caption, False
         data = Path(work) / "data"
         data.mkdir()
         if record:
             (data / "GameSave.json").write_text(json.dumps(record))
         args = ["xvfb-run", "-a", exe, "--scene", str(scene), "--data-dir",
-                str(data), "--seconds", str(seconds), "--screenshot", str(Path(out_dir) / f"{name}.png")]
+                str(data), "--seconds", f"{seconds:.4f}", "--screenshot", str(Path(out_dir) / f"{name}.png")]
         if inputs:
             script = Path(work) / "input.jsonl"
-            script.write_text("".join(json.dumps(l) + "\n" for l in sorted(inputs, key=lambda l: l["t"])))
+            write_inputs(script, inputs)
             args += ["--input", str(script)]
         if name in FIXED_CLOCK:
             args += ["--record", str(Path(work) / "session.jsonl")]
@@ -146,9 +246,13 @@ def run(exe, out_dir, job):
 def main():
     exe, out_dir = sys.argv[1], sys.argv[2]
     jobs = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else max(1, (os.cpu_count() or 2) // 4)
+    only = set(sys.argv[4].split(",")) if len(sys.argv) > 4 and sys.argv[4] else None
+    known = {j[0] for j in shots()}
+    if only and not only <= known:
+        sys.exit("no such shot: " + ", ".join(sorted(only - known)) + "; the shots are " + ", ".join(sorted(known)))
     Path(out_dir).mkdir(parents=True, exist_ok=True)
     # The longest runs first, so the pool ends together.
-    todo = sorted(shots(), key=lambda j: -j[5])
+    todo = sorted((j for j in shots() if not only or j[0] in only), key=lambda j: -j[5])
     with ThreadPoolExecutor(jobs) as pool:
         results = list(pool.map(lambda j: run(exe, out_dir, j), todo))
     order = {j[0]: i for i, j in enumerate(shots())}

@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/services/ServiceRegistry.h"
 #include "platform/standins/AdNetworkControls.h"
 #include "platform/standins/AdOverlay.h"
 #include "platform/standins/AnalyticsStandIn.h"
@@ -10,7 +11,6 @@
 #include "platform/standins/MainThreadDispatcher.h"
 #include "platform/standins/ReviewStandIn.h"
 #include "platform/standins/SdlRumbleHaptics.h"
-#include "platform/services/ServiceRegistry.h"
 #include "platform/standins/SocialStandIn.h"
 #include "sdk/config/TavlinBuildSettings.h"
 
@@ -39,8 +39,9 @@ struct Bundle {
     AudioAdStandIn audio;
     InGameAdStandIn inGame;
     JavaBridge bridge;
-    // The store's rating sheet drawn over the game.
-    ReviewStandIn review;
+    // The store's rating sheet drawn over the game. Its clients keep the service through shared_from_this,
+    // which a pointer sharing the bundle's ownership does not provide, so it is owned on its own.
+    std::shared_ptr<ReviewStandIn> review = std::make_shared<ReviewStandIn>();
     // A rumble on a game controller when one is plugged in; none in headless runs.
     std::unique_ptr<SdlRumbleHaptics> haptics;
     std::size_t analyticsBefore = 0;
@@ -101,7 +102,7 @@ void ServiceStandIns::Install() {
     ServiceRegistry::SetAudioAds(std::shared_ptr<IAudioAdService>(g_bundle, &g_bundle->audio));
     ServiceRegistry::SetInGameAds(std::shared_ptr<IInGameAdService>(g_bundle, &g_bundle->inGame));
     ServiceRegistry::SetJavaBridge(std::shared_ptr<JavaBridge>(g_bundle, &g_bundle->bridge));
-    ServiceRegistry::SetReview(std::shared_ptr<IReviewService>(g_bundle, &g_bundle->review));
+    ServiceRegistry::SetReview(g_bundle->review);
     if (!Application::isHeadless) {
         g_bundle->haptics = std::make_unique<SdlRumbleHaptics>();
         ServiceRegistry::SetHaptics(std::shared_ptr<IHaptics>(g_bundle, g_bundle->haptics.get()));

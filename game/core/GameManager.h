@@ -416,6 +416,9 @@ class GameManager : public kw::Component {
     std::set<std::string> _reportedFields;
     // Cor_Time's mode, read once when it starts.
     bool _orderMode = false;
+    // The effects layer goes with the view on screen (a sale plays in the store) and comes back to this
+    // place among the machine HUD's widgets.
+    int _effectsHome = -1;
 };
 
 } // namespace game

@@ -342,6 +342,17 @@ void GameManager::StoreCam_OnOff(bool isOn) {
     hud::SetActive(Store_Cam, isOn);
     hud::SetActive(Main_Canvas, !isOn);
     hud::SetActive(Store_Canvas, isOn);
+    if (kw::Transform* effects = Effects_Layer ? Effects_Layer->transform() : nullptr) {
+        kw::GameObject* canvas = isOn ? Store_Canvas.Get() : Main_Canvas.Get();
+        if (canvas && effects->parent() != canvas->transform()) {
+            // Both canvases scale the same reference, so the full-screen layer fits either as it is.
+            effects->SetParent(canvas->transform(), false);
+            if (isOn)
+                effects->SetAsLastSibling();
+            else if (_effectsHome >= 0)
+                effects->SetSiblingIndex(_effectsHome);
+        }
+    }
     // The in-game ad boards are drawn for the camera on screen.
     kw::Camera* camera = isOn && Store_Cam ? Store_Cam->GetComponent<kw::Camera>() : kw::Camera::main();
     Quillfen::AdsManager::ChangeInGameAdsCamera(camera);

@@ -39,7 +39,9 @@ void GameManager::Start() {
 
     FloatingLayout.Collect(Main_Canvas.Get(),
                            {Ripple_Pool ? Ripple_Pool->gameObject() : nullptr, Effects_Layer.Get()});
-    Juice.Wire(Effects_Layer.Get(), Money_Text.Get(), Fever_Fill.Get(), Order_Fill.Get());
+    Juice.Wire(Effects_Layer.Get(), Money_Text.Get(), Store_Money_Text.Get(), Fever_Fill.Get(),
+               Order_Fill.Get());
+    if (Effects_Layer) _effectsHome = Effects_Layer->transform()->GetSiblingIndex();
 
     StartCoroutine(Cor_MPS());
     StartCoroutine(Cor_Time());

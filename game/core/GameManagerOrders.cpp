@@ -108,8 +108,10 @@ void GameManager::Order_Func() {
 void GameManager::Recive_Order() {
     // The reward's coins leave from the button, before the panel slides away.
     kw::UIRect button;
-    if (Recive_Button && kw::UISystem::Instance().ScreenRect(*Recive_Button, button))
+    if (Recive_Button && kw::UISystem::Instance().ScreenRect(*Recive_Button, button)) {
+        Juice.Ring(button.Center());
         Juice.CoinsFrom(button.Center(), 5, false);
+    }
     Order_Current_Count = 0;
     isOrder = false;
     Money += Reward_Money;

@@ -47,17 +47,34 @@ void HideAtEnd(kw::TweenHandle tween, kw::Transform* t) {
 
 } // namespace
 
-void HudJuice::Wire(kw::GameObject* effects, kw::UI::Text* moneyText, kw::UI::Image* feverFill,
-                    kw::UI::Image* orderFill) {
+void HudJuice::Wire(kw::GameObject* effects, kw::UI::Text* moneyText, kw::UI::Text* storeMoneyText,
+                    kw::UI::Image* feverFill, kw::UI::Image* orderFill) {
     _effects = effects;
     _money = moneyText;
+    _storeMoney = storeMoneyText;
     _feverFill = feverFill;
     _orderFill = orderFill;
     for (int i = 0; i < COIN_COUNT; ++i)
         _coins[size_t(i)] = Named(effects, "Coin_" + std::to_string(i));
+    if (kw::Transform* coin = _coins[0].Get())
+        if (auto* image = coin->gameObject()->GetComponent<kw::UI::Image>()) _coinSprite = image->sprite;
     _burst = Named(effects, "Burst");
     _flash = Named(effects, "Flash");
     _rays = Named(effects, "Rays");
+}
+
+kw::UI::Text* HudJuice::Counter() const {
+    if (_storeMoney && _storeMoney->gameObject()->activeInHierarchy()) return _storeMoney.Get();
+    return _money.Get();
+}
+
+// The next coin of the pool, started and wearing `sprite`.
+kw::Transform* HudJuice::NextCoin(const std::string& sprite) {
+    kw::Transform* coin = _coins[size_t(_nextCoin)].Get();
+    _nextCoin = (_nextCoin + 1) % COIN_COUNT;
+    if (!coin) return nullptr;
+    if (kw::UI::Image* image = Begin(coin)) image->sprite = sprite;
+    return coin;
 }
 
 kw::Vector2 HudJuice::CanvasPoint(kw::Vector2 screen) const {
@@ -70,15 +87,16 @@ kw::Vector2 HudJuice::CanvasPoint(kw::Vector2 screen) const {
 
 bool HudJuice::CounterPoint(kw::Vector2& out) const {
     kw::UIRect r;
-    if (!_money || !kw::UISystem::Instance().ScreenRect(*_money, r)) return false;
+    kw::UI::Text* money = Counter();
+    if (!money || !kw::UISystem::Instance().ScreenRect(*money, r)) return false;
     // The coin at the counter's left, where the flying coins land.
     out = CanvasPoint({r.x + r.width * 0.2f, r.y + r.height * 0.5f});
     return true;
 }
 
 void HudJuice::Punch(float strength) {
-    kw::Transform* counter =
-        _money && _money->transform()->parent() ? _money->transform()->parent() : nullptr;
+    kw::UI::Text* money = Counter();
+    kw::Transform* counter = money && money->transform()->parent() ? money->transform()->parent() : nullptr;
     if (!counter) return;
     kw::Tweens::Kill(counter);
     counter->SetLocalScale({1 + strength, 1 + strength, 1});
@@ -110,10 +128,8 @@ void HudJuice::CoinsFrom(kw::Vector2 screen, int count, bool fromMachine) {
     if (fromMachine) _lastCoins = kw::Time::time;
     const kw::Vector2 from = CanvasPoint(screen);
     for (int n = 0; n < count && n < COIN_COUNT; ++n) {
-        kw::Transform* coin = _coins[size_t(_nextCoin)].Get();
-        _nextCoin = (_nextCoin + 1) % COIN_COUNT;
+        kw::Transform* coin = NextCoin(_coinSprite);
         if (!coin) continue;
-        Begin(coin);
         // Spread a little where they leave, then all into the counter's coin.
         const float spread = float(n) - float(count - 1) * 0.5f;
         coin->SetLocalPosition({from.x + spread * 36, from.y + std::fabs(spread) * 10, 0});
@@ -137,11 +153,15 @@ void HudJuice::Bought(kw::GameObject* button) {
     kw::Tweens::Kill(t);
     t->SetLocalScale({1.16f, 0.84f, 1});
     kw::Tweens::DOScale(t, 1.0f, 0.35f).SetEase(kw::Ease::OutElastic);
-    kw::Transform* ring = _burst.Get();
     kw::UIRect r;
-    if (!ring || !kw::UISystem::Instance().ScreenRect(*t, r)) return;
+    if (kw::UISystem::Instance().ScreenRect(*t, r)) Ring(r.Center());
+}
+
+void HudJuice::Ring(kw::Vector2 screen) {
+    kw::Transform* ring = _burst.Get();
+    if (!ring || !_effects || !_effects->activeInHierarchy()) return;
     kw::UI::Image* image = Begin(ring);
-    const kw::Vector2 at = CanvasPoint(r.Center());
+    const kw::Vector2 at = CanvasPoint(screen);
     ring->SetLocalPosition({at.x, at.y, 0});
     ring->SetLocalScale({0.4f, 0.4f, 1});
     HideAtEnd(kw::Tweens::DOScale(ring, 1.6f, 0.4f).SetEase(kw::Ease::OutQuad), ring);
@@ -149,6 +169,24 @@ void HudJuice::Bought(kw::GameObject* button) {
         image->color.a = 0.95f;
         kw::UITweens::DOFade(image, 0, 0.4f).SetEase(kw::Ease::InQuad);
     }
+}
+
+void HudJuice::Toss(kw::Vector2 from, kw::Vector2 to, const std::string& sprite) {
+    if (!_effects || !_effects->activeInHierarchy()) return;
+    kw::Transform* piece = NextCoin(sprite);
+    if (!piece) return;
+    const kw::Vector2 a = CanvasPoint(from), b = CanvasPoint(to);
+    piece->SetLocalPosition({a.x, a.y, 0});
+    // Bigger than a coin: a whole bucket handed over, read from across the store.
+    piece->SetLocalScale({1.0f, 1.0f, 1});
+    // Up out of the box, then down into the customer's hands: the arc's top is above both ends.
+    const float peak = std::max(a.y, b.y) + 90;
+    kw::Tweens::DOLocalMoveAxis(piece, 0, b.x, TOSS_TIME).SetEase(kw::Ease::Linear);
+    kw::Tweens::DOScale(piece, 1.6f, TOSS_TIME * 0.5f).SetEase(kw::Ease::OutQuad);
+    kw::Tweens::Sequence(piece)
+        .Append(kw::Tweens::DOLocalMoveAxis(piece, 1, peak, TOSS_TIME * 0.4f).SetEase(kw::Ease::OutQuad))
+        .Append(kw::Tweens::DOLocalMoveAxis(piece, 1, b.y, TOSS_TIME * 0.6f).SetEase(kw::Ease::InQuad))
+        .OnComplete([piece] { piece->gameObject()->SetActive(false); });
 }
 
 void HudJuice::StageUnlocked() {

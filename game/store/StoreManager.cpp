@@ -229,6 +229,7 @@ void StoreManager::RemoveCorn(int _num) {
     --Mission_Current_Count;
     ++Stats.UnitsSold;
     TweenFill(_num);
+    if (Mission_Current_Count % UNITS_PER_TOSS == 0) HandOverJuice(_num);
     ShowText(CountText(Mission_Current_Count));
     if (Mission_Current_Count <= 0) {
         Mission_Current_Count = 0;
@@ -271,6 +272,7 @@ kw::Routine StoreManager::Cor_Payout() {
         reward += GameManager::ToCurrencyString(Mission_Money, 3);
         ShowText(reward);
         SetBool(_storeTextAni.Get(), "isStop", true);
+        PayoutJuice();
         if (gm) {
             gm->Money += Mission_Money;
             gm->Sound(2, 1);
@@ -290,6 +292,42 @@ kw::Routine StoreManager::Cor_Payout() {
     }
     _payoutStep = 0;
     Mission_Update();
+}
+
+bool StoreManager::StoreScreenPoint(kw::Vector3 world, kw::Vector2& out) {
+    GameManager* gm = Controller();
+    kw::Camera* cam = gm && gm->Store_Cam ? gm->Store_Cam->GetComponent<kw::Camera>() : nullptr;
+    if (!cam || kw::Camera::ScreenWidth() <= 0) return false;
+    const kw::Vector3 s = cam->WorldToScreenPoint(world);
+    if (s.z <= 0) return false;
+    const float k = kw::Canvas::ScreenSize().x / float(kw::Camera::ScreenWidth());
+    out = {s.x * k, s.y * k};
+    return true;
+}
+
+void StoreManager::HandOverJuice(int box) {
+    GameManager* gm = Controller();
+    kw::Transform* fill = box < int(Corn_Box.size()) ? Corn_Box[box].Get() : nullptr;
+    kw::Transform* customer = Queue_Customers.empty() ? nullptr : Queue_Customers.front().Get();
+    if (!gm || !fill || !customer || box >= int(Raw_Textures.size())) return;
+    // From the box's rim (the fill's parent spans it) to the customer's hands.
+    const kw::Vector3 rim = fill->parent() ? fill->parent()->position() : fill->position();
+    kw::Vector2 from, to;
+    if (StoreScreenPoint(rim, from) && StoreScreenPoint(customer->position() + kw::Vector3{0, 1.4f, 0}, to))
+        gm->Juice.Toss(from, to, Raw_Textures[box]);
+}
+
+void StoreManager::PayoutJuice() {
+    GameManager* gm = Controller();
+    kw::GameObject* money = Money_img.Get();
+    kw::Vector2 at;
+    if (!gm || !money || !StoreScreenPoint(money->transform()->position(), at)) return;
+    gm->Juice.Ring(at);
+    gm->Juice.CoinsFrom(at, PAYOUT_COINS, false);
+    // The sign's money springs up as it is paid.
+    kw::Tweens::Kill(money->transform());
+    money->transform()->SetLocalScale({0.4f, 0.4f, 1});
+    kw::Tweens::DOScale(money->transform(), 1.0f, 0.35f).SetEase(kw::Ease::OutBack);
 }
 
 void StoreManager::Mission_Update() {

@@ -5,6 +5,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/Vector2.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,9 @@ class StoreManager : public kw::Component {
     static constexpr float STEP_TIME = 1.0f;
     static constexpr int PAYOUT_FACTOR = 10;
     static constexpr const char* SOLD_OUT_TEXT = "卖完了!";
+    // Every this many units handed over, one piece is seen going to the customer.
+    static constexpr int UNITS_PER_TOSS = 2;
+    static constexpr int PAYOUT_COINS = 8;
 
     int Max_Corn = 400;
     std::array<int, PRODUCTS> Corn_Count{};
@@ -116,6 +120,11 @@ class StoreManager : public kw::Component {
     kw::Routine Cor_Wave(kw::Ref<kw::Transform> customer, float delay);
 
     GameManager* Controller();
+    // What a sale looks like: a piece hops from the box to the customer at the counter every few units
+    // handed over, and the payout's coins fly from the sign to the store's counter.
+    bool StoreScreenPoint(kw::Vector3 world, kw::Vector2& out);
+    void HandOverJuice(int box);
+    void PayoutJuice();
     void TweenFill(int box);
     void ChoosePanel();
     void ReleaseBuzzers();
