@@ -467,7 +467,7 @@ def extras(parts):
     return node("Extras", children=out)
 
 
-def sign_and_ads(old, theme):
+def sign_and_ads(old, theme, n):
     kept = {c["name"]: c for c in old["children"] if c["name"] in ("Sign", "stage_ads")}
     sign = kept["Sign"]
     # On the roof's front edge: higher up, the HUD's top bar would hide it.
@@ -477,6 +477,11 @@ def sign_and_ads(old, theme):
     board["components"][0]["color"] = r3(theme["sign"])
     ads = kept["stage_ads"]
     ads["position"] = [HALF_W + 1.6, 6.0, 0]
+    # An in-game ad placement: a dark face that shows a quiet slot until the in-game ads run, not a bare
+    # white box (a stage unlocked in play keeps its board up).
+    face = next(c for c in ads["children"] if c["name"] == "Board")
+    face["components"] = [look([0.12, 0.1, 0.18]),
+                          {"type": "InGameAdBoard", "size": face["scale"][:2], "advertiser": n % 3}]
     return [sign, ads]
 
 
@@ -964,7 +969,7 @@ def build(n):
     core, extra, hoarding = built[:3]
     goals = built[3] if len(built) > 3 else goal(theme, mat=PIECES[n]["mats"][0])
     children = [room(theme), spawner(PIECES[n]), kettle(theme, PIECES[n]), cabinet(theme)] + hopper_and_door(theme) + [
-        node("Machine", children=core), extras(extra), hoarding, lamp(theme), goals] + sign_and_ads(old, theme)
+        node("Machine", children=core), extras(extra), hoarding, lamp(theme), goals] + sign_and_ads(old, theme, n)
     # The StageManager block stays as the file has it, byte for byte; only the children are rebuilt.
     head = text[: text.index('  "children": [')]
     body = ",\n".join(dump(c, 2) for c in children)

@@ -8,6 +8,7 @@
 #include "platform/engine/Random.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/standins/InGameAdBoard.h"
 #include "platform/ui/UITypes.h"
 #include "platform/video/VideoTypes.h"
 #include "sdk/core/CPButton.h"
@@ -25,6 +26,7 @@ inline void FreshGameWorld(uint32_t seed) {
     kw::RegisterUITypes();
     kw::RegisterVideoTypes();
     Quillfen::RegisterCPButtonType(); // the HUD's cross-promotion button
+    kw::RegisterInGameAdBoardType();  // the stages' ad boards
     game::RegisterGameCoreTypes();
     game::RegisterGameSaveTypes();
     game::RegisterGameMachineTypes();
