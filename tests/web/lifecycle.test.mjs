@@ -269,8 +269,10 @@ try {
       const commits = [...(await storage(a)).committed, ...(await storage(b)).committed].map(c => JSON.stringify(c));
       assert.ok(commits.includes(folder), `round ${round}: the stored folder ${folder} is none of the tabs' ${commits.join(' ')}`);
     }
-    // The tab in front plays on and saves; the one behind has nothing new, writes nothing, and closing it
-    // writes nothing either.
+    // The tab in front plays on and saves (the forced rounds may have ended on the tab behind, whose whole
+    // folder then stands, as the later writer's); the one behind has nothing new, writes nothing, and closing
+    // it writes nothing either.
+    await b.evaluate(() => window.kernelworks.writeBack(true));
     await sleep(6000); // a timed write-back in each tab
     const aAfter = await storage(a);
     assert.equal(aAfter.commits, aHidden.commits + 8, 'the background tab wrote on its own');
